@@ -3,6 +3,8 @@
 // A calendar day held as its text ("2026-03-05"), compared as text so that a day read from the
 // server, kept in the snapshot and shown in a window is the same value in every time zone.
 
+#include "Model/JSON.h"
+
 #include <compare>
 #include <cstddef>
 #include <functional>
@@ -43,6 +45,12 @@ public:
 
 private:
     std::string rawValue_;
+};
+
+// A day's JSON form is its bare text; any string is taken as it is.
+template <> struct JsonCodec<Day> {
+    static Day read(const JsonIn& in) { return Day(in.str()); }
+    static void write(JsonWriter& out, const Day& day) { out.value(day.rawValue()); }
 };
 
 } // namespace quilm

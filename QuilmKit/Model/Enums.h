@@ -63,7 +63,9 @@ template <> struct EnumTexts<EntityKind> {
 };
 
 template <class E>
-concept TextEnum = std::is_enum_v<E> && requires { EnumTexts<E>::table; };
+concept TextEnum = std::is_enum_v<E> && requires {
+    EnumTexts<E>::table;
+};
 
 namespace detail {
 template <class E> constexpr auto casesOf() {
@@ -97,6 +99,18 @@ template <TextEnum E> constexpr std::optional<E> enumFrom(std::string_view text)
     }
     return std::nullopt;
 }
+
+// An enumeration's JSON form is its text; any other text fails the decode.
+template <TextEnum E> struct JsonCodec<E> {
+    static E read(const JsonIn& in) {
+        const std::string_view text = in.strView();
+        if (auto value = enumFrom<E>(text)) {
+            return *value;
+        }
+        in.fail("unknown value \"" + std::string(text) + "\"");
+    }
+    static void write(JsonWriter& out, E value) { out.value(toString(value)); }
+};
 
 // The bucket and scheduled day a task or project takes on for a WhenInput.
 struct ResolvedWhen {

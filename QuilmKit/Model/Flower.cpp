@@ -50,7 +50,8 @@ template <std::size_t N> Flower::Lines bottomAligned(const std::array<std::strin
     Flower::Lines lines;
     constexpr std::size_t blank = Flower::rows - N;
     for (std::size_t row = 0; row < static_cast<std::size_t>(Flower::rows); ++row) {
-        lines[row] = row < blank ? std::string(Flower::columns, ' ') : std::string(art[row - blank]);
+        lines[row] =
+            row < blank ? std::string(Flower::columns, ' ') : std::string(art[row - blank]);
     }
     return lines;
 }

@@ -21,8 +21,8 @@ std::optional<FlowerSpecies> flowerSpeciesFrom(int rawValue);
 
 // Growth stages, ordered seed < sprout < bud < bloom.
 enum class FlowerStage { seed = 0, sprout = 1, bud = 2, bloom = 3 };
-inline constexpr std::array<FlowerStage, 4> allFlowerStages{
-    FlowerStage::seed, FlowerStage::sprout, FlowerStage::bud, FlowerStage::bloom};
+inline constexpr std::array<FlowerStage, 4> allFlowerStages{FlowerStage::seed, FlowerStage::sprout,
+                                                            FlowerStage::bud, FlowerStage::bloom};
 
 class Flower {
 public:
