@@ -1,0 +1,243 @@
+#include "Model/SnapshotStorage.h"
+
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace quilm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unexpected<StorageError> failure(std::string_view what, const std::string& path, int error) {
+    return std::unexpected(StorageError{std::string(what) + " " + path + ": " +
+                                        std::generic_category().message(error)});
+}
+
+// Closes a descriptor when the scope ends, unless it was released.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Closes now and reports the error of close(2), which may be the first sign of a lost write.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+int writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+// The data is in a temporary file of the same folder, on disk, before it takes the old file's
+// name in one rename; the folder is synced too so that the rename itself survives a crash.
+std::expected<void, StorageError> replaceAtomically(const std::string& path,
+                                                    std::string_view bytes) {
+    const fs::path target(path);
+    const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+    std::string temporary = folder + "/." + target.filename().string() + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        return failure("Could not create a temporary file in", folder, errno);
+    }
+    Descriptor file(fd);
+    int error = writeAll(file.get(), bytes);
+    if (error == 0 && ::fsync(file.get()) != 0) {
+        error = errno;
+    }
+    if (const int closeError = file.close(); error == 0) {
+        error = closeError;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        return failure("Could not write the snapshot file", path, error);
+    }
+    Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0 || ::fsync(directory.get()) != 0) {
+        return failure("Could not sync the folder", folder, errno);
+    }
+    return {};
+}
+
+// The whole file, with simdjson's padding reserved behind it; nothing when there is no file.
+std::expected<std::optional<std::string>, StorageError> readFile(const std::string& path) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        return failure("Could not open the snapshot file", path, errno);
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        return failure("Could not read the snapshot file", path, errno);
+    }
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size) + simdjson::SIMDJSON_PADDING);
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            // The file may have grown since fstat: keep reading until the end.
+            bytes.resize(bytes.size() + 65536);
+        }
+        const ssize_t n = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failure("Could not read the snapshot file", path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
+} // namespace
+
+std::expected<std::string, StorageError> FileSnapshotStorage::directory() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) {
+        return std::unexpected(StorageError{"The user's data folder could not be found."});
+    }
+    const std::string folder = base.toStdString();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        return failure("Could not create the folder", folder, error.value());
+    }
+    return folder + "/Quilm";
+}
+
+std::expected<FileSnapshotStorage, StorageError>
+FileSnapshotStorage::forAccount(const std::string& name) {
+    // The name becomes a file name: it must not lead out of the folder.
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        return std::unexpected(StorageError{"Not a usable snapshot name: \"" + name + "\"."});
+    }
+    auto folder = directory();
+    if (!folder) {
+        return std::unexpected(folder.error());
+    }
+    return FileSnapshotStorage(*folder + "/" + name + ".json");
+}
+
+std::expected<void, StorageError> FileSnapshotStorage::eraseAll() {
+    auto folder = directory();
+    if (!folder) {
+        return std::unexpected(folder.error());
+    }
+    std::error_code error;
+    fs::remove_all(*folder, error);
+    if (error) {
+        return failure("Could not remove the folder", *folder, error.value());
+    }
+    return {};
+}
+
+std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load() {
+    auto bytes = readFile(url_);
+    if (!bytes) {
+        return std::unexpected(bytes.error());
+    }
+    if (!*bytes) {
+        return std::nullopt;
+    }
+    Decoded<Snapshot> snapshot = decodeJSON<Snapshot>(**bytes);
+    if (!snapshot) {
+        return std::unexpected(StorageError{"The snapshot file " + url_ +
+                                            " could not be read: " + snapshot.error().message});
+    }
+    return std::move(*snapshot);
+}
+
+std::expected<void, StorageError> FileSnapshotStorage::save(const Snapshot& snapshot) {
+    const fs::path folder = fs::path(url_).parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error) {
+            return failure("Could not create the folder", folder.string(), error.value());
+        }
+    }
+    // About 400 bytes per task; a good guess saves the writer most of its regrowth.
+    const std::size_t estimate =
+        4096 + 450 * snapshot.tasks.size() + 400 * snapshot.projects.size();
+    auto bytes = encodeJSON(snapshot, estimate);
+    if (!bytes) {
+        return std::unexpected(
+            StorageError{"The snapshot could not be encoded: " + bytes.error().message});
+    }
+    return replaceAtomically(url_, *bytes);
+}
+
+std::expected<void, StorageError> FileSnapshotStorage::erase() {
+    if (::unlink(url_.c_str()) != 0 && errno != ENOENT) {
+        return failure("Could not remove the snapshot file", url_, errno);
+    }
+    return {};
+}
+
+std::expected<std::optional<Snapshot>, StorageError> MemorySnapshotStorage::load() {
+    std::lock_guard lock(mutex_);
+    return snapshot_;
+}
+
+std::expected<void, StorageError> MemorySnapshotStorage::save(const Snapshot& snapshot) {
+    // Copy before taking the lock and drop the old one after releasing it.
+    std::optional<Snapshot> held = snapshot;
+    {
+        std::lock_guard lock(mutex_);
+        snapshot_.swap(held);
+    }
+    return {};
+}
+
+std::expected<void, StorageError> MemorySnapshotStorage::erase() {
+    std::optional<Snapshot> held;
+    {
+        std::lock_guard lock(mutex_);
+        snapshot_.swap(held);
+    }
+    return {};
+}
+
+} // namespace quilm

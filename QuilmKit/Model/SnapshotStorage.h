@@ -1,0 +1,77 @@
+#pragma once
+
+// Where a store keeps its snapshot: a JSON file replaced atomically, or memory only.
+
+#include "Model/Snapshot.h"
+
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace quilm {
+
+// A failure of a storage, with a readable text; the storage itself never logs or retries.
+struct StorageError {
+    std::string message;
+    bool operator==(const StorageError&) const = default;
+};
+
+class SnapshotStorage {
+public:
+    virtual ~SnapshotStorage() = default;
+
+    // The stored snapshot, or nothing when none is stored.
+    virtual std::expected<std::optional<Snapshot>, StorageError> load() = 0;
+    // Stores the snapshot in place of any earlier one.
+    virtual std::expected<void, StorageError> save(const Snapshot& snapshot) = 0;
+    // Afterwards load() gives nothing.
+    virtual std::expected<void, StorageError> erase() = 0;
+};
+
+// One snapshot file, replaced as a whole on every save: a reader sees the old file or the new
+// one, never a partial one, and a failed save leaves the old file as it was.
+class FileSnapshotStorage final : public SnapshotStorage {
+public:
+    explicit FileSnapshotStorage(std::string url) : url_(std::move(url)) {}
+
+    // "<name>.json" in the folder "Quilm" of the user's data home (XDG_DATA_HOME).
+    static std::expected<FileSnapshotStorage, StorageError> forAccount(const std::string& name);
+    // Removes the folder with every account's snapshot in it.
+    static std::expected<void, StorageError> eraseAll();
+
+    const std::string& url() const { return url_; }
+
+    std::expected<std::optional<Snapshot>, StorageError> load() override;
+    std::expected<void, StorageError> save(const Snapshot& snapshot) override;
+    std::expected<void, StorageError> erase() override;
+
+private:
+    static std::expected<std::string, StorageError> directory();
+
+    std::string url_;
+};
+
+// A snapshot kept for the life of the process; shared through std::shared_ptr, so every holder
+// sees the same snapshot. Safe to call from any thread.
+class MemorySnapshotStorage final : public SnapshotStorage {
+public:
+    explicit MemorySnapshotStorage(std::optional<Snapshot> snapshot = std::nullopt)
+        : snapshot_(std::move(snapshot)) {}
+
+    static std::shared_ptr<MemorySnapshotStorage>
+    make(std::optional<Snapshot> snapshot = std::nullopt) {
+        return std::make_shared<MemorySnapshotStorage>(std::move(snapshot));
+    }
+
+    std::expected<std::optional<Snapshot>, StorageError> load() override;
+    std::expected<void, StorageError> save(const Snapshot& snapshot) override;
+    std::expected<void, StorageError> erase() override;
+
+private:
+    std::mutex mutex_;
+    std::optional<Snapshot> snapshot_;
+};
+
+} // namespace quilm
