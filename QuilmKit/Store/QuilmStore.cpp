@@ -14,8 +14,7 @@ namespace quilm {
 
 namespace {
 
-template <class Record>
-RecordMap<Record> keyedById(std::vector<Record> records) {
+template <class Record> RecordMap<Record> keyedById(std::vector<Record> records) {
     RecordMap<Record> map;
     map.reserve(records.size());
     // A later entry with the same id replaces an earlier one.
@@ -78,8 +77,7 @@ void QuilmStore::setLastSyncedAt(std::optional<QDateTime> when) {
 }
 
 void QuilmStore::setLastRejection(std::optional<std::string> message) {
-    assignIfDifferent(lastRejection_, std::move(message),
-                      [this] { emit lastRejectionChanged(); });
+    assignIfDifferent(lastRejection_, std::move(message), [this] { emit lastRejectionChanged(); });
 }
 
 void QuilmStore::setToday(Day today) {

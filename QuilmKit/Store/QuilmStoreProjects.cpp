@@ -55,8 +55,7 @@ Project QuilmStore::addProject(std::string title, std::optional<std::string> are
         {"position", project.position},
     };
     storeProject(project);
-    queueWrite("POST", "/v1/projects", JSONValue(std::move(body)), EntityKind::project,
-               project.id);
+    queueWrite("POST", "/v1/projects", JSONValue(std::move(body)), EntityKind::project, project.id);
     return project;
 }
 
@@ -141,8 +140,8 @@ void QuilmStore::trashProject(std::string_view id) {
             emit tasksChanged();
         }
     }
-    queueWrite("DELETE", recordPath("/v1/projects", projectId), std::nullopt,
-               EntityKind::project, projectId);
+    queueWrite("DELETE", recordPath("/v1/projects", projectId), std::nullopt, EntityKind::project,
+               projectId);
 }
 
 void QuilmStore::restoreProject(std::string_view id) {
@@ -247,8 +246,7 @@ Heading QuilmStore::addHeading(std::string title, std::string projectId) {
         {"position", heading.position},
     };
     storeHeading(heading);
-    queueWrite("POST", "/v1/headings", JSONValue(std::move(body)), EntityKind::heading,
-               heading.id);
+    queueWrite("POST", "/v1/headings", JSONValue(std::move(body)), EntityKind::heading, heading.id);
     return heading;
 }
 
@@ -281,8 +279,8 @@ void QuilmStore::trashHeading(std::string_view id) {
             emit tasksChanged();
         }
     }
-    queueWrite("DELETE", recordPath("/v1/headings", headingId), std::nullopt,
-               EntityKind::heading, headingId);
+    queueWrite("DELETE", recordPath("/v1/headings", headingId), std::nullopt, EntityKind::heading,
+               headingId);
 }
 
 } // namespace quilm

@@ -36,13 +36,11 @@ bool isFinished(const QuilmTask& task) {
     return task.status != TaskStatus::open;
 }
 
-template <class Record>
-bool positionLess(const Record& left, const Record& right) {
+template <class Record> bool positionLess(const Record& left, const Record& right) {
     return left.position < right.position;
 }
 
-template <class Record>
-bool deletedAtDescending(const Record& left, const Record& right) {
+template <class Record> bool deletedAtDescending(const Record& left, const Record& right) {
     return left.deletedAt.value_or(std::string()) > right.deletedAt.value_or(std::string());
 }
 
@@ -57,9 +55,9 @@ std::vector<QuilmTask> QuilmStore::tasks(ListKind list) const {
 
 std::size_t QuilmStore::count(ListKind list) const {
     const Day& day = today_;
-    return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [&](const auto& entry) {
-        return isIn(entry.second, list, day);
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(tasks_.begin(), tasks_.end(),
+                      [&](const auto& entry) { return isIn(entry.second, list, day); }));
 }
 
 std::vector<QuilmTask> QuilmStore::openTasks(TaskField field, std::string_view id) const {
@@ -103,9 +101,8 @@ std::vector<QuilmTask> QuilmStore::searchTasks(std::string_view query) const {
             return false;
         if (containsLowerCased(task.title, needle) || containsLowerCased(task.notes, needle))
             return true;
-        return std::any_of(task.tags.begin(), task.tags.end(), [&](const std::string& tag) {
-            return containsLowerCased(tag, needle);
-        });
+        return std::any_of(task.tags.begin(), task.tags.end(),
+                           [&](const std::string& tag) { return containsLowerCased(tag, needle); });
     };
     std::vector<QuilmTask> result = collect(
         tasks_, [&](const QuilmTask& task) { return !isFinished(task) && matches(task); },
@@ -189,8 +186,7 @@ bool QuilmStore::trashIsEmpty() const {
 }
 
 std::int64_t QuilmStore::bloomedThisWeek() const {
-    const std::string cutoff =
-        now_().toUTC().addSecs(-604800).toString(Qt::ISODate).toStdString();
+    const std::string cutoff = now_().toUTC().addSecs(-604800).toString(Qt::ISODate).toStdString();
     return std::count_if(tasks_.begin(), tasks_.end(), [&](const auto& entry) {
         const QuilmTask& task = entry.second;
         return !task.deletedAt && task.status == TaskStatus::completed && task.completedAt &&

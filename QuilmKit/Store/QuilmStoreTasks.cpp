@@ -26,8 +26,7 @@ Placement placementOf(const QuilmTask& task) {
 
 // --- helpers ------------------------------------------------------------------------------
 
-Placement QuilmStore::resolvePlacement(const TaskChanges& changes,
-                                       const Placement& current) const {
+Placement QuilmStore::resolvePlacement(const TaskChanges& changes, const Placement& current) const {
     std::optional<std::string> heading = current.headingId;
     if (changes.headingId) {
         if (const auto& wanted = *changes.headingId) {
@@ -232,10 +231,9 @@ void QuilmStore::updateTask(std::string_view id, const TaskChanges& changes) {
     if (task == old)
         return;
     task.updatedAt = nowStamp();
-    std::string taskId = task.id;
+    const std::string taskId = task.id;
     storeTask(std::move(task));
-    queueWrite("PATCH", taskPath(taskId), JSONValue(std::move(body)), EntityKind::task,
-               std::move(taskId));
+    queueWrite("PATCH", taskPath(taskId), JSONValue(std::move(body)), EntityKind::task, taskId);
 }
 
 void QuilmStore::setStatus(TaskStatus status, std::string_view taskId) {
@@ -253,9 +251,9 @@ void QuilmStore::trashTask(std::string_view id) {
     QuilmTask task = found->second;
     task.deletedAt = nowStamp();
     task.updatedAt = nowStamp();
-    std::string taskId = task.id;
+    const std::string taskId = task.id;
     storeTask(std::move(task));
-    queueWrite("DELETE", taskPath(taskId), std::nullopt, EntityKind::task, std::move(taskId));
+    queueWrite("DELETE", taskPath(taskId), std::nullopt, EntityKind::task, taskId);
 }
 
 void QuilmStore::restoreTask(std::string_view id) {
@@ -265,10 +263,9 @@ void QuilmStore::restoreTask(std::string_view id) {
     QuilmTask task = found->second;
     task.deletedAt.reset();
     task.updatedAt = nowStamp();
-    std::string taskId = task.id;
+    const std::string taskId = task.id;
     storeTask(std::move(task));
-    queueWrite("POST", taskPath(taskId) + "/restore", std::nullopt, EntityKind::task,
-               std::move(taskId));
+    queueWrite("POST", taskPath(taskId) + "/restore", std::nullopt, EntityKind::task, taskId);
 }
 
 void QuilmStore::emptyTrash() {
@@ -306,8 +303,8 @@ void QuilmStore::moveTask(std::string_view id, std::optional<std::string> after,
     updateTask(id, changes);
 }
 
-void QuilmStore::moveTasks(const std::vector<QuilmTask>& shown,
-                           const std::set<std::size_t>& from, std::size_t to) {
+void QuilmStore::moveTasks(const std::vector<QuilmTask>& shown, const std::set<std::size_t>& from,
+                           std::size_t to) {
     std::vector<std::string> order;
     order.reserve(shown.size());
     for (const QuilmTask& task : shown)

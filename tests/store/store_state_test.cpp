@@ -145,9 +145,9 @@ TEST_F(StoreTest, AFailedSaveKeepsTheChangeAndTheNextSaveWritesEverything) {
     EXPECT_EQ(s.outbox().size(), 1u);
     EXPECT_FALSE(storage->stored());
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0], (LogCapture::Line{QtCriticalMsg,
-                                                "Could not save the local cache: No space left on "
-                                                "device."}));
+    EXPECT_EQ(log.lines()[0],
+              (LogCapture::Line{QtCriticalMsg, "Could not save the local cache: No space left on "
+                                               "device."}));
 
     storage->failSave = false;
     QuilmTask second = s.addTask(TaskDraft("second"));

@@ -67,6 +67,10 @@ struct AddCase {
     Object extra;
 };
 
+void PrintTo(const AddCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 Object creationBody(const QuilmTask& task) {
     return Object{
         {"id", task.id},
@@ -82,7 +86,8 @@ Object creationBody(const QuilmTask& task) {
 
 const std::vector<AddCase> addCases = {
     {"TitleOnly", [](TaskDraft&) {}, [](QuilmTask&) {}, {}},
-    {"ProjectWithoutWhen", [](TaskDraft& d) { d.projectId = "p2"; },
+    {"ProjectWithoutWhen",
+     [](TaskDraft& d) { d.projectId = "p2"; },
      [](QuilmTask& t) {
          t.projectId = "p2";
          t.when = Bucket::anytime;
@@ -120,19 +125,22 @@ const std::vector<AddCase> addCases = {
          t.when = Bucket::anytime;
      },
      {{"when", "anytime"}, {"headingId", nullptr}, {"projectId", "p2"}}},
-    {"AreaOnly", [](TaskDraft& d) { d.areaId = "a1"; },
+    {"AreaOnly",
+     [](TaskDraft& d) { d.areaId = "a1"; },
      [](QuilmTask& t) {
          t.areaId = "a1";
          t.when = Bucket::anytime;
      },
      {{"when", "anytime"}, {"headingId", nullptr}, {"projectId", nullptr}, {"areaId", "a1"}}},
-    {"Today", [](TaskDraft& d) { d.when = WhenInput::today(); },
+    {"Today",
+     [](TaskDraft& d) { d.when = WhenInput::today(); },
      [](QuilmTask& t) {
          t.when = Bucket::anytime;
          t.scheduledFor = Day("2025-03-04");
      },
      {{"when", "2025-03-04"}}},
-    {"PastDay", [](TaskDraft& d) { d.when = WhenInput::on(Day("2025-01-01")); },
+    {"PastDay",
+     [](TaskDraft& d) { d.when = WhenInput::on(Day("2025-01-01")); },
      [](QuilmTask& t) {
          t.when = Bucket::anytime;
          t.scheduledFor = Day("2025-01-01");
@@ -160,7 +168,9 @@ const std::vector<AddCase> addCases = {
      {{"notes", "  keep spaces "}, {"deadline", "2025-03-10"}}},
     {"TagsAreNormalised",
      [](TaskDraft& d) { d.tags = {" work ", "", "\tWork", "work", "  ", "home\n"}; },
-     [](QuilmTask& t) { t.tags = {"work", "Work", "home\n"}; },
+     [](QuilmTask& t) {
+         t.tags = {"work", "Work", "home\n"};
+     },
      {{"tags", JSONValue::stringArray({"work", "Work", "home\n"})}}},
 };
 
@@ -233,16 +243,26 @@ struct UpdateCase {
     Object body;
 };
 
+void PrintTo(const UpdateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 const std::vector<UpdateCase> updateCases = {
-    {"Title", "inbox", [](TaskChanges& c) { c.title = " New "; },
-     [](QuilmTask& t) { t.title = " New "; }, {{"title", " New "}}},
-    {"SameProjectKeepsTheHeading", "underHeading",
+    {"Title",
+     "inbox",
+     [](TaskChanges& c) { c.title = " New "; },
+     [](QuilmTask& t) { t.title = " New "; },
+     {{"title", " New "}}},
+    {"SameProjectKeepsTheHeading",
+     "underHeading",
      [](TaskChanges& c) {
          c.projectId = std::optional<std::string>("p1");
          c.notes = "n";
      },
-     [](QuilmTask& t) { t.notes = "n"; }, {{"notes", "n"}, {"headingId", "h1"}}},
-    {"OtherProjectDropsHeadingAndArea", "everywhere",
+     [](QuilmTask& t) { t.notes = "n"; },
+     {{"notes", "n"}, {"headingId", "h1"}}},
+    {"OtherProjectDropsHeadingAndArea",
+     "everywhere",
      [](TaskChanges& c) { c.projectId = std::optional<std::string>("p2"); },
      [](QuilmTask& t) {
          t.projectId = "p2";
@@ -250,10 +270,13 @@ const std::vector<UpdateCase> updateCases = {
          t.areaId.reset();
      },
      {{"headingId", nullptr}, {"projectId", "p2"}}},
-    {"NoHeadingKeepsProjectAndArea", "everywhere",
+    {"NoHeadingKeepsProjectAndArea",
+     "everywhere",
      [](TaskChanges& c) { c.headingId = std::optional<std::string>(); },
-     [](QuilmTask& t) { t.headingId.reset(); }, {{"headingId", nullptr}, {"projectId", "p1"}}},
-    {"AreaLeavesProjectAndHeading", "underHeading",
+     [](QuilmTask& t) { t.headingId.reset(); },
+     {{"headingId", nullptr}, {"projectId", "p1"}}},
+    {"AreaLeavesProjectAndHeading",
+     "underHeading",
      [](TaskChanges& c) { c.areaId = std::optional<std::string>("a1"); },
      [](QuilmTask& t) {
          t.projectId.reset();
@@ -261,31 +284,37 @@ const std::vector<UpdateCase> updateCases = {
          t.areaId = "a1";
      },
      {{"headingId", nullptr}, {"projectId", nullptr}, {"areaId", "a1"}}},
-    {"OutOfTheArea", "inArea", [](TaskChanges& c) { c.areaId = std::optional<std::string>(); },
+    {"OutOfTheArea",
+     "inArea",
+     [](TaskChanges& c) { c.areaId = std::optional<std::string>(); },
      [](QuilmTask& t) { t.areaId.reset(); },
      {{"headingId", nullptr}, {"projectId", nullptr}, {"areaId", nullptr}}},
-    {"LeavingTheProjectLeavesTheHeading", "underHeading",
+    {"LeavingTheProjectLeavesTheHeading",
+     "underHeading",
      [](TaskChanges& c) { c.projectId = std::optional<std::string>(); },
      [](QuilmTask& t) {
          t.projectId.reset();
          t.headingId.reset();
      },
      {{"headingId", nullptr}, {"projectId", nullptr}, {"areaId", nullptr}}},
-    {"InboxTaskFiledIntoAProjectLeavesTheInbox", "inbox",
+    {"InboxTaskFiledIntoAProjectLeavesTheInbox",
+     "inbox",
      [](TaskChanges& c) { c.projectId = std::optional<std::string>("p1"); },
      [](QuilmTask& t) {
          t.projectId = "p1";
          t.when = Bucket::anytime;
      },
      {{"headingId", nullptr}, {"projectId", "p1"}, {"when", "anytime"}}},
-    {"ScheduledInboxTaskFiledKeepsItsDay", "scheduledInbox",
+    {"ScheduledInboxTaskFiledKeepsItsDay",
+     "scheduledInbox",
      [](TaskChanges& c) { c.areaId = std::optional<std::string>("a1"); },
      [](QuilmTask& t) {
          t.areaId = "a1";
          t.when = Bucket::anytime;
      },
      {{"headingId", nullptr}, {"projectId", nullptr}, {"areaId", "a1"}, {"when", "2025-03-09"}}},
-    {"KnownHeadingFilesAnInboxTask", "inbox",
+    {"KnownHeadingFilesAnInboxTask",
+     "inbox",
      [](TaskChanges& c) { c.headingId = std::optional<std::string>("h1"); },
      [](QuilmTask& t) {
          t.projectId = "p1";
@@ -293,7 +322,8 @@ const std::vector<UpdateCase> updateCases = {
          t.when = Bucket::anytime;
      },
      {{"headingId", "h1"}, {"when", "anytime"}}},
-    {"WhenGivenWithPlacementIsTaken", "inbox",
+    {"WhenGivenWithPlacementIsTaken",
+     "inbox",
      [](TaskChanges& c) {
          c.projectId = std::optional<std::string>("p1");
          c.when = WhenInput::someday();
@@ -303,57 +333,84 @@ const std::vector<UpdateCase> updateCases = {
          t.when = Bucket::someday;
      },
      {{"headingId", nullptr}, {"projectId", "p1"}, {"when", "someday"}}},
-    {"Tomorrow", "inbox", [](TaskChanges& c) { c.when = WhenInput::tomorrow(); },
+    {"Tomorrow",
+     "inbox",
+     [](TaskChanges& c) { c.when = WhenInput::tomorrow(); },
      [](QuilmTask& t) {
          t.when = Bucket::anytime;
          t.scheduledFor = Day("2025-03-05");
      },
      {{"when", "2025-03-05"}}},
-    {"SomedayClearsTheDay", "inArea", [](TaskChanges& c) { c.when = WhenInput::someday(); },
+    {"SomedayClearsTheDay",
+     "inArea",
+     [](TaskChanges& c) { c.when = WhenInput::someday(); },
      [](QuilmTask& t) {
          t.when = Bucket::someday;
          t.scheduledFor.reset();
      },
      {{"when", "someday"}}},
-    {"ClearDeadline", "inArea", [](TaskChanges& c) { c.deadline = std::optional<Day>(); },
-     [](QuilmTask& t) { t.deadline.reset(); }, {{"deadline", nullptr}}},
-    {"Tags", "inbox", [](TaskChanges& c) { c.tags = std::vector<std::string>{"b ", "b", "A"}; },
-     [](QuilmTask& t) { t.tags = {"b", "A"}; }, {{"tags", JSONValue::stringArray({"b", "A"})}}},
-    {"Checklist", "inbox",
+    {"ClearDeadline",
+     "inArea",
+     [](TaskChanges& c) { c.deadline = std::optional<Day>(); },
+     [](QuilmTask& t) { t.deadline.reset(); },
+     {{"deadline", nullptr}}},
+    {"Tags",
+     "inbox",
+     [](TaskChanges& c) {
+         c.tags = std::vector<std::string>{"b ", "b", "A"};
+     },
+     [](QuilmTask& t) {
+         t.tags = {"b", "A"};
+     },
+     {{"tags", JSONValue::stringArray({"b", "A"})}}},
+    {"Checklist",
+     "inbox",
      [](TaskChanges& c) {
          c.checklist = std::vector<ChecklistItem>{{"c1", " Step ", true}};
      },
-     [](QuilmTask& t) { t.checklist = {{"c1", " Step ", true}}; },
-     {{"checklist",
-       JSONValue::Array{Object{{"id", "c1"}, {"title", " Step "}, {"done", true}}}}}},
-    {"Position", "inbox", [](TaskChanges& c) { c.position = 5.5; },
-     [](QuilmTask& t) { t.position = 5.5; }, {{"position", 5.5}}},
-    {"Complete", "inbox", [](TaskChanges& c) { c.status = TaskStatus::completed; },
+     [](QuilmTask& t) {
+         t.checklist = {{"c1", " Step ", true}};
+     },
+     {{"checklist", JSONValue::Array{Object{{"id", "c1"}, {"title", " Step "}, {"done", true}}}}}},
+    {"Position",
+     "inbox",
+     [](TaskChanges& c) { c.position = 5.5; },
+     [](QuilmTask& t) { t.position = 5.5; },
+     {{"position", 5.5}}},
+    {"Complete",
+     "inbox",
+     [](TaskChanges& c) { c.status = TaskStatus::completed; },
      [](QuilmTask& t) {
          t.status = TaskStatus::completed;
          t.completedAt = stamp;
      },
      {{"status", "completed"}}},
-    {"Cancel", "inbox", [](TaskChanges& c) { c.status = TaskStatus::canceled; },
+    {"Cancel",
+     "inbox",
+     [](TaskChanges& c) { c.status = TaskStatus::canceled; },
      [](QuilmTask& t) {
          t.status = TaskStatus::canceled;
          t.completedAt = stamp;
      },
      {{"status", "canceled"}}},
-    {"Reopen", "done", [](TaskChanges& c) { c.status = TaskStatus::open; },
+    {"Reopen",
+     "done",
+     [](TaskChanges& c) { c.status = TaskStatus::open; },
      [](QuilmTask& t) {
          t.status = TaskStatus::open;
          t.completedAt.reset();
      },
      {{"status", "open"}}},
     // Members are sent for every field the change set, changed or not.
-    {"UnchangedMembersTravelWithAChange", "inbox",
+    {"UnchangedMembersTravelWithAChange",
+     "inbox",
      [](TaskChanges& c) {
          c.title = "Task inbox";
          c.notes = "new";
          c.status = TaskStatus::open;
      },
-     [](QuilmTask& t) { t.notes = "new"; }, {{"title", "Task inbox"}, {"notes", "new"}}},
+     [](QuilmTask& t) { t.notes = "new"; },
+     {{"title", "Task inbox"}, {"notes", "new"}}},
 };
 
 class UpdateTask : public TaskOperations, public ::testing::WithParamInterface<UpdateCase> {};
@@ -384,6 +441,10 @@ struct NoOpCase {
     const char* id;
     std::function<void(TaskChanges&)> changes;
 };
+
+void PrintTo(const NoOpCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 const std::vector<NoOpCase> noOpCases = {
     {"Nothing", "inbox", [](TaskChanges&) {}},
@@ -531,6 +592,10 @@ struct MoveCase {
     std::optional<std::string> before;
     std::optional<double> position; // nothing: no write
 };
+
+void PrintTo(const MoveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class MoveTask : public Reorder, public ::testing::WithParamInterface<MoveCase> {};
 

@@ -20,8 +20,7 @@ LogCapture::~LogCapture() {
     active = nullptr;
 }
 
-void LogCapture::handle(QtMsgType type, const QMessageLogContext& context,
-                        const QString& message) {
+void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (active && context.category && active->category_ == context.category) {
         active->lines_.push_back({type, message.toStdString()});
         return;
