@@ -25,4 +25,22 @@ inline JSONValue when(Bucket bucket, const std::optional<Day>& scheduledFor) {
     return scheduledFor ? JSONValue(scheduledFor->rawValue()) : JSONValue(toString(bucket));
 }
 
+// The title, notes and deadline of a task or project change: each field the change sets is
+// applied to the record and named in the body.
+template <class Changes, class Record>
+void applyTitleNotesDeadline(const Changes& changes, Record& record, JSONValue::Object& body) {
+    if (changes.title) {
+        record.title = *changes.title;
+        body["title"] = record.title;
+    }
+    if (changes.notes) {
+        record.notes = *changes.notes;
+        body["notes"] = record.notes;
+    }
+    if (changes.deadline) {
+        record.deadline = *changes.deadline;
+        body["deadline"] = dayOrNull(record.deadline);
+    }
+}
+
 } // namespace quilm::body

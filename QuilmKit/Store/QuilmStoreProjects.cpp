@@ -32,6 +32,35 @@ void renameRecord(const RecordMap<Record>& table, std::string_view id, std::stri
     queue(recordId, JSONValue::Object{{"title", newTitle}});
 }
 
+// Marks a live record trashed with the stamp and stores it. Gives the record's id, or nothing
+// when the id is unknown or the record is already trashed.
+template <class Record, class Store>
+std::optional<std::string> trashRecord(const RecordMap<Record>& table, std::string_view id,
+                                       const std::string& stamp, Store store) {
+    auto found = table.find(id);
+    if (found == table.end() || found->second.deletedAt)
+        return std::nullopt;
+    Record record = found->second;
+    record.deletedAt = stamp;
+    record.updatedAt = stamp;
+    std::string recordId = record.id;
+    store(std::move(record));
+    return recordId;
+}
+
+// Clears a reference to a trashed record from every record of a table that holds it.
+template <class Record, class Notify>
+void detach(RecordMap<Record>& table, std::optional<std::string> Record::*field,
+            const std::string& id, const std::string& stamp, Notify notify) {
+    for (auto& [key, record] : table) {
+        if (record.*field == id) {
+            (record.*field).reset();
+            record.updatedAt = stamp;
+            notify();
+        }
+    }
+}
+
 } // namespace
 
 // --- projects -----------------------------------------------------------------------------
@@ -67,18 +96,7 @@ void QuilmStore::updateProject(std::string_view id, const ProjectChanges& change
     Project project = old;
     JSONValue::Object body;
 
-    if (changes.title) {
-        project.title = *changes.title;
-        body["title"] = project.title;
-    }
-    if (changes.notes) {
-        project.notes = *changes.notes;
-        body["notes"] = project.notes;
-    }
-    if (changes.deadline) {
-        project.deadline = *changes.deadline;
-        body["deadline"] = body::dayOrNull(project.deadline);
-    }
+    body::applyTitleNotesDeadline(changes, project, body);
     if (changes.areaId) {
         project.areaId = *changes.areaId;
         body["areaId"] = body::textOrNull(project.areaId);
@@ -122,15 +140,12 @@ void QuilmStore::closeOpenTasks(std::string_view projectId, TaskStatus status) {
 }
 
 void QuilmStore::trashProject(std::string_view id) {
-    auto found = projects_.find(id);
-    if (found == projects_.end() || found->second.deletedAt)
-        return;
     const std::string stamp = nowStamp();
-    Project project = found->second;
-    project.deletedAt = stamp;
-    project.updatedAt = stamp;
-    const std::string projectId = project.id;
-    storeProject(std::move(project));
+    const auto trashed =
+        trashRecord(projects_, id, stamp, [this](Project p) { storeProject(std::move(p)); });
+    if (!trashed)
+        return;
+    const std::string& projectId = *trashed;
 
     // The project's tasks go to the Trash with the same stamp, so a restore can find them.
     for (auto& [taskId, task] : tasks_) {
@@ -199,31 +214,16 @@ void QuilmStore::renameArea(std::string_view id, std::string title) {
 }
 
 void QuilmStore::trashArea(std::string_view id) {
-    auto found = areas_.find(id);
-    if (found == areas_.end() || found->second.deletedAt)
-        return;
     const std::string stamp = nowStamp();
-    Area area = found->second;
-    area.deletedAt = stamp;
-    area.updatedAt = stamp;
-    const std::string areaId = area.id;
-    storeArea(std::move(area));
+    const auto trashed =
+        trashRecord(areas_, id, stamp, [this](Area a) { storeArea(std::move(a)); });
+    if (!trashed)
+        return;
+    const std::string& areaId = *trashed;
 
     // The area's projects and tasks stay live, without an area.
-    for (auto& [projectId, project] : projects_) {
-        if (project.areaId == areaId) {
-            project.areaId.reset();
-            project.updatedAt = stamp;
-            emit projectsChanged();
-        }
-    }
-    for (auto& [taskId, task] : tasks_) {
-        if (task.areaId == areaId) {
-            task.areaId.reset();
-            task.updatedAt = stamp;
-            emit tasksChanged();
-        }
-    }
+    detach(projects_, &Project::areaId, areaId, stamp, [this] { emit projectsChanged(); });
+    detach(tasks_, &QuilmTask::areaId, areaId, stamp, [this] { emit tasksChanged(); });
     queueWrite("DELETE", recordPath("/v1/areas", areaId), std::nullopt, EntityKind::area, areaId);
 }
 
@@ -261,24 +261,15 @@ void QuilmStore::renameHeading(std::string_view id, std::string title) {
 }
 
 void QuilmStore::trashHeading(std::string_view id) {
-    auto found = headings_.find(id);
-    if (found == headings_.end() || found->second.deletedAt)
-        return;
     const std::string stamp = nowStamp();
-    Heading heading = found->second;
-    heading.deletedAt = stamp;
-    heading.updatedAt = stamp;
-    const std::string headingId = heading.id;
-    storeHeading(std::move(heading));
+    const auto trashed =
+        trashRecord(headings_, id, stamp, [this](Heading h) { storeHeading(std::move(h)); });
+    if (!trashed)
+        return;
+    const std::string& headingId = *trashed;
 
     // The tasks stay in the project, outside any heading.
-    for (auto& [taskId, task] : tasks_) {
-        if (task.headingId == headingId) {
-            task.headingId.reset();
-            task.updatedAt = stamp;
-            emit tasksChanged();
-        }
-    }
+    detach(tasks_, &QuilmTask::headingId, headingId, stamp, [this] { emit tasksChanged(); });
     queueWrite("DELETE", recordPath("/v1/headings", headingId), std::nullopt, EntityKind::heading,
                headingId);
 }

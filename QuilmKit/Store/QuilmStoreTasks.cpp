@@ -161,18 +161,7 @@ QuilmTask QuilmStore::addTask(const TaskDraft& draft) {
 
 void QuilmStore::applyFieldChanges(const TaskChanges& changes, QuilmTask& task,
                                    JSONValue::Object& body) const {
-    if (changes.title) {
-        task.title = *changes.title;
-        body["title"] = task.title;
-    }
-    if (changes.notes) {
-        task.notes = *changes.notes;
-        body["notes"] = task.notes;
-    }
-    if (changes.deadline) {
-        task.deadline = *changes.deadline;
-        body["deadline"] = body::dayOrNull(task.deadline);
-    }
+    body::applyTitleNotesDeadline(changes, task, body);
     if (changes.tags) {
         task.tags = normalizedTags(*changes.tags);
         body["tags"] = JSONValue::stringArray(task.tags);
