@@ -1,0 +1,216 @@
+#include "Store/QuilmStore.h"
+
+#include "Model/SnapshotStorage.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcStore, "app.quilm.kit.store")
+
+namespace quilm {
+
+namespace {
+
+template <class Record> RecordMap<Record> keyedById(std::vector<Record> records) {
+    RecordMap<Record> map;
+    map.reserve(records.size());
+    // A later entry with the same id replaces an earlier one.
+    for (Record& record : records) {
+        std::string id = record.id;
+        map.insert_or_assign(std::move(id), std::move(record));
+    }
+    return map;
+}
+
+template <class Record, class Notify>
+void assignIfDifferent(Record& field, Record value, Notify notify) {
+    if (field == value)
+        return;
+    field = std::move(value);
+    notify();
+}
+
+} // namespace
+
+QuilmStore::QuilmStore(std::shared_ptr<const APIClient> client,
+                       std::shared_ptr<SnapshotStorage> storage, QTimeZone timeZone, bool autoSync,
+                       Clock now, QObject* parent)
+    : QObject(parent), client_(std::move(client)), storage_(std::move(storage)),
+      timeZone_(std::move(timeZone)), autoSync_(autoSync), now_(std::move(now)) {
+    today_ = Day::from(now_(), timeZone_);
+    loadSnapshot();
+}
+
+QuilmStore::~QuilmStore() = default;
+
+// --- observable setters -------------------------------------------------------------------
+
+void QuilmStore::setTasks(RecordMap<QuilmTask> tasks) {
+    assignIfDifferent(tasks_, std::move(tasks), [this] { emit tasksChanged(); });
+}
+
+void QuilmStore::setProjects(RecordMap<Project> projects) {
+    assignIfDifferent(projects_, std::move(projects), [this] { emit projectsChanged(); });
+}
+
+void QuilmStore::setAreas(RecordMap<Area> areas) {
+    assignIfDifferent(areas_, std::move(areas), [this] { emit areasChanged(); });
+}
+
+void QuilmStore::setHeadings(RecordMap<Heading> headings) {
+    assignIfDifferent(headings_, std::move(headings), [this] { emit headingsChanged(); });
+}
+
+void QuilmStore::setOutbox(std::vector<PendingWrite> outbox) {
+    assignIfDifferent(outbox_, std::move(outbox), [this] { emit outboxChanged(); });
+}
+
+void QuilmStore::setSyncState(SyncState state) {
+    assignIfDifferent(syncState_, std::move(state), [this] { emit syncStateChanged(); });
+}
+
+void QuilmStore::setLastSyncedAt(std::optional<QDateTime> when) {
+    assignIfDifferent(lastSyncedAt_, std::move(when), [this] { emit lastSyncedAtChanged(); });
+}
+
+void QuilmStore::setLastRejection(std::optional<std::string> message) {
+    assignIfDifferent(lastRejection_, std::move(message), [this] { emit lastRejectionChanged(); });
+}
+
+void QuilmStore::setToday(Day today) {
+    assignIfDifferent(today_, std::move(today), [this] { emit todayChanged(); });
+}
+
+void QuilmStore::storeTask(QuilmTask task) {
+    std::string id = task.id;
+    tasks_.insert_or_assign(std::move(id), std::move(task));
+    emit tasksChanged();
+}
+
+void QuilmStore::storeProject(Project project) {
+    std::string id = project.id;
+    projects_.insert_or_assign(std::move(id), std::move(project));
+    emit projectsChanged();
+}
+
+void QuilmStore::storeArea(Area area) {
+    std::string id = area.id;
+    areas_.insert_or_assign(std::move(id), std::move(area));
+    emit areasChanged();
+}
+
+void QuilmStore::storeHeading(Heading heading) {
+    std::string id = heading.id;
+    headings_.insert_or_assign(std::move(id), std::move(heading));
+    emit headingsChanged();
+}
+
+// --- start-up, saving and the write tail --------------------------------------------------
+
+void QuilmStore::loadSnapshot() {
+    auto loaded = storage_->load();
+    if (!loaded) {
+        qCCritical(lcStore).noquote()
+            << "Could not read the local cache:" << QString::fromStdString(loaded.error().message);
+        needsFullSync_ = true;
+        return;
+    }
+    if (!*loaded)
+        return;
+    Snapshot& snapshot = **loaded;
+    rev_ = snapshot.rev;
+    needsFullSync_ = snapshot.needsFullSync;
+    setTasks(keyedById(std::move(snapshot.tasks)));
+    setProjects(keyedById(std::move(snapshot.projects)));
+    setAreas(keyedById(std::move(snapshot.areas)));
+    setHeadings(keyedById(std::move(snapshot.headings)));
+    setOutbox(std::move(snapshot.outbox));
+}
+
+void QuilmStore::persist() {
+    Snapshot snapshot;
+    snapshot.rev = rev_;
+    snapshot.needsFullSync = needsFullSync_;
+    snapshot.tasks.reserve(tasks_.size());
+    for (const auto& [id, task] : tasks_)
+        snapshot.tasks.push_back(task);
+    for (const auto& [id, project] : projects_)
+        snapshot.projects.push_back(project);
+    for (const auto& [id, area] : areas_)
+        snapshot.areas.push_back(area);
+    for (const auto& [id, heading] : headings_)
+        snapshot.headings.push_back(heading);
+    snapshot.outbox = outbox_;
+    auto saved = storage_->save(snapshot);
+    if (!saved) {
+        qCCritical(lcStore).noquote()
+            << "Could not save the local cache:" << QString::fromStdString(saved.error().message);
+    }
+}
+
+void QuilmStore::enqueue(PendingWrite write) {
+    outbox_.push_back(std::move(write));
+    emit outboxChanged();
+    persist();
+    if (autoSync_)
+        startSync();
+}
+
+void QuilmStore::queueWrite(std::string method, std::string path, std::optional<JSONValue> body,
+                            EntityKind kind, std::string entityId) {
+    PendingWrite write;
+    write.id = makeID();
+    write.method = std::move(method);
+    write.path = std::move(path);
+    write.body = std::move(body);
+    write.entity = EntityRef(kind, std::move(entityId));
+    enqueue(std::move(write));
+}
+
+void QuilmStore::startSync() {
+    // The sync runs as its own task after the editing operation has returned, never inside it.
+    // The queued call is dropped if the store is gone by then.
+    QTimer::singleShot(0, this, [this] {
+        [](QPointer<QuilmStore> self) -> QCoro::Task<void> {
+            if (self)
+                co_await self->sync();
+        }(this);
+    });
+}
+
+std::string QuilmStore::nowStamp() const {
+    return now_().toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+double QuilmStore::nowPosition() const {
+    // QDateTime holds whole milliseconds, so the rounding is already done.
+    return static_cast<double>(now_().toMSecsSinceEpoch());
+}
+
+void QuilmStore::refreshToday() {
+    setToday(Day::from(now_(), timeZone_));
+}
+
+void QuilmStore::eraseLocalData() {
+    setTasks({});
+    setProjects({});
+    setAreas({});
+    setHeadings({});
+    setOutbox({});
+    rev_ = 0;
+    auto erased = storage_->erase();
+    if (!erased) {
+        qCCritical(lcStore).noquote()
+            << "Could not erase the local cache:" << QString::fromStdString(erased.error().message);
+    }
+}
+
+// Until the sync engine lands, a pass has nothing to do.
+QCoro::Task<void> QuilmStore::sync() {
+    co_return;
+}
+
+} // namespace quilm
