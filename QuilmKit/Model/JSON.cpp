@@ -163,7 +163,11 @@ JsonWriter& JsonWriter::value(double number) {
     char* p = room(33);
     if (needComma_)
         *p++ = ',';
-    p = std::to_chars(p, p + 32, number).ptr;
+    // Shortest text could be a run of 20 or more digits, which readers that keep integers in
+    // 64 bits (simdjson among them) refuse; from 2^63 on, the exponent form is used.
+    p = std::fabs(number) < 9223372036854775808.0
+            ? std::to_chars(p, p + 32, number).ptr
+            : std::to_chars(p, p + 32, number, std::chars_format::scientific).ptr;
     size_ = static_cast<std::size_t>(p - out_.data());
     needComma_ = true;
     return *this;

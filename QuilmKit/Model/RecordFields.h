@@ -112,11 +112,14 @@ template <class M> void readMissing(const JsonIn& record, std::string_view key, 
 template <class M> void readMissing(const JsonIn&, std::string_view, std::optional<M>& value) {
     value.reset();
 }
-inline void readMissing(const JsonIn&, std::string_view, DefaultFalse& value) { value = false; }
+inline void readMissing(const JsonIn&, std::string_view, DefaultFalse& value) {
+    value = false;
+}
 
 template <class R> constexpr auto keysOf() {
-    return std::apply([](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
-                      RecordFields<R>::fields);
+    return std::apply(
+        [](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
+        RecordFields<R>::fields);
 }
 
 } // namespace record_detail

@@ -32,9 +32,10 @@ std::string sentence(std::mt19937_64& random, int words) {
         if (i > 0) {
             text += ' ';
         }
-        text += pick(random, {"call", "the", "plumber", "about", "kitchen", "sink", "draft",
-                              "report", "for", "Q3", "review", "ticket", "renew", "passport",
-                              "before", "trip", "book", "tickets", "Zürich", "café"});
+        text +=
+            pick(random, {"call",   "the",  "plumber", "about",   "kitchen", "sink",  "draft",
+                          "report", "for",  "Q3",      "review",  "ticket",  "renew", "passport",
+                          "before", "trip", "book",    "tickets", "Zürich",  "café"});
     }
     return text;
 }
