@@ -206,6 +206,8 @@ private:
     QTimeZone timeZone_;
     bool autoSync_ = false;
     Clock now_;
+    // Scratch space of persist(); empty between saves.
+    Snapshot saving_;
 };
 
 } // namespace quilm
