@@ -1,0 +1,46 @@
+#pragma once
+
+// Small helpers for the JSON bodies of the writes that the store queues.
+
+#include "Model/Day.h"
+#include "Model/Enums.h"
+#include "Model/JSONValue.h"
+
+#include <optional>
+#include <string>
+
+namespace quilm::body {
+
+// A cleared value travels as JSON null.
+inline JSONValue textOrNull(const std::optional<std::string>& text) {
+    return text ? JSONValue(*text) : JSONValue();
+}
+
+inline JSONValue dayOrNull(const std::optional<Day>& day) {
+    return day ? JSONValue(day->rawValue()) : JSONValue();
+}
+
+// "when" names the scheduled day when there is one, otherwise the bucket.
+inline JSONValue when(Bucket bucket, const std::optional<Day>& scheduledFor) {
+    return scheduledFor ? JSONValue(scheduledFor->rawValue()) : JSONValue(toString(bucket));
+}
+
+// The title, notes and deadline of a task or project change: each field the change sets is
+// applied to the record and named in the body.
+template <class Changes, class Record>
+void applyTitleNotesDeadline(const Changes& changes, Record& record, JSONValue::Object& body) {
+    if (changes.title) {
+        record.title = *changes.title;
+        body["title"] = record.title;
+    }
+    if (changes.notes) {
+        record.notes = *changes.notes;
+        body["notes"] = record.notes;
+    }
+    if (changes.deadline) {
+        record.deadline = *changes.deadline;
+        body["deadline"] = dayOrNull(record.deadline);
+    }
+}
+
+} // namespace quilm::body

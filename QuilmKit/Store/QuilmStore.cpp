@@ -1,0 +1,256 @@
+#include "Store/QuilmStore.h"
+
+#include "Model/SnapshotStorage.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <cmath>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcStore, "app.quilm.kit.store")
+
+namespace quilm {
+
+namespace {
+
+template <class Record> RecordMap<Record> keyedById(std::vector<Record> records) {
+    RecordMap<Record> map;
+    map.reserve(records.size());
+    // A later entry with the same id replaces an earlier one.
+    for (Record& record : records) {
+        std::string id = record.id;
+        map.insert_or_assign(std::move(id), std::move(record));
+    }
+    return map;
+}
+
+template <class Record, class Notify>
+void assignIfDifferent(Record& field, Record value, Notify notify) {
+    if (field == value)
+        return;
+    field = std::move(value);
+    notify();
+}
+
+// Lends the records of a map to a snapshot list and takes them back when it goes out of scope.
+// Saving then costs no copy of every record: moving a record only moves its strings' buffers.
+// The map is not touched in between, so its order is the same on the way back.
+template <class Record> class Lent {
+public:
+    Lent(RecordMap<Record>& map, std::vector<Record>& list) : map_(map), list_(list) {
+        list_.reserve(map_.size());
+        for (auto& entry : map_)
+            list_.push_back(std::move(entry.second));
+    }
+    ~Lent() {
+        auto back = list_.begin();
+        for (auto& entry : map_)
+            entry.second = std::move(*back++);
+        // The list keeps its capacity for the next save.
+        list_.clear();
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+
+private:
+    RecordMap<Record>& map_;
+    std::vector<Record>& list_;
+};
+
+// Lends the outbox to the snapshot the same way.
+class LentOutbox {
+public:
+    LentOutbox(std::vector<PendingWrite>& outbox, std::vector<PendingWrite>& list)
+        : outbox_(outbox), list_(list) {
+        list_.swap(outbox_);
+    }
+    ~LentOutbox() { list_.swap(outbox_); }
+    LentOutbox(const LentOutbox&) = delete;
+    LentOutbox& operator=(const LentOutbox&) = delete;
+
+private:
+    std::vector<PendingWrite>& outbox_;
+    std::vector<PendingWrite>& list_;
+};
+
+} // namespace
+
+QuilmStore::QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage,
+                       QTimeZone timeZone, bool autoSync, Clock now, QObject* parent)
+    : QObject(parent), client_(std::move(client)), storage_(std::move(storage)),
+      timeZone_(std::move(timeZone)), autoSync_(autoSync), now_(std::move(now)) {
+    today_ = Day::from(now_(), timeZone_);
+    loadSnapshot();
+}
+
+QuilmStore::~QuilmStore() = default;
+
+// --- observable setters -------------------------------------------------------------------
+
+void QuilmStore::setTasks(RecordMap<QuilmTask> tasks) {
+    assignIfDifferent(tasks_, std::move(tasks), [this] { emit tasksChanged(); });
+}
+
+void QuilmStore::setProjects(RecordMap<Project> projects) {
+    assignIfDifferent(projects_, std::move(projects), [this] { emit projectsChanged(); });
+}
+
+void QuilmStore::setAreas(RecordMap<Area> areas) {
+    assignIfDifferent(areas_, std::move(areas), [this] { emit areasChanged(); });
+}
+
+void QuilmStore::setHeadings(RecordMap<Heading> headings) {
+    assignIfDifferent(headings_, std::move(headings), [this] { emit headingsChanged(); });
+}
+
+void QuilmStore::setOutbox(std::vector<PendingWrite> outbox) {
+    assignIfDifferent(outbox_, std::move(outbox), [this] { emit outboxChanged(); });
+}
+
+void QuilmStore::setSyncState(SyncState state) {
+    assignIfDifferent(syncState_, std::move(state), [this] { emit syncStateChanged(); });
+}
+
+void QuilmStore::setLastSyncedAt(std::optional<QDateTime> when) {
+    assignIfDifferent(lastSyncedAt_, std::move(when), [this] { emit lastSyncedAtChanged(); });
+}
+
+void QuilmStore::setLastRejection(std::optional<std::string> message) {
+    assignIfDifferent(lastRejection_, std::move(message), [this] { emit lastRejectionChanged(); });
+}
+
+void QuilmStore::setToday(Day today) {
+    assignIfDifferent(today_, std::move(today), [this] { emit todayChanged(); });
+}
+
+void QuilmStore::storeTask(QuilmTask task) {
+    std::string id = task.id;
+    tasks_.insert_or_assign(std::move(id), std::move(task));
+    emit tasksChanged();
+}
+
+void QuilmStore::storeProject(Project project) {
+    std::string id = project.id;
+    projects_.insert_or_assign(std::move(id), std::move(project));
+    emit projectsChanged();
+}
+
+void QuilmStore::storeArea(Area area) {
+    std::string id = area.id;
+    areas_.insert_or_assign(std::move(id), std::move(area));
+    emit areasChanged();
+}
+
+void QuilmStore::storeHeading(Heading heading) {
+    std::string id = heading.id;
+    headings_.insert_or_assign(std::move(id), std::move(heading));
+    emit headingsChanged();
+}
+
+// --- start-up, saving and the write tail --------------------------------------------------
+
+void QuilmStore::loadSnapshot() {
+    auto loaded = storage_->load();
+    if (!loaded) {
+        qCCritical(lcStore).noquote()
+            << "Could not read the local cache:" << QString::fromStdString(loaded.error().message);
+        needsFullSync_ = true;
+        return;
+    }
+    if (!*loaded)
+        return;
+    Snapshot& snapshot = **loaded;
+    rev_ = snapshot.rev;
+    needsFullSync_ = snapshot.needsFullSync;
+    setTasks(keyedById(std::move(snapshot.tasks)));
+    setProjects(keyedById(std::move(snapshot.projects)));
+    setAreas(keyedById(std::move(snapshot.areas)));
+    setHeadings(keyedById(std::move(snapshot.headings)));
+    setOutbox(std::move(snapshot.outbox));
+}
+
+void QuilmStore::persist() {
+    // The lists keep their memory from one save to the next: a fresh list of 100,000 records
+    // costs more in page faults than moving the records into it.
+    Snapshot& snapshot = saving_;
+    snapshot.rev = rev_;
+    snapshot.needsFullSync = needsFullSync_;
+    std::expected<void, StorageError> saved;
+    {
+        Lent<QuilmTask> tasks(tasks_, snapshot.tasks);
+        Lent<Project> projects(projects_, snapshot.projects);
+        Lent<Area> areas(areas_, snapshot.areas);
+        Lent<Heading> headings(headings_, snapshot.headings);
+        LentOutbox outbox(outbox_, snapshot.outbox);
+        saved = storage_->save(snapshot);
+    }
+    if (!saved) {
+        qCCritical(lcStore).noquote()
+            << "Could not save the local cache:" << QString::fromStdString(saved.error().message);
+    }
+}
+
+void QuilmStore::enqueue(PendingWrite write) {
+    outbox_.push_back(std::move(write));
+    emit outboxChanged();
+    persist();
+    if (autoSync_)
+        startSync();
+}
+
+void QuilmStore::queueWrite(std::string method, std::string path, std::optional<JSONValue> body,
+                            EntityKind kind, std::string entityId) {
+    PendingWrite write;
+    write.id = makeID();
+    write.method = std::move(method);
+    write.path = std::move(path);
+    write.body = std::move(body);
+    write.entity = EntityRef(kind, std::move(entityId));
+    enqueue(std::move(write));
+}
+
+void QuilmStore::startSync() {
+    // The sync runs as its own task after the editing operation has returned, never inside it.
+    // The queued call is dropped if the store is gone by then.
+    QTimer::singleShot(0, this, [this] {
+        [](QPointer<QuilmStore> self) -> QCoro::Task<void> {
+            if (self)
+                co_await self->sync();
+        }(this);
+    });
+}
+
+std::string QuilmStore::nowStamp() const {
+    return now_().toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
+double QuilmStore::nowPosition() const {
+    // QDateTime holds whole milliseconds, so the rounding is already done.
+    return static_cast<double>(now_().toMSecsSinceEpoch());
+}
+
+void QuilmStore::refreshToday() {
+    setToday(Day::from(now_(), timeZone_));
+}
+
+void QuilmStore::eraseLocalData() {
+    setTasks({});
+    setProjects({});
+    setAreas({});
+    setHeadings({});
+    setOutbox({});
+    rev_ = 0;
+    auto erased = storage_->erase();
+    if (!erased) {
+        qCCritical(lcStore).noquote()
+            << "Could not erase the local cache:" << QString::fromStdString(erased.error().message);
+    }
+}
+
+// Until the sync engine lands, a pass has nothing to do.
+QCoro::Task<void> QuilmStore::sync() {
+    co_return;
+}
+
+} // namespace quilm

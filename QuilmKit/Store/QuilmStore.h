@@ -1,0 +1,213 @@
+#pragma once
+
+// The one in-memory copy of the signed-in account: its records, the outbox of unsent writes, the
+// sync status and today's day. Every edit changes it at once, queues one pending write, saves the
+// whole state and (with auto-sync on) starts a sync.
+
+#include "API/APIClient.h"
+#include "Model/Day.h"
+#include "Model/Enums.h"
+#include "Model/JSONValue.h"
+#include "Model/Records.h"
+#include "Model/Snapshot.h"
+#include "Store/StoreTypes.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QTimeZone>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStore)
+
+namespace quilm {
+
+class SnapshotStorage;
+
+// Lets the record maps be searched with a string_view without building a std::string.
+struct IdHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view id) const noexcept {
+        return std::hash<std::string_view>{}(id);
+    }
+};
+
+template <class Record>
+using RecordMap = std::unordered_map<std::string, Record, IdHash, std::equal_to<>>;
+
+class QuilmStore final : public QObject {
+    Q_OBJECT
+
+public:
+    // Gives the current instant. May be called from any thread.
+    using Clock = std::function<QDateTime()>;
+
+    // Loads the saved snapshot before it returns.
+    QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage, QTimeZone timeZone,
+               bool autoSync, Clock now, QObject* parent = nullptr);
+    ~QuilmStore() override;
+
+    // Observable state: each has a ...Changed signal.
+    const RecordMap<QuilmTask>& tasks() const { return tasks_; }
+    const RecordMap<Project>& projects() const { return projects_; }
+    const RecordMap<Area>& areas() const { return areas_; }
+    const RecordMap<Heading>& headings() const { return headings_; }
+    const std::vector<PendingWrite>& outbox() const { return outbox_; }
+    const SyncState& syncState() const { return syncState_; }
+    const std::optional<QDateTime>& lastSyncedAt() const { return lastSyncedAt_; }
+    const std::optional<std::string>& lastRejection() const { return lastRejection_; }
+    const Day& today() const { return today_; }
+
+    // Plain state, saved in the snapshot or used by the sync loop; no signals.
+    std::int64_t rev() const { return rev_; }
+    bool needsFullSync() const { return needsFullSync_; }
+    bool isSyncing() const { return isSyncing_; }
+    bool autoSync() const { return autoSync_; }
+    const QTimeZone& timeZone() const { return timeZone_; }
+    const APIClient& client() const { return client_; }
+
+    void refreshToday();
+    // Empties the store and erases its saved snapshot; a failure is logged.
+    void eraseLocalData();
+
+    // Queries: each walks its map and returns a fresh list.
+    std::vector<QuilmTask> tasks(ListKind list) const;
+    std::size_t count(ListKind list) const;
+    std::vector<QuilmTask> openTasksInProject(std::string_view projectId) const;
+    std::vector<QuilmTask> openTasksInArea(std::string_view areaId) const;
+    std::vector<QuilmTask> openTasksTagged(std::string_view tag) const;
+    std::vector<QuilmTask> searchTasks(std::string_view query) const;
+    std::vector<Project> searchProjects(std::string_view query) const;
+    std::vector<QuilmTask> finishedTasksInProject(std::string_view projectId) const;
+    std::vector<Heading> headingsInProject(std::string_view projectId) const;
+    std::vector<Project> activeProjects() const;
+    std::vector<Project> activeProjects(const std::optional<std::string>& areaId) const;
+    std::vector<Area> activeAreas() const;
+    std::vector<std::string> allTags() const;
+    std::vector<Project> trashedProjects() const;
+    bool trashIsEmpty() const;
+    std::int64_t bloomedThisWeek() const;
+
+    // Task operations. None fails; an unknown id does nothing.
+    QuilmTask addTask(const TaskDraft& draft);
+    void updateTask(std::string_view id, const TaskChanges& changes);
+    void setStatus(TaskStatus status, std::string_view taskId);
+    void trashTask(std::string_view id);
+    void restoreTask(std::string_view id);
+    void emptyTrash();
+    // `after` is the task that is to stand just above the moved one, `before` the one below it.
+    void moveTask(std::string_view id, std::optional<std::string> after,
+                  std::optional<std::string> before);
+    // The arguments of a list's move gesture: the rows as shown, the moved row indices and the
+    // destination index counted before the move.
+    void moveTasks(const std::vector<QuilmTask>& shown, const std::set<std::size_t>& from,
+                   std::size_t to);
+
+    // Project, area and heading operations, with their local cascades.
+    Project addProject(std::string title, std::optional<std::string> areaId);
+    void updateProject(std::string_view id, const ProjectChanges& changes);
+    void trashProject(std::string_view id);
+    void restoreProject(std::string_view id);
+    Area addArea(std::string title);
+    void renameArea(std::string_view id, std::string title);
+    void trashArea(std::string_view id);
+    Heading addHeading(std::string title, std::string projectId);
+    void renameHeading(std::string_view id, std::string title);
+    void trashHeading(std::string_view id);
+
+    // One sync pass. Resumes on the main thread after each suspension; a resumed pass must check
+    // that the store still exists (see startSync()).
+    QCoro::Task<void> sync();
+
+signals:
+    void tasksChanged();
+    void projectsChanged();
+    void areasChanged();
+    void headingsChanged();
+    void outboxChanged();
+    void syncStateChanged();
+    void lastSyncedAtChanged();
+    void lastRejectionChanged();
+    void todayChanged();
+
+private:
+    // Whole-value assignments: they notify only when the value differs.
+    void setTasks(RecordMap<QuilmTask> tasks);
+    void setProjects(RecordMap<Project> projects);
+    void setAreas(RecordMap<Area> areas);
+    void setHeadings(RecordMap<Heading> headings);
+    void setOutbox(std::vector<PendingWrite> outbox);
+    void setSyncState(SyncState state);
+    void setLastSyncedAt(std::optional<QDateTime> when);
+    void setLastRejection(std::optional<std::string> message);
+    void setToday(Day today);
+
+    // In-place changes: storing one record under its id always notifies.
+    void storeTask(QuilmTask task);
+    void storeProject(Project project);
+    void storeArea(Area area);
+    void storeHeading(Heading heading);
+
+    void loadSnapshot();
+    void persist();
+    // The write tail of every edit: queue, save, and start a sync when auto-sync is on.
+    void enqueue(PendingWrite write);
+    // Builds a write with a fresh id and hands it to enqueue().
+    void queueWrite(std::string method, std::string path, std::optional<JSONValue> body,
+                    EntityKind kind, std::string entityId);
+    void startSync();
+    std::string nowStamp() const;
+    // The clock's instant in whole milliseconds since 1970, as a position.
+    double nowPosition() const;
+
+    // Task helpers.
+    Placement resolvePlacement(const TaskChanges& changes, const Placement& current) const;
+    static void placementBody(const Placement& placement, JSONValue::Object& body);
+    static std::vector<std::string> normalizedTags(const std::vector<std::string>& tags);
+    static JSONValue checklistJSON(const std::vector<ChecklistItem>& items);
+    void applyFieldChanges(const TaskChanges& changes, QuilmTask& task,
+                           JSONValue::Object& body) const;
+    void applyWhenAndPlacement(const TaskChanges& changes, QuilmTask& task,
+                               JSONValue::Object& body) const;
+    std::optional<double> position(std::string_view id) const;
+    void closeOpenTasks(std::string_view projectId, TaskStatus status);
+
+    // Query helpers.
+    enum class TaskField { projectId, areaId };
+    std::vector<QuilmTask> openTasks(TaskField field, std::string_view id) const;
+
+    RecordMap<QuilmTask> tasks_;
+    RecordMap<Project> projects_;
+    RecordMap<Area> areas_;
+    RecordMap<Heading> headings_;
+    std::vector<PendingWrite> outbox_;
+    SyncState syncState_;
+    std::optional<QDateTime> lastSyncedAt_;
+    std::optional<std::string> lastRejection_;
+    Day today_;
+    std::int64_t rev_ = 0;
+    bool needsFullSync_ = false;
+    bool isSyncing_ = false;
+    bool wantsResync_ = false;
+    APIClient client_;
+    std::shared_ptr<SnapshotStorage> storage_;
+    QTimeZone timeZone_;
+    bool autoSync_ = false;
+    Clock now_;
+    // Scratch space of persist(); empty between saves.
+    Snapshot saving_;
+};
+
+} // namespace quilm

@@ -1,0 +1,339 @@
+// Task operations: creation, changes, status, trash and reordering.
+
+#include "Store/QuilmStore.h"
+
+#include "Store/BodyValues.h"
+#include "Store/TextSearch.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace quilm {
+
+namespace {
+
+const std::string tasksPath = "/v1/tasks";
+
+std::string taskPath(std::string_view id) {
+    return tasksPath + "/" + std::string(id);
+}
+
+Placement placementOf(const QuilmTask& task) {
+    return {task.projectId, task.areaId, task.headingId};
+}
+
+} // namespace
+
+// --- helpers ------------------------------------------------------------------------------
+
+Placement QuilmStore::resolvePlacement(const TaskChanges& changes, const Placement& current) const {
+    std::optional<std::string> heading = current.headingId;
+    if (changes.headingId) {
+        if (const auto& wanted = *changes.headingId) {
+            auto found = headings_.find(*wanted);
+            if (found != headings_.end())
+                return {found->second.projectId, std::nullopt, *wanted};
+            // A heading we do not know is ignored: the current heading stays.
+        } else {
+            heading.reset();
+        }
+    }
+
+    std::optional<std::string> project = current.projectId;
+    if (changes.projectId) {
+        if (const auto& wanted = *changes.projectId) {
+            if (current.projectId == *wanted)
+                return {*wanted, std::nullopt, heading};
+            return {*wanted, std::nullopt, std::nullopt};
+        }
+        project.reset();
+        heading.reset();
+    }
+
+    if (changes.areaId) {
+        if (const auto& wanted = *changes.areaId)
+            return {std::nullopt, *wanted, std::nullopt};
+        return {project, std::nullopt, heading};
+    }
+    return {project, current.areaId, heading};
+}
+
+void QuilmStore::placementBody(const Placement& placement, JSONValue::Object& body) {
+    // A heading implies its project, which is then not sent.
+    if (placement.headingId) {
+        body["headingId"] = *placement.headingId;
+        return;
+    }
+    body["headingId"] = nullptr;
+    if (placement.projectId) {
+        body["projectId"] = *placement.projectId;
+        return;
+    }
+    body["projectId"] = nullptr;
+    body["areaId"] = body::textOrNull(placement.areaId);
+}
+
+std::vector<std::string> QuilmStore::normalizedTags(const std::vector<std::string>& tags) {
+    std::vector<std::string> result;
+    std::unordered_set<std::string_view> seen;
+    for (const std::string& tag : tags) {
+        std::string_view trimmed = trimSpacesAndTabs(tag);
+        if (trimmed.empty() || !seen.insert(trimmed).second)
+            continue;
+        result.emplace_back(trimmed);
+    }
+    return result;
+}
+
+JSONValue QuilmStore::checklistJSON(const std::vector<ChecklistItem>& items) {
+    JSONValue::Array array;
+    array.reserve(items.size());
+    for (const ChecklistItem& item : items) {
+        array.emplace_back(JSONValue::Object{
+            {"id", item.id},
+            {"title", item.title},
+            {"done", item.done},
+        });
+    }
+    return array;
+}
+
+std::optional<double> QuilmStore::position(std::string_view id) const {
+    auto found = tasks_.find(id);
+    if (found == tasks_.end())
+        return std::nullopt;
+    return found->second.position;
+}
+
+// --- creation and changes -----------------------------------------------------------------
+
+QuilmTask QuilmStore::addTask(const TaskDraft& draft) {
+    TaskChanges placementChanges;
+    if (draft.projectId)
+        placementChanges.projectId = draft.projectId;
+    if (draft.areaId)
+        placementChanges.areaId = draft.areaId;
+    if (draft.headingId)
+        placementChanges.headingId = draft.headingId;
+    const Placement placement = resolvePlacement(placementChanges, Placement{});
+    const bool filed = placement.projectId || placement.areaId;
+
+    const WhenInput when = draft.when.value_or(filed ? WhenInput::anytime() : WhenInput::inbox());
+    ResolvedWhen resolved = when.resolved(today_);
+    const std::string stamp = nowStamp();
+
+    QuilmTask task;
+    task.id = makeID();
+    task.title = draft.title;
+    task.notes = draft.notes;
+    task.status = TaskStatus::open;
+    task.when = resolved.when;
+    task.scheduledFor = std::move(resolved.scheduledFor);
+    task.deadline = draft.deadline;
+    task.projectId = placement.projectId;
+    task.areaId = placement.areaId;
+    task.headingId = placement.headingId;
+    task.tags = normalizedTags(draft.tags);
+    task.checklist.reserve(draft.checklist.size());
+    for (const std::string& title : draft.checklist)
+        task.checklist.push_back(ChecklistItem{makeID(), title, false});
+    task.position = nowPosition();
+    task.createdAt = stamp;
+    task.updatedAt = stamp;
+
+    JSONValue::Object body{
+        {"id", task.id},
+        {"title", task.title},
+        {"notes", task.notes},
+        {"when", body::when(task.when, task.scheduledFor)},
+        {"deadline", body::dayOrNull(task.deadline)},
+        {"tags", JSONValue::stringArray(task.tags)},
+        {"checklist", checklistJSON(task.checklist)},
+        {"position", task.position},
+    };
+    if (filed)
+        placementBody(placement, body);
+
+    storeTask(task);
+    queueWrite("POST", tasksPath, JSONValue(std::move(body)), EntityKind::task, task.id);
+    return task;
+}
+
+void QuilmStore::applyFieldChanges(const TaskChanges& changes, QuilmTask& task,
+                                   JSONValue::Object& body) const {
+    body::applyTitleNotesDeadline(changes, task, body);
+    if (changes.tags) {
+        task.tags = normalizedTags(*changes.tags);
+        body["tags"] = JSONValue::stringArray(task.tags);
+    }
+    if (changes.checklist) {
+        task.checklist = *changes.checklist;
+        body["checklist"] = checklistJSON(task.checklist);
+    }
+    if (changes.position) {
+        task.position = *changes.position;
+        body["position"] = task.position;
+    }
+}
+
+void QuilmStore::applyWhenAndPlacement(const TaskChanges& changes, QuilmTask& task,
+                                       JSONValue::Object& body) const {
+    const bool placementSet = changes.projectId || changes.areaId || changes.headingId;
+    if (placementSet) {
+        Placement placement = resolvePlacement(changes, placementOf(task));
+        task.projectId = placement.projectId;
+        task.areaId = placement.areaId;
+        task.headingId = placement.headingId;
+        placementBody(placement, body);
+    }
+    if (changes.when) {
+        ResolvedWhen resolved = changes.when->resolved(today_);
+        task.when = resolved.when;
+        task.scheduledFor = std::move(resolved.scheduledFor);
+        body["when"] = body::when(task.when, task.scheduledFor);
+    } else if (placementSet && task.when == Bucket::inbox && (task.projectId || task.areaId)) {
+        // A task filed into a project or an area leaves the Inbox.
+        task.when = Bucket::anytime;
+        body["when"] = body::when(task.when, task.scheduledFor);
+    }
+}
+
+void QuilmStore::updateTask(std::string_view id, const TaskChanges& changes) {
+    auto found = tasks_.find(id);
+    if (found == tasks_.end())
+        return;
+    const QuilmTask& old = found->second;
+    QuilmTask task = old;
+    JSONValue::Object body;
+
+    applyFieldChanges(changes, task, body);
+    applyWhenAndPlacement(changes, task, body);
+    if (changes.status && *changes.status != task.status) {
+        task.status = *changes.status;
+        if (task.status == TaskStatus::open)
+            task.completedAt.reset();
+        else
+            task.completedAt = nowStamp();
+        body["status"] = toString(task.status);
+    }
+
+    if (task == old)
+        return;
+    task.updatedAt = nowStamp();
+    const std::string taskId = task.id;
+    storeTask(std::move(task));
+    queueWrite("PATCH", taskPath(taskId), JSONValue(std::move(body)), EntityKind::task, taskId);
+}
+
+void QuilmStore::setStatus(TaskStatus status, std::string_view taskId) {
+    TaskChanges changes;
+    changes.status = status;
+    updateTask(taskId, changes);
+}
+
+// --- trash --------------------------------------------------------------------------------
+
+void QuilmStore::trashTask(std::string_view id) {
+    auto found = tasks_.find(id);
+    if (found == tasks_.end() || found->second.deletedAt)
+        return;
+    QuilmTask task = found->second;
+    task.deletedAt = nowStamp();
+    task.updatedAt = nowStamp();
+    const std::string taskId = task.id;
+    storeTask(std::move(task));
+    queueWrite("DELETE", taskPath(taskId), std::nullopt, EntityKind::task, taskId);
+}
+
+void QuilmStore::restoreTask(std::string_view id) {
+    auto found = tasks_.find(id);
+    if (found == tasks_.end() || !found->second.deletedAt)
+        return;
+    QuilmTask task = found->second;
+    task.deletedAt.reset();
+    task.updatedAt = nowStamp();
+    const std::string taskId = task.id;
+    storeTask(std::move(task));
+    queueWrite("POST", taskPath(taskId) + "/restore", std::nullopt, EntityKind::task, taskId);
+}
+
+void QuilmStore::emptyTrash() {
+    if (trashIsEmpty())
+        return;
+    // Each table is replaced as a whole; it notifies only when something was removed.
+    auto trashed = [](const auto& entry) { return entry.second.deletedAt.has_value(); };
+    if (std::erase_if(tasks_, trashed) > 0)
+        emit tasksChanged();
+    if (std::erase_if(projects_, trashed) > 0)
+        emit projectsChanged();
+    queueWrite("POST", "/v1/trash/empty", std::nullopt, EntityKind::trash, "trash");
+}
+
+// --- reordering ---------------------------------------------------------------------------
+
+void QuilmStore::moveTask(std::string_view id, std::optional<std::string> after,
+                          std::optional<std::string> before) {
+    if ((after && *after == id) || (before && *before == id))
+        return;
+    const std::optional<double> above = after ? position(*after) : std::nullopt;
+    const std::optional<double> below = before ? position(*before) : std::nullopt;
+    const double now = nowPosition();
+
+    double newPosition = now;
+    if (above && below)
+        newPosition = (*above + *below) * 0.5;
+    else if (above)
+        newPosition = *above + 1024;
+    else if (below)
+        newPosition = *below - 1024;
+
+    TaskChanges changes;
+    changes.position = newPosition;
+    updateTask(id, changes);
+}
+
+void QuilmStore::moveTasks(const std::vector<QuilmTask>& shown, const std::set<std::size_t>& from,
+                           std::size_t to) {
+    std::vector<std::string> order;
+    order.reserve(shown.size());
+    for (const QuilmTask& task : shown)
+        order.push_back(task.id);
+
+    std::vector<std::string> moving;
+    std::size_t shift = 0;
+    for (std::size_t index : from) {
+        // Indices outside the shown rows name no task.
+        if (index >= order.size())
+            continue;
+        moving.push_back(order[index]);
+        if (index < to)
+            ++shift;
+    }
+    if (moving.empty())
+        return;
+
+    std::vector<std::string> reordered;
+    reordered.reserve(order.size());
+    for (std::size_t index = 0; index < order.size(); ++index) {
+        if (!from.contains(index))
+            reordered.push_back(order[index]);
+    }
+    const std::size_t insertAt = std::min(to >= shift ? to - shift : 0, reordered.size());
+    reordered.insert(reordered.begin() + static_cast<std::ptrdiff_t>(insertAt), moving.begin(),
+                     moving.end());
+    if (reordered == order)
+        return;
+
+    for (const std::string& id : moving) {
+        auto at = std::find(reordered.begin(), reordered.end(), id);
+        std::optional<std::string> after;
+        std::optional<std::string> before;
+        if (at != reordered.begin())
+            after = *(at - 1);
+        if (at + 1 != reordered.end())
+            before = *(at + 1);
+        moveTask(id, std::move(after), std::move(before));
+    }
+}
+
+} // namespace quilm

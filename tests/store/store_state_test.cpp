@@ -1,0 +1,266 @@
+// Opening a store on its snapshot, saving after every write, today's day, erasing.
+
+#include "StoreFixture.h"
+
+#include "LogCapture.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <algorithm>
+
+namespace quilm::test {
+namespace {
+
+constexpr const char* category = "app.quilm.kit.store";
+
+std::vector<std::string> sortedIds(const std::vector<QuilmTask>& tasks) {
+    std::vector<std::string> ids;
+    for (const QuilmTask& task : tasks)
+        ids.push_back(task.id);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+PendingWrite deleteWrite(std::string id, std::string taskId) {
+    return PendingWrite{std::move(id), "DELETE", "/v1/tasks/" + taskId, std::nullopt,
+                        EntityRef(EntityKind::task, taskId)};
+}
+
+TEST_F(StoreTest, OpensOnTheSavedSnapshot) {
+    Snapshot snapshot;
+    snapshot.rev = 42;
+    snapshot.needsFullSync = true;
+    QuilmTask first = makeTask("a", 1);
+    QuilmTask second = makeTask("a", 2);
+    second.title = "later";
+    snapshot.tasks = {first, makeTask("b", 3), second};
+    snapshot.projects = {makeProject("p")};
+    snapshot.outbox = {deleteWrite("w3", "a"), deleteWrite("w1", "b"), deleteWrite("w2", "a")};
+    seed(snapshot);
+
+    QuilmStore& s = open();
+    EXPECT_EQ(s.rev(), 42);
+    EXPECT_TRUE(s.needsFullSync());
+    ASSERT_EQ(s.tasks().size(), 2u);
+    // Of two tasks with one id, the later one of the list wins.
+    EXPECT_EQ(task("a").title, "later");
+    EXPECT_EQ(task("a").position, 2);
+    EXPECT_EQ(s.projects().size(), 1u);
+    // Unsent writes keep their order, so they go out after a restart as they were queued.
+    EXPECT_EQ(s.outbox(), snapshot.outbox);
+    EXPECT_EQ(s.syncState(), SyncState::idle());
+    EXPECT_FALSE(s.lastSyncedAt());
+}
+
+TEST_F(StoreTest, NoSavedSnapshotGivesAnEmptyStore) {
+    LogCapture log(category);
+    QuilmStore& s = open();
+    EXPECT_TRUE(s.tasks().empty());
+    EXPECT_TRUE(s.outbox().empty());
+    EXPECT_EQ(s.rev(), 0);
+    EXPECT_FALSE(s.needsFullSync());
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(StoreTest, UnreadableSnapshotLogsAndAsksForAFullPull) {
+    Snapshot snapshot;
+    snapshot.rev = 9;
+    snapshot.tasks = {makeTask("a")};
+    seed(snapshot);
+    storage->failLoad = true;
+    LogCapture log(category);
+
+    QuilmStore& s = open();
+    EXPECT_TRUE(s.tasks().empty());
+    EXPECT_EQ(s.rev(), 0);
+    EXPECT_TRUE(s.needsFullSync());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0],
+              (LogCapture::Line{QtCriticalMsg,
+                                "Could not read the local cache: The file could not be read."}));
+}
+
+TEST_F(StoreTest, TodayAndTimestampsComeFromTheClock) {
+    // 05:06:07.089 UTC is still the evening before in Chicago.
+    zone = QTimeZone("America/Chicago");
+    QuilmStore& s = open();
+    EXPECT_EQ(s.today(), Day("2025-03-03"));
+
+    QuilmTask created = s.addTask(TaskDraft("x"));
+    // Stamps are UTC whatever the store's zone.
+    EXPECT_EQ(created.createdAt, "2025-03-04T05:06:07.089Z");
+    EXPECT_EQ(created.updatedAt, "2025-03-04T05:06:07.089Z");
+    EXPECT_EQ(created.position, 1741064767089.0);
+}
+
+TEST_F(StoreTest, RefreshTodayNotifiesOnlyWhenTheDayChanges) {
+    zone = QTimeZone("America/Chicago");
+    clock.set(QDateTime(QDate(2025, 3, 4), QTime(5, 50), Qt::UTC)); // 23:50 in Chicago
+    QuilmStore& s = open();
+    QSignalSpy spy(&s, &QuilmStore::todayChanged);
+
+    clock.advanceMs(5 * 60 * 1000);
+    s.refreshToday();
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_EQ(s.today(), Day("2025-03-03"));
+
+    clock.advanceMs(10 * 60 * 1000); // past midnight in Chicago
+    s.refreshToday();
+    s.refreshToday();
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(s.today(), Day("2025-03-04"));
+}
+
+TEST_F(StoreTest, EveryWriteIsSavedWithTheStateItChanged) {
+    Snapshot snapshot;
+    snapshot.rev = 7;
+    snapshot.needsFullSync = true;
+    snapshot.tasks = {makeTask("a"), makeTask("b")};
+    snapshot.projects = {makeProject("p")};
+    seed(snapshot);
+    QuilmStore& s = open();
+
+    s.trashTask("a");
+    ASSERT_TRUE(storage->stored());
+    const Snapshot& saved = *storage->stored();
+    EXPECT_EQ(saved.rev, 7);
+    EXPECT_TRUE(saved.needsFullSync);
+    EXPECT_EQ(sortedIds(saved.tasks), (std::vector<std::string>{"a", "b"}));
+    auto trashed = std::find_if(saved.tasks.begin(), saved.tasks.end(),
+                                [](const QuilmTask& t) { return t.id == "a"; });
+    EXPECT_EQ(*trashed, task("a"));
+    EXPECT_EQ(saved.projects, snapshot.projects);
+    EXPECT_EQ(saved.outbox, s.outbox());
+    EXPECT_EQ(saved.outbox.size(), 1u);
+}
+
+TEST_F(StoreTest, AFailedSaveKeepsTheChangeAndTheNextSaveWritesEverything) {
+    QuilmStore& s = open();
+    LogCapture log(category);
+    storage->failSave = true;
+
+    QuilmTask first = s.addTask(TaskDraft("first"));
+    EXPECT_EQ(s.tasks().size(), 1u);
+    EXPECT_EQ(s.outbox().size(), 1u);
+    EXPECT_FALSE(storage->stored());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0],
+              (LogCapture::Line{QtCriticalMsg, "Could not save the local cache: No space left on "
+                                               "device."}));
+
+    storage->failSave = false;
+    QuilmTask second = s.addTask(TaskDraft("second"));
+    ASSERT_TRUE(storage->stored());
+    EXPECT_EQ(sortedIds(storage->stored()->tasks), sortedIds({first, second}));
+    EXPECT_EQ(storage->stored()->outbox, s.outbox());
+    EXPECT_EQ(s.outbox().size(), 2u);
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(StoreTest, ADiskThatFillsUpLosesNothingInMemory) {
+    QuilmStore& s = open();
+    LogCapture log(category);
+    storage->saveLimit = 1;
+
+    s.addTask(TaskDraft("one"));
+    s.addTask(TaskDraft("two"));
+    s.addTask(TaskDraft("three"));
+    EXPECT_EQ(storage->saveCalls(), 3u);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(storage->stored()->tasks.size(), 1u);
+    EXPECT_EQ(s.tasks().size(), 3u);
+    EXPECT_EQ(s.outbox().size(), 3u);
+
+    storage->saveLimit.reset();
+    s.trashTask(s.outbox().front().entity.id);
+    EXPECT_EQ(storage->stored()->tasks.size(), 3u);
+    EXPECT_EQ(storage->stored()->outbox, s.outbox());
+}
+
+TEST_F(StoreTest, EraseEmptiesTheStoreAndItsSnapshot) {
+    Snapshot snapshot;
+    snapshot.rev = 5;
+    snapshot.needsFullSync = true;
+    snapshot.tasks = {makeTask("a")};
+    snapshot.projects = {makeProject("p")};
+    snapshot.outbox = {deleteWrite("w", "a")};
+    seed(snapshot);
+    QuilmStore& s = open();
+    s.addArea("Home");
+    s.addHeading("Soon", "p");
+    QSignalSpy tasksSpy(&s, &QuilmStore::tasksChanged);
+    QSignalSpy syncSpy(&s, &QuilmStore::syncStateChanged);
+
+    s.eraseLocalData();
+    EXPECT_TRUE(s.tasks().empty());
+    EXPECT_TRUE(s.projects().empty());
+    EXPECT_TRUE(s.areas().empty());
+    EXPECT_TRUE(s.headings().empty());
+    EXPECT_TRUE(s.outbox().empty());
+    EXPECT_EQ(s.rev(), 0);
+    EXPECT_TRUE(s.needsFullSync());
+    EXPECT_EQ(s.syncState(), SyncState::idle());
+    EXPECT_EQ(tasksSpy.count(), 1);
+    EXPECT_EQ(syncSpy.count(), 0);
+    EXPECT_FALSE(storage->stored());
+
+    // Erasing again changes nothing and tells no one.
+    s.eraseLocalData();
+    EXPECT_EQ(tasksSpy.count(), 1);
+}
+
+TEST_F(StoreTest, AFailedEraseIsLogged) {
+    seed(Snapshot{});
+    QuilmStore& s = open();
+    storage->failErase = true;
+    LogCapture log(category);
+    s.eraseLocalData();
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0],
+              (LogCapture::Line{QtCriticalMsg, "Could not erase the local cache: Permission "
+                                               "denied."}));
+}
+
+TEST_F(StoreTest, StoringARecordAlwaysNotifies) {
+    seed(Snapshot{0, false, {makeTask("a")}, {}, {}, {}, {}});
+    QuilmStore& s = open();
+    QSignalSpy tasksSpy(&s, &QuilmStore::tasksChanged);
+    QSignalSpy outboxSpy(&s, &QuilmStore::outboxChanged);
+
+    TaskChanges rename;
+    rename.title = "new";
+    s.updateTask("a", rename);
+    EXPECT_EQ(tasksSpy.count(), 1);
+    EXPECT_EQ(outboxSpy.count(), 1);
+
+    // A change that changes nothing stores, queues and saves nothing.
+    const std::size_t saves = storage->saveCalls();
+    s.updateTask("a", rename);
+    s.updateTask("unknown", rename);
+    EXPECT_EQ(tasksSpy.count(), 1);
+    EXPECT_EQ(outboxSpy.count(), 1);
+    EXPECT_EQ(storage->saveCalls(), saves);
+}
+
+TEST_F(StoreTest, WithoutAutoSyncAWriteIsQueuedAndSaved) {
+    QuilmStore& s = open(false);
+    s.addTask(TaskDraft("x"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.outbox().size(), 1u);
+    EXPECT_EQ(storage->saveCalls(), 1u);
+    EXPECT_FALSE(s.isSyncing());
+    EXPECT_EQ(s.syncState(), SyncState::idle());
+}
+
+TEST_F(StoreTest, AStoreDroppedRightAfterAnEditStartsNoSync) {
+    QuilmStore& s = open(true);
+    s.addTask(TaskDraft("x"));
+    store.reset();
+    // The sync start that the edit queued must not reach the dropped store.
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+} // namespace
+} // namespace quilm::test
