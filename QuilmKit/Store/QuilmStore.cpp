@@ -76,9 +76,8 @@ private:
 
 } // namespace
 
-QuilmStore::QuilmStore(std::shared_ptr<const APIClient> client,
-                       std::shared_ptr<SnapshotStorage> storage, QTimeZone timeZone, bool autoSync,
-                       Clock now, QObject* parent)
+QuilmStore::QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage,
+                       QTimeZone timeZone, bool autoSync, Clock now, QObject* parent)
     : QObject(parent), client_(std::move(client)), storage_(std::move(storage)),
       timeZone_(std::move(timeZone)), autoSync_(autoSync), now_(std::move(now)) {
     today_ = Day::from(now_(), timeZone_);

@@ -101,8 +101,9 @@ struct Fixture {
         else
             storage = std::make_shared<MemorySnapshotStorage>();
         storage->save(makeAccount(count));
-        store = std::make_unique<QuilmStore>(nullptr, storage, QTimeZone::utc(), false,
-                                             [] { return start; });
+        store = std::make_unique<QuilmStore>(
+            APIClient(QUrl("http://127.0.0.1:9"), std::nullopt, nullptr), storage, QTimeZone::utc(),
+            false, [] { return start; });
     }
 
     QTemporaryDir folder;
