@@ -1,0 +1,320 @@
+#include "API/APIClient.h"
+
+namespace quilm {
+
+namespace {
+
+constexpr std::chrono::milliseconds requestTimeout{60'000};
+
+// What a path may hold besides unreserved characters; anything else is percent-encoded.
+constexpr char pathDelimiters[] = "/!$&'()*+,;=:@";
+// Query names and values keep "&", "=" and "+" encoded so that no server splits or reads them
+// as spaces.
+constexpr char queryDelimiters[] = "/?:@!$'()*,;";
+
+QByteArray encodeComponent(const std::string& text, const char* keep) {
+    return QUrl::toPercentEncoding(QString::fromStdString(text), QByteArray(keep));
+}
+
+// {"error": {"code": "...", "message": "..."}}: other keys are ignored.
+struct ErrorBody {
+    std::string code;
+    std::string message;
+};
+
+// The reply wrappers, read only.
+struct SignInReply {
+    SignedIn signedIn;
+};
+struct TokenList {
+    std::vector<DeviceToken> tokens;
+};
+struct TaskList {
+    std::vector<QuilmTask> tasks;
+};
+
+// The object under a required key.
+JsonIn requiredObject(const JsonIn& in, std::string_view key) {
+    std::optional<JsonIn> child = in.member(key);
+    if (!child)
+        in.fail("missing \"" + std::string(key) + "\"");
+    if (child->isNull())
+        child->fail("null where an object is required");
+    child->requireObject();
+    return *child;
+}
+
+} // namespace
+
+template <>
+struct JsonCodec<ErrorBody> {
+    static ErrorBody read(const JsonIn& in) {
+        in.requireObject();
+        const JsonIn inner = requiredObject(in, "error");
+        return ErrorBody{inner.required<std::string>("code"),
+                         inner.required<std::string>("message")};
+    }
+};
+
+// {"user": {"id", "email"?}, "token": {"token"}}
+template <>
+struct JsonCodec<SignInReply> {
+    static SignInReply read(const JsonIn& in) {
+        in.requireObject();
+        const JsonIn user = requiredObject(in, "user");
+        const JsonIn token = requiredObject(in, "token");
+        return SignInReply{SignedIn{user.required<std::string>("id"),
+                                    user.optional<std::string>("email"),
+                                    token.required<std::string>("token")}};
+    }
+};
+
+template <>
+struct JsonCodec<TokenList> {
+    static TokenList read(const JsonIn& in) {
+        in.requireObject();
+        return TokenList{in.required<std::vector<DeviceToken>>("tokens")};
+    }
+};
+
+template <>
+struct JsonCodec<TaskList> {
+    static TaskList read(const JsonIn& in) {
+        in.requireObject();
+        return TaskList{in.required<std::vector<QuilmTask>>("tasks")};
+    }
+};
+
+APIClient::APIClient(QUrl baseURL, std::optional<std::string> token,
+                     std::shared_ptr<HTTPTransport> transport)
+    : baseURL_(std::move(baseURL)), token_(std::move(token)), transport_(std::move(transport)) {}
+
+HTTPRequest APIClient::makeRequest(const std::string& method, const std::string& path,
+                                   const Query& query,
+                                   const std::optional<JSONValue>& body) const {
+    HTTPRequest request;
+
+    QUrl url = baseURL_;
+    QString basePath = url.path(QUrl::FullyEncoded);
+    if (basePath.endsWith(u'/'))
+        basePath.chop(1);
+    const std::string relative = path.starts_with('/') ? path.substr(1) : path;
+    url.setPath(basePath + u'/' + QString::fromLatin1(encodeComponent(relative, pathDelimiters)),
+                QUrl::StrictMode);
+    if (!query.empty()) {
+        QByteArray encoded;
+        for (const auto& [name, value] : query) { // a std::map iterates in name order
+            if (!encoded.isEmpty())
+                encoded += '&';
+            encoded += encodeComponent(name, queryDelimiters) + '=' +
+                       encodeComponent(value, queryDelimiters);
+        }
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    }
+    request.url = std::move(url);
+    request.method = QByteArray::fromStdString(method);
+    request.timeout = requestTimeout;
+
+    if (token_)
+        request.headers.emplace_back("Authorization", "Bearer " + QByteArray::fromStdString(*token_));
+    if (body) {
+        request.headers.emplace_back("Content-Type", "application/json");
+        // A number that JSON cannot hold leaves the request without a body.
+        if (std::expected<std::string, EncodeError> text = encodeJSON(*body))
+            request.body = QByteArray::fromStdString(*text);
+    }
+    return request;
+}
+
+APIResult<QByteArray> APIClient::checkReply(TransportResult reply) {
+    if (!reply) {
+        if (reply.error().kind == TransportError::Kind::replyTooLarge)
+            return std::unexpected(APIError::invalidResponse(reply.error().message));
+        return std::unexpected(APIError::transport(reply.error().message));
+    }
+    if (reply->status >= 200 && reply->status <= 299)
+        return std::move(reply->body);
+    return std::unexpected(httpError(reply->status, reply->body));
+}
+
+APIError APIClient::httpError(int status, const QByteArray& data) {
+    Decoded<ErrorBody> body = decodeJSON<ErrorBody>(std::string_view(data.constData(), data.size()));
+    if (body)
+        return APIError::http(status, std::move(body->code), std::move(body->message));
+    return APIError::http(status, "http_error",
+                          "The server answered with HTTP " + std::to_string(status) + ".");
+}
+
+APIError APIClient::invalidReply(const DecodeError& error) {
+    return APIError::invalidResponse("The server's reply could not be read: " + error.message);
+}
+
+// The coroutines behind the public calls. They take the client by value, so a call keeps its
+// own copy for as long as it runs.
+struct APIClientCalls {
+    static QCoro::Task<APIResult<QByteArray>> request(APIClient client, std::string method,
+                                                      std::string path, APIClient::Query query,
+                                                      std::optional<JSONValue> body) {
+        HTTPRequest request = client.makeRequest(method, path, query, body);
+        if (!client.transport_)
+            co_return std::unexpected(APIError::transport("No network transport is set up."));
+        TransportResult reply = co_await client.transport_->send(std::move(request));
+        co_return APIClient::checkReply(std::move(reply));
+    }
+
+    template <class Reply>
+    static QCoro::Task<APIResult<Reply>> fetch(APIClient client, std::string method,
+                                               std::string path, APIClient::Query query = {},
+                                               std::optional<JSONValue> body = std::nullopt) {
+        APIResult<QByteArray> data = co_await request(std::move(client), std::move(method),
+                                                      std::move(path), std::move(query),
+                                                      std::move(body));
+        if (!data)
+            co_return std::unexpected(std::move(data.error()));
+        co_return APIClient::decode<Reply>(*data);
+    }
+
+    // For wrapped replies: decodes the wrapper and gives one of its members.
+    template <class Reply, class Field>
+    static QCoro::Task<APIResult<Field>> fetchField(Field Reply::*field, APIClient client,
+                                                    std::string method, std::string path,
+                                                    APIClient::Query query = {},
+                                                    std::optional<JSONValue> body = std::nullopt) {
+        APIResult<Reply> reply = co_await fetch<Reply>(std::move(client), std::move(method),
+                                                       std::move(path), std::move(query),
+                                                       std::move(body));
+        if (!reply)
+            co_return std::unexpected(std::move(reply.error()));
+        co_return std::move(*reply.*field);
+    }
+
+    // For calls whose reply body is not read.
+    static QCoro::Task<APIResult<void>> send(APIClient client, std::string method,
+                                             std::string path,
+                                             std::optional<JSONValue> body = std::nullopt) {
+        APIResult<QByteArray> data = co_await request(std::move(client), std::move(method),
+                                                      std::move(path), {}, std::move(body));
+        if (!data)
+            co_return std::unexpected(std::move(data.error()));
+        co_return APIResult<void>();
+    }
+};
+
+QCoro::Task<APIResult<QByteArray>> APIClient::request(std::string method, std::string path,
+                                                      Query query,
+                                                      std::optional<JSONValue> body) const {
+    return APIClientCalls::request(*this, std::move(method), std::move(path), std::move(query),
+                                   std::move(body));
+}
+
+// Account calls before sign-in: a client of their own, without a token.
+
+namespace {
+
+QCoro::Task<APIResult<SignedIn>> signIn(QUrl baseURL, std::shared_ptr<HTTPTransport> transport,
+                                        std::string path, JSONValue::Object body) {
+    return APIClientCalls::fetchField(
+        &SignInReply::signedIn, APIClient(std::move(baseURL), std::nullopt, std::move(transport)),
+        "POST", std::move(path), {}, JSONValue(std::move(body)));
+}
+
+} // namespace
+
+QCoro::Task<APIResult<SignedIn>> APIClient::enter(Entry entry, QUrl baseURL,
+                                                  std::shared_ptr<HTTPTransport> transport) {
+    return signIn(std::move(baseURL), std::move(transport), "/v1/enter",
+                  {{"email", std::move(entry.email)},
+                   {"password", std::move(entry.password)},
+                   {"create", entry.create},
+                   {"timezone", std::move(entry.timezone)},
+                   {"device", std::move(entry.device)}});
+}
+
+QCoro::Task<APIResult<SignedIn>> APIClient::signUp(QUrl baseURL, std::string email,
+                                                   std::string password, std::string timezone,
+                                                   std::string device,
+                                                   std::shared_ptr<HTTPTransport> transport) {
+    return signIn(std::move(baseURL), std::move(transport), "/v1/signup",
+                  {{"email", std::move(email)},
+                   {"password", std::move(password)},
+                   {"timezone", std::move(timezone)},
+                   {"device", std::move(device)}});
+}
+
+QCoro::Task<APIResult<SignedIn>> APIClient::logIn(QUrl baseURL, std::string email,
+                                                  std::string password, std::string device,
+                                                  std::shared_ptr<HTTPTransport> transport) {
+    return signIn(std::move(baseURL), std::move(transport), "/v1/login",
+                  {{"email", std::move(email)},
+                   {"password", std::move(password)},
+                   {"device", std::move(device)}});
+}
+
+QCoro::Task<APIResult<void>> APIClient::forgotPassword(QUrl baseURL, std::string email,
+                                                       std::shared_ptr<HTTPTransport> transport) {
+    return APIClientCalls::send(APIClient(std::move(baseURL), std::nullopt, std::move(transport)),
+                                "POST", "/v1/password/forgot",
+                                JSONValue(JSONValue::Object{{"email", std::move(email)}}));
+}
+
+QCoro::Task<APIResult<void>> APIClient::resetPassword(QUrl baseURL, std::string code,
+                                                      std::string password,
+                                                      std::shared_ptr<HTTPTransport> transport) {
+    // The server knows the e-mailed code as "token".
+    return APIClientCalls::send(
+        APIClient(std::move(baseURL), std::nullopt, std::move(transport)), "POST",
+        "/v1/password/reset",
+        JSONValue(JSONValue::Object{{"token", std::move(code)}, {"password", std::move(password)}}));
+}
+
+// Account calls with the bearer token.
+
+QCoro::Task<APIResult<std::vector<DeviceToken>>> APIClient::tokens() const {
+    return APIClientCalls::fetchField(&TokenList::tokens, *this, "GET", "/v1/tokens");
+}
+
+QCoro::Task<APIResult<void>> APIClient::revokeToken(std::string id) const {
+    return APIClientCalls::send(*this, "DELETE", "/v1/tokens/" + id);
+}
+
+QCoro::Task<APIResult<void>> APIClient::logout() const {
+    return APIClientCalls::send(*this, "POST", "/v1/logout");
+}
+
+QCoro::Task<APIResult<void>> APIClient::deleteAccount() const {
+    return APIClientCalls::send(*this, "DELETE", "/v1/me");
+}
+
+QCoro::Task<APIResult<Account>> APIClient::me() const {
+    return APIClientCalls::fetch<Account>(*this, "GET", "/v1/me");
+}
+
+QCoro::Task<APIResult<Account>> APIClient::updateMe(std::string timezone) const {
+    return APIClientCalls::fetch<Account>(
+        *this, "PATCH", "/v1/me", {},
+        JSONValue(JSONValue::Object{{"timezone", std::move(timezone)}}));
+}
+
+// Data calls.
+
+QCoro::Task<APIResult<SyncResponse>> APIClient::sync(std::int64_t since) const {
+    Query query;
+    if (since >= 1)
+        query.emplace("since", std::to_string(since));
+    return APIClientCalls::fetch<SyncResponse>(*this, "GET", "/v1/sync", std::move(query));
+}
+
+QCoro::Task<APIResult<std::vector<QuilmTask>>> APIClient::tasks(
+    std::optional<ListKind> list) const {
+    Query query;
+    if (list)
+        query.emplace("view", std::string(toString(*list)));
+    return APIClientCalls::fetchField(&TaskList::tasks, *this, "GET", "/v1/tasks",
+                                      std::move(query));
+}
+
+QCoro::Task<APIResult<QByteArray>> APIClient::perform(PendingWrite write) const {
+    return request(std::move(write.method), std::move(write.path), {}, std::move(write.body));
+}
+
+} // namespace quilm

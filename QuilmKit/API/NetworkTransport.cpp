@@ -1,0 +1,138 @@
+#include "API/NetworkTransport.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace quilm {
+
+namespace {
+
+constexpr int defaultIdleTimeoutMs = 60'000;
+
+// Owns a reply for the life of one send(). When the coroutine ends early (its task was
+// dropped) the reply's signals are cut before the abort, so nothing resumes a dead frame.
+class ReplyGuard {
+public:
+    explicit ReplyGuard(QNetworkReply* reply) : reply_(reply) {}
+    ReplyGuard(const ReplyGuard&) = delete;
+    ReplyGuard& operator=(const ReplyGuard&) = delete;
+    ~ReplyGuard() {
+        if (!reply_)
+            return;
+        QObject::disconnect(reply_, nullptr, nullptr, nullptr);
+        if (reply_->isRunning())
+            reply_->abort();
+        reply_->deleteLater();
+    }
+
+private:
+    QPointer<QNetworkReply> reply_;
+};
+
+// Errors of the connection itself, as opposed to statuses that the server chose to send.
+bool isConnectionFailure(QNetworkReply::NetworkError error) {
+    const int code = static_cast<int>(error);
+    return (code >= 1 && code <= 99) || error == QNetworkReply::ProtocolFailure;
+}
+
+std::string tooLargeText() {
+    return "The server's reply is larger than 64 MiB.";
+}
+
+} // namespace
+
+QNetworkAccessManager* sharedNetworkAccessManager() {
+    static QPointer<QNetworkAccessManager> shared;
+    if (!shared) {
+        shared = new QNetworkAccessManager(QCoreApplication::instance());
+        shared->setTransferTimeout(defaultIdleTimeoutMs);
+        shared->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    return shared;
+}
+
+NetworkTransport::NetworkTransport(QNetworkAccessManager* manager)
+    : manager_(manager ? manager : sharedNetworkAccessManager()) {}
+
+QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
+    if (!manager_)
+        co_return std::unexpected(TransportError{TransportError::Kind::failed,
+                                                 "The network is not available."});
+
+    QNetworkRequest outgoing(request.url);
+    outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                          QNetworkRequest::ManualRedirectPolicy);
+    const std::chrono::milliseconds idle = idleTimeout_.value_or(request.timeout);
+    outgoing.setTransferTimeout(static_cast<int>(idle.count()));
+    for (const auto& [name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
+
+    QNetworkReply* reply = request.body
+                               ? manager_->sendCustomRequest(outgoing, request.method, *request.body)
+                               : manager_->sendCustomRequest(outgoing, request.method);
+    ReplyGuard guard(reply);
+
+    QByteArray received;
+    bool tooLarge = false;
+    bool abortedHere = false;
+    // Reading as the bytes come keeps Qt's own buffer small and lets an oversized reply stop
+    // early instead of filling memory.
+    auto take = [&] {
+        if (tooLarge)
+            return;
+        const QByteArray chunk = reply->readAll();
+        if (received.size() + chunk.size() > maxReplyBytes) {
+            tooLarge = true;
+            received.clear();
+            abortedHere = true;
+            reply->abort(); // may resume the coroutine at once: nothing may follow this line
+            return;
+        }
+        received.append(chunk);
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!tooLarge && length.isValid() && length.toLongLong() > maxReplyBytes) {
+            tooLarge = true;
+            abortedHere = true;
+            reply->abort(); // as above
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+
+    if (!reply->isFinished())
+        co_await qCoro(reply).waitForFinished();
+    if (!tooLarge)
+        take();
+
+    if (tooLarge)
+        co_return std::unexpected(
+            TransportError{TransportError::Kind::replyTooLarge, tooLargeText()});
+
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isConnectionFailure(error) || !status.isValid()) {
+        std::string text;
+        if ((error == QNetworkReply::OperationCanceledError && !abortedHere) ||
+            error == QNetworkReply::TimeoutError)
+            text = "The request timed out.";
+        else if (error == QNetworkReply::NoError)
+            text = "The server's reply is not an HTTP reply.";
+        else
+            text = reply->errorString().toStdString();
+        co_return std::unexpected(TransportError{TransportError::Kind::failed, std::move(text)});
+    }
+
+    HTTPResponse response;
+    response.status = status.toInt();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.emplace_back(name, value);
+    response.body = std::move(received);
+    co_return response;
+}
+
+} // namespace quilm
