@@ -12,7 +12,6 @@
 #include "Model/Snapshot.h"
 #include "Store/StoreTypes.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QLoggingCategory>
 #include <QObject>
@@ -178,7 +177,7 @@ private:
     // The sync engine (QuilmStoreSync.cpp). Each step gives the error that ends the pass, if any.
     class PassGuard;
     QCoro::Task<std::optional<APIError>> pushOutbox();
-    void applyServerCopy(const QByteArray& bytes, const EntityRef& entity);
+    void applyServerCopy(std::string_view bytes, const EntityRef& entity);
     QCoro::Task<std::optional<APIError>> pullChanges();
     // Called on erase: the running pass, if any, is over and must not touch the erased state.
     void abandonSyncPass();

@@ -83,9 +83,8 @@ template <class Record> bool dropPurged(RecordMap<Record>& table) {
     return std::erase_if(table, [](const auto& entry) { return bool(entry.second.purged); }) > 0;
 }
 
-template <class Record> std::optional<Record> decodeRecord(const QByteArray& bytes) {
-    Decoded<Record> record =
-        decodeJSON<Record>(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+template <class Record> std::optional<Record> decodeRecord(std::string_view bytes) {
+    Decoded<Record> record = decodeJSON<Record>(bytes);
     if (!record)
         return std::nullopt;
     return std::move(*record);
@@ -152,8 +151,7 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
     while (!outbox_.empty()) {
         // A copy: the entry stays first in the outbox while it is in flight.
         const PendingWrite write = outbox_.front();
-        APIResult<QByteArray> reply =
-            co_await client->request(write.method, write.path, {}, write.body);
+        auto reply = co_await client->request(write.method, write.path, {}, write.body);
         if (!guard.holds())
             co_return std::nullopt;
         if (!reply && !reply.error().isRejection())
@@ -163,7 +161,8 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
         std::erase_if(outbox_, [&](const PendingWrite& entry) { return entry.id == write.id; });
         emit outboxChanged();
         if (reply) {
-            applyServerCopy(*reply, write.entity);
+            applyServerCopy(std::string_view(reply->data(), std::size_t(reply->size())),
+                            write.entity);
         } else {
             // Refused for good: the next pull fetches everything, which brings back the server's
             // version of whatever the write touched.
@@ -175,7 +174,7 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
     co_return std::nullopt;
 }
 
-void QuilmStore::applyServerCopy(const QByteArray& bytes, const EntityRef& entity) {
+void QuilmStore::applyServerCopy(std::string_view bytes, const EntityRef& entity) {
     // A later change of the same record is still unsent; the server's copy would overwrite it.
     const bool pending = std::ranges::any_of(
         outbox_, [&](const PendingWrite& write) { return write.entity == entity; });
