@@ -1,5 +1,7 @@
 #include "API/APIClient.h"
 
+#include <algorithm>
+
 namespace quilm {
 
 namespace {
@@ -11,6 +13,20 @@ constexpr char pathDelimiters[] = "/!$&'()*+,;=:@";
 // Query names and values keep "&", "=" and "+" encoded so that no server splits or reads them
 // as spaces.
 constexpr char queryDelimiters[] = "/?:@!$'()*,;";
+
+// Qt writes header values and the method as they are, so a line break in either would start a
+// header or a request of its own.
+bool fitsInAHeader(std::string_view text) {
+    return std::ranges::none_of(text, [](char c) { return c == '\r' || c == '\n' || c == '\0'; });
+}
+
+bool isMethodName(std::string_view method) {
+    constexpr std::string_view extra = "!#$%&'*+-.^_`|~";
+    return !method.empty() && std::ranges::all_of(method, [&](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               extra.find(c) != std::string_view::npos;
+    });
+}
 
 QByteArray encodeComponent(const std::string& text, const char* keep) {
     return QUrl::toPercentEncoding(QString::fromStdString(text), QByteArray(keep));
@@ -46,8 +62,7 @@ JsonIn requiredObject(const JsonIn& in, std::string_view key) {
 
 } // namespace
 
-template <>
-struct JsonCodec<ErrorBody> {
+template <> struct JsonCodec<ErrorBody> {
     static ErrorBody read(const JsonIn& in) {
         in.requireObject();
         const JsonIn inner = requiredObject(in, "error");
@@ -57,8 +72,7 @@ struct JsonCodec<ErrorBody> {
 };
 
 // {"user": {"id", "email"?}, "token": {"token"}}
-template <>
-struct JsonCodec<SignInReply> {
+template <> struct JsonCodec<SignInReply> {
     static SignInReply read(const JsonIn& in) {
         in.requireObject();
         const JsonIn user = requiredObject(in, "user");
@@ -69,16 +83,14 @@ struct JsonCodec<SignInReply> {
     }
 };
 
-template <>
-struct JsonCodec<TokenList> {
+template <> struct JsonCodec<TokenList> {
     static TokenList read(const JsonIn& in) {
         in.requireObject();
         return TokenList{in.required<std::vector<DeviceToken>>("tokens")};
     }
 };
 
-template <>
-struct JsonCodec<TaskList> {
+template <> struct JsonCodec<TaskList> {
     static TaskList read(const JsonIn& in) {
         in.requireObject();
         return TaskList{in.required<std::vector<QuilmTask>>("tasks")};
@@ -90,8 +102,7 @@ APIClient::APIClient(QUrl baseURL, std::optional<std::string> token,
     : baseURL_(std::move(baseURL)), token_(std::move(token)), transport_(std::move(transport)) {}
 
 HTTPRequest APIClient::makeRequest(const std::string& method, const std::string& path,
-                                   const Query& query,
-                                   const std::optional<JSONValue>& body) const {
+                                   const Query& query, const std::optional<JSONValue>& body) const {
     HTTPRequest request;
 
     QUrl url = baseURL_;
@@ -116,17 +127,18 @@ HTTPRequest APIClient::makeRequest(const std::string& method, const std::string&
     request.timeout = requestTimeout;
 
     if (token_)
-        request.headers.emplace_back("Authorization", "Bearer " + QByteArray::fromStdString(*token_));
+        request.headers.emplace_back("Authorization",
+                                     "Bearer " + QByteArray::fromStdString(*token_));
     if (body) {
         request.headers.emplace_back("Content-Type", "application/json");
         // A number that JSON cannot hold leaves the request without a body.
         if (std::expected<std::string, EncodeError> text = encodeJSON(*body))
-            request.body = QByteArray::fromStdString(*text);
+            request.body = std::move(*text);
     }
     return request;
 }
 
-APIResult<QByteArray> APIClient::checkReply(TransportResult reply) {
+APIResult<std::string> APIClient::checkReply(TransportResult reply) {
     if (!reply) {
         if (reply.error().kind == TransportError::Kind::replyTooLarge)
             return std::unexpected(APIError::invalidResponse(reply.error().message));
@@ -137,8 +149,8 @@ APIResult<QByteArray> APIClient::checkReply(TransportResult reply) {
     return std::unexpected(httpError(reply->status, reply->body));
 }
 
-APIError APIClient::httpError(int status, const QByteArray& data) {
-    Decoded<ErrorBody> body = decodeJSON<ErrorBody>(std::string_view(data.constData(), data.size()));
+APIError APIClient::httpError(int status, std::string_view data) {
+    Decoded<ErrorBody> body = decodeJSON<ErrorBody>(data);
     if (body)
         return APIError::http(status, std::move(body->code), std::move(body->message));
     return APIError::http(status, "http_error",
@@ -152,12 +164,17 @@ APIError APIClient::invalidReply(const DecodeError& error) {
 // The coroutines behind the public calls. They take the client by value, so a call keeps its
 // own copy for as long as it runs.
 struct APIClientCalls {
-    static QCoro::Task<APIResult<QByteArray>> request(APIClient client, std::string method,
-                                                      std::string path, APIClient::Query query,
-                                                      std::optional<JSONValue> body) {
-        HTTPRequest request = client.makeRequest(method, path, query, body);
+    static QCoro::Task<APIResult<std::string>> request(APIClient client, std::string method,
+                                                       std::string path, APIClient::Query query,
+                                                       std::optional<JSONValue> body) {
         if (!client.transport_)
             co_return std::unexpected(APIError::transport("No network transport is set up."));
+        if (!isMethodName(method))
+            co_return std::unexpected(APIError::transport("The request method is not valid."));
+        if (client.token_ && !fitsInAHeader(*client.token_))
+            co_return std::unexpected(
+                APIError::transport("The sign-in token holds a line break and cannot be sent."));
+        HTTPRequest request = client.makeRequest(method, path, query, body);
         TransportResult reply = co_await client.transport_->send(std::move(request));
         co_return APIClient::checkReply(std::move(reply));
     }
@@ -166,9 +183,9 @@ struct APIClientCalls {
     static QCoro::Task<APIResult<Reply>> fetch(APIClient client, std::string method,
                                                std::string path, APIClient::Query query = {},
                                                std::optional<JSONValue> body = std::nullopt) {
-        APIResult<QByteArray> data = co_await request(std::move(client), std::move(method),
-                                                      std::move(path), std::move(query),
-                                                      std::move(body));
+        APIResult<std::string> data =
+            co_await request(std::move(client), std::move(method), std::move(path),
+                             std::move(query), std::move(body));
         if (!data)
             co_return std::unexpected(std::move(data.error()));
         co_return APIClient::decode<Reply>(*data);
@@ -176,33 +193,31 @@ struct APIClientCalls {
 
     // For wrapped replies: decodes the wrapper and gives one of its members.
     template <class Reply, class Field>
-    static QCoro::Task<APIResult<Field>> fetchField(Field Reply::*field, APIClient client,
-                                                    std::string method, std::string path,
-                                                    APIClient::Query query = {},
-                                                    std::optional<JSONValue> body = std::nullopt) {
-        APIResult<Reply> reply = co_await fetch<Reply>(std::move(client), std::move(method),
-                                                       std::move(path), std::move(query),
-                                                       std::move(body));
+    static QCoro::Task<APIResult<Field>>
+    fetchField(Field Reply::*field, APIClient client, std::string method, std::string path,
+               APIClient::Query query = {}, std::optional<JSONValue> body = std::nullopt) {
+        APIResult<Reply> reply =
+            co_await fetch<Reply>(std::move(client), std::move(method), std::move(path),
+                                  std::move(query), std::move(body));
         if (!reply)
             co_return std::unexpected(std::move(reply.error()));
         co_return std::move(*reply.*field);
     }
 
     // For calls whose reply body is not read.
-    static QCoro::Task<APIResult<void>> send(APIClient client, std::string method,
-                                             std::string path,
+    static QCoro::Task<APIResult<void>> send(APIClient client, std::string method, std::string path,
                                              std::optional<JSONValue> body = std::nullopt) {
-        APIResult<QByteArray> data = co_await request(std::move(client), std::move(method),
-                                                      std::move(path), {}, std::move(body));
+        APIResult<std::string> data = co_await request(std::move(client), std::move(method),
+                                                       std::move(path), {}, std::move(body));
         if (!data)
             co_return std::unexpected(std::move(data.error()));
         co_return APIResult<void>();
     }
 };
 
-QCoro::Task<APIResult<QByteArray>> APIClient::request(std::string method, std::string path,
-                                                      Query query,
-                                                      std::optional<JSONValue> body) const {
+QCoro::Task<APIResult<std::string>> APIClient::request(std::string method, std::string path,
+                                                       Query query,
+                                                       std::optional<JSONValue> body) const {
     return APIClientCalls::request(*this, std::move(method), std::move(path), std::move(query),
                                    std::move(body));
 }
@@ -261,10 +276,10 @@ QCoro::Task<APIResult<void>> APIClient::resetPassword(QUrl baseURL, std::string 
                                                       std::string password,
                                                       std::shared_ptr<HTTPTransport> transport) {
     // The server knows the e-mailed code as "token".
-    return APIClientCalls::send(
-        APIClient(std::move(baseURL), std::nullopt, std::move(transport)), "POST",
-        "/v1/password/reset",
-        JSONValue(JSONValue::Object{{"token", std::move(code)}, {"password", std::move(password)}}));
+    return APIClientCalls::send(APIClient(std::move(baseURL), std::nullopt, std::move(transport)),
+                                "POST", "/v1/password/reset",
+                                JSONValue(JSONValue::Object{{"token", std::move(code)},
+                                                            {"password", std::move(password)}}));
 }
 
 // Account calls with the bearer token.
@@ -304,8 +319,8 @@ QCoro::Task<APIResult<SyncResponse>> APIClient::sync(std::int64_t since) const {
     return APIClientCalls::fetch<SyncResponse>(*this, "GET", "/v1/sync", std::move(query));
 }
 
-QCoro::Task<APIResult<std::vector<QuilmTask>>> APIClient::tasks(
-    std::optional<ListKind> list) const {
+QCoro::Task<APIResult<std::vector<QuilmTask>>>
+APIClient::tasks(std::optional<ListKind> list) const {
     Query query;
     if (list)
         query.emplace("view", std::string(toString(*list)));
@@ -313,7 +328,7 @@ QCoro::Task<APIResult<std::vector<QuilmTask>>> APIClient::tasks(
                                       std::move(query));
 }
 
-QCoro::Task<APIResult<QByteArray>> APIClient::perform(PendingWrite write) const {
+QCoro::Task<APIResult<std::string>> APIClient::perform(PendingWrite write) const {
     return request(std::move(write.method), std::move(write.path), {}, std::move(write.body));
 }
 

@@ -13,7 +13,6 @@
 #include "Model/Records.h"
 #include "Model/Snapshot.h"
 
-#include <QByteArray>
 #include <QUrl>
 
 #include <cstdint>
@@ -22,12 +21,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quilm {
 
-template <class T>
-using APIResult = std::expected<T, APIError>;
+template <class T> using APIResult = std::expected<T, APIError>;
 
 // What a sign-in call gives.
 struct SignedIn {
@@ -62,9 +61,9 @@ public:
 
     // The one road to the server: the path goes after the base address's own path, the query
     // is sent sorted by name, the body as compact JSON. Gives the body of a 2xx reply.
-    QCoro::Task<APIResult<QByteArray>> request(std::string method, std::string path,
-                                               Query query = {},
-                                               std::optional<JSONValue> body = std::nullopt) const;
+    QCoro::Task<APIResult<std::string>> request(std::string method, std::string path,
+                                                Query query = {},
+                                                std::optional<JSONValue> body = std::nullopt) const;
 
     // Before sign-in: these build their own client without a token.
     static QCoro::Task<APIResult<SignedIn>> enter(Entry entry, QUrl baseURL,
@@ -95,19 +94,18 @@ public:
     // The tasks of one list, or of every list.
     QCoro::Task<APIResult<std::vector<QuilmTask>>> tasks(std::optional<ListKind> list) const;
     // Sends one queued write; gives the reply body undecoded.
-    QCoro::Task<APIResult<QByteArray>> perform(PendingWrite write) const;
+    QCoro::Task<APIResult<std::string>> perform(PendingWrite write) const;
 
 private:
     friend struct APIClientCalls;
 
-    HTTPRequest makeRequest(const std::string& method, const std::string& path,
-                            const Query& query, const std::optional<JSONValue>& body) const;
-    static APIResult<QByteArray> checkReply(TransportResult reply);
-    static APIError httpError(int status, const QByteArray& data);
+    HTTPRequest makeRequest(const std::string& method, const std::string& path, const Query& query,
+                            const std::optional<JSONValue>& body) const;
+    static APIResult<std::string> checkReply(TransportResult reply);
+    static APIError httpError(int status, std::string_view data);
 
-    template <class T>
-    static APIResult<T> decode(const QByteArray& data) {
-        Decoded<T> value = decodeJSON<T>(std::string_view(data.constData(), data.size()));
+    template <class T> static APIResult<T> decode(std::string_view data) {
+        Decoded<T> value = decodeJSON<T>(data);
         if (!value)
             return std::unexpected(invalidReply(value.error()));
         return std::move(*value);

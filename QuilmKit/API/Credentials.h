@@ -27,8 +27,7 @@ struct Credentials {
 
 // Written as {"baseURL", "token", "accountID" when known}; an address that does not parse as a
 // URL fails the decoding.
-template <>
-struct JsonCodec<Credentials> {
+template <> struct JsonCodec<Credentials> {
     static Credentials read(const JsonIn& in);
     static void write(JsonWriter& out, const Credentials& value);
 };

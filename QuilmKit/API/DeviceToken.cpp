@@ -6,7 +6,6 @@
 #include <QTime>
 #include <QTimeZone>
 
-
 namespace quilm {
 
 namespace {
@@ -44,9 +43,8 @@ std::optional<QDateTime> parseTimestamp(std::string_view text) {
     int year, month, day, hour, minute, second;
     if (!readDigits(text, at, 4, year) || !expect(text, at, '-') ||
         !readDigits(text, at, 2, month) || !expect(text, at, '-') ||
-        !readDigits(text, at, 2, day) || !expect(text, at, 'T') ||
-        !readDigits(text, at, 2, hour) || !expect(text, at, ':') ||
-        !readDigits(text, at, 2, minute) || !expect(text, at, ':') ||
+        !readDigits(text, at, 2, day) || !expect(text, at, 'T') || !readDigits(text, at, 2, hour) ||
+        !expect(text, at, ':') || !readDigits(text, at, 2, minute) || !expect(text, at, ':') ||
         !readDigits(text, at, 2, second) || !expect(text, at, '.'))
         return std::nullopt;
 
@@ -126,8 +124,8 @@ void JsonCodec<DeviceToken>::write(JsonWriter& out, const DeviceToken& value) {
 
 } // namespace quilm
 
-std::size_t std::hash<quilm::DeviceToken>::operator()(
-    const quilm::DeviceToken& token) const noexcept {
+std::size_t
+std::hash<quilm::DeviceToken>::operator()(const quilm::DeviceToken& token) const noexcept {
     return quilm::hashAll(token.id, token.name, token.kind, token.createdAt, token.lastUsedAt,
                           token.current);
 }

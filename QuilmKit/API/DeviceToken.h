@@ -38,15 +38,13 @@ std::string_view toString(DeviceToken::Kind kind);
 // Parses the timestamp form that DeviceToken::lastUsed() accepts.
 std::optional<QDateTime> parseTimestamp(std::string_view text);
 
-template <>
-struct JsonCodec<DeviceToken> {
+template <> struct JsonCodec<DeviceToken> {
     static DeviceToken read(const JsonIn& in);
     static void write(JsonWriter& out, const DeviceToken& value);
 };
 
 } // namespace quilm
 
-template <>
-struct std::hash<quilm::DeviceToken> {
+template <> struct std::hash<quilm::DeviceToken> {
     std::size_t operator()(const quilm::DeviceToken& token) const noexcept;
 };

@@ -27,7 +27,7 @@ struct HTTPRequest {
     QUrl url;
     QByteArray method;
     HTTPHeaders headers; // in the order they were set
-    std::optional<QByteArray> body;
+    std::optional<std::string> body;
     // How long the request may stay idle before it fails.
     std::chrono::milliseconds timeout{60'000};
 
@@ -39,7 +39,7 @@ struct HTTPRequest {
 struct HTTPResponse {
     int status = 0;
     HTTPHeaders headers;
-    QByteArray body;
+    std::string body;
 
     std::optional<QByteArray> header(QByteArrayView name) const {
         return findHeader(headers, name);

@@ -1,5 +1,4 @@
-// libsecret first: GLib's headers use "signals" as a name, which Qt's headers define as a macro.
-#include <libsecret/secret.h>
+#include "API/KeychainSchema.h" // first: see there
 
 #include "API/KeychainCredentialStore.h"
 
@@ -8,19 +7,6 @@
 namespace quilm {
 
 namespace {
-
-const SecretSchema* credentialsSchema() {
-    static const SecretSchema schema = {
-        "app.quilm.Credentials",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SecretSchemaAttributeType(0)},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-    return &schema;
-}
 
 struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -32,13 +18,28 @@ struct SecretFree {
 };
 using SecretPtr = std::unique_ptr<gchar, SecretFree>;
 
+SecretSchema makeSchema(SecretSchemaFlags flags) {
+    SecretSchema schema{};
+    schema.name = "app.quilm.Credentials";
+    schema.flags = flags;
+    schema.attributes[0] = {"service", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    schema.attributes[1] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return schema; // the zeroed entry after them ends the list
+}
+
 } // namespace
+
+const SecretSchema* credentialsSchema(SecretSchemaFlags flags) {
+    static const SecretSchema byName = makeSchema(SECRET_SCHEMA_NONE);
+    static const SecretSchema byAttributes = makeSchema(SECRET_SCHEMA_DONT_MATCH_NAME);
+    return (flags & SECRET_SCHEMA_DONT_MATCH_NAME) ? &byAttributes : &byName;
+}
 
 std::optional<Credentials> KeychainCredentialStore::load() const {
     GError* rawError = nullptr;
-    SecretPtr secret(secret_password_lookup_sync(credentialsSchema(), nullptr, &rawError,
-                                                 "service", service_.c_str(), "account",
-                                                 account_.c_str(), nullptr));
+    SecretPtr secret(secret_password_lookup_sync(credentialsSchema(), nullptr, &rawError, "service",
+                                                 service_.c_str(), "account", account_.c_str(),
+                                                 nullptr));
     ErrorPtr error(rawError);
     if (error || !secret)
         return std::nullopt;
@@ -48,8 +49,8 @@ std::optional<Credentials> KeychainCredentialStore::load() const {
     return std::move(*credentials);
 }
 
-std::expected<void, KeychainError> KeychainCredentialStore::save(
-    const Credentials& credentials) const {
+std::expected<void, KeychainError>
+KeychainCredentialStore::save(const Credentials& credentials) const {
     // Credentials hold no numbers, so their encoding cannot fail.
     const std::string text = encodeJSON(credentials).value_or(std::string());
 
@@ -70,8 +71,8 @@ std::expected<void, KeychainError> KeychainCredentialStore::save(
 
 void KeychainCredentialStore::remove() const {
     GError* rawError = nullptr;
-    secret_password_clear_sync(credentialsSchema(), nullptr, &rawError, "service",
-                               service_.c_str(), "account", account_.c_str(), nullptr);
+    secret_password_clear_sync(credentialsSchema(), nullptr, &rawError, "service", service_.c_str(),
+                               "account", account_.c_str(), nullptr);
     ErrorPtr error(rawError);
 }
 

@@ -60,8 +60,8 @@ NetworkTransport::NetworkTransport(QNetworkAccessManager* manager)
 
 QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
     if (!manager_)
-        co_return std::unexpected(TransportError{TransportError::Kind::failed,
-                                                 "The network is not available."});
+        co_return std::unexpected(
+            TransportError{TransportError::Kind::failed, "The network is not available."});
 
     QNetworkRequest outgoing(request.url);
     outgoing.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
@@ -70,13 +70,19 @@ QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
     outgoing.setTransferTimeout(static_cast<int>(idle.count()));
     for (const auto& [name, value] : request.headers)
         outgoing.setRawHeader(name, value);
+    // Qt frames a body-less POST without Content-Length, and some servers (cpp-httplib among
+    // them) then wait for a body until their read time-out.
+    if (!request.body &&
+        (request.method == "POST" || request.method == "PUT" || request.method == "PATCH"))
+        outgoing.setRawHeader("Content-Length", "0");
 
-    QNetworkReply* reply = request.body
-                               ? manager_->sendCustomRequest(outgoing, request.method, *request.body)
-                               : manager_->sendCustomRequest(outgoing, request.method);
+    QNetworkReply* reply =
+        request.body ? manager_->sendCustomRequest(outgoing, request.method,
+                                                   QByteArray::fromStdString(*request.body))
+                     : manager_->sendCustomRequest(outgoing, request.method);
     ReplyGuard guard(reply);
 
-    QByteArray received;
+    std::string received;
     bool tooLarge = false;
     bool abortedHere = false;
     // Reading as the bytes come keeps Qt's own buffer small and lets an oversized reply stop
@@ -85,14 +91,14 @@ QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
         if (tooLarge)
             return;
         const QByteArray chunk = reply->readAll();
-        if (received.size() + chunk.size() > maxReplyBytes) {
+        if (static_cast<std::int64_t>(received.size() + chunk.size()) > maxReplyBytes) {
             tooLarge = true;
             received.clear();
             abortedHere = true;
             reply->abort(); // may resume the coroutine at once: nothing may follow this line
             return;
         }
-        received.append(chunk);
+        received.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -106,7 +112,7 @@ QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
 
     if (!reply->isFinished())
         co_await qCoro(reply).waitForFinished();
-    if (!tooLarge)
+    if (!tooLarge && reply->isOpen())
         take();
 
     if (tooLarge)

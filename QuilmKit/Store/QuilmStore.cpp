@@ -33,11 +33,51 @@ void assignIfDifferent(Record& field, Record value, Notify notify) {
     notify();
 }
 
+// Lends the records of a map to a snapshot list and takes them back when it goes out of scope.
+// Saving then costs no copy of every record: moving a record only moves its strings' buffers.
+// The map is not touched in between, so its order is the same on the way back.
+template <class Record> class Lent {
+public:
+    Lent(RecordMap<Record>& map, std::vector<Record>& list) : map_(map), list_(list) {
+        list_.reserve(map_.size());
+        for (auto& entry : map_)
+            list_.push_back(std::move(entry.second));
+    }
+    ~Lent() {
+        auto back = list_.begin();
+        for (auto& entry : map_)
+            entry.second = std::move(*back++);
+        // The list keeps its capacity for the next save.
+        list_.clear();
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+
+private:
+    RecordMap<Record>& map_;
+    std::vector<Record>& list_;
+};
+
+// Lends the outbox to the snapshot the same way.
+class LentOutbox {
+public:
+    LentOutbox(std::vector<PendingWrite>& outbox, std::vector<PendingWrite>& list)
+        : outbox_(outbox), list_(list) {
+        list_.swap(outbox_);
+    }
+    ~LentOutbox() { list_.swap(outbox_); }
+    LentOutbox(const LentOutbox&) = delete;
+    LentOutbox& operator=(const LentOutbox&) = delete;
+
+private:
+    std::vector<PendingWrite>& outbox_;
+    std::vector<PendingWrite>& list_;
+};
+
 } // namespace
 
-QuilmStore::QuilmStore(std::shared_ptr<const APIClient> client,
-                       std::shared_ptr<SnapshotStorage> storage, QTimeZone timeZone, bool autoSync,
-                       Clock now, QObject* parent)
+QuilmStore::QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage,
+                       QTimeZone timeZone, bool autoSync, Clock now, QObject* parent)
     : QObject(parent), client_(std::move(client)), storage_(std::move(storage)),
       timeZone_(std::move(timeZone)), autoSync_(autoSync), now_(std::move(now)) {
     today_ = Day::from(now_(), timeZone_);
@@ -131,20 +171,20 @@ void QuilmStore::loadSnapshot() {
 }
 
 void QuilmStore::persist() {
-    Snapshot snapshot;
+    // The lists keep their memory from one save to the next: a fresh list of 100,000 records
+    // costs more in page faults than moving the records into it.
+    Snapshot& snapshot = saving_;
     snapshot.rev = rev_;
     snapshot.needsFullSync = needsFullSync_;
-    snapshot.tasks.reserve(tasks_.size());
-    for (const auto& [id, task] : tasks_)
-        snapshot.tasks.push_back(task);
-    for (const auto& [id, project] : projects_)
-        snapshot.projects.push_back(project);
-    for (const auto& [id, area] : areas_)
-        snapshot.areas.push_back(area);
-    for (const auto& [id, heading] : headings_)
-        snapshot.headings.push_back(heading);
-    snapshot.outbox = outbox_;
-    auto saved = storage_->save(snapshot);
+    std::expected<void, StorageError> saved;
+    {
+        Lent<QuilmTask> tasks(tasks_, snapshot.tasks);
+        Lent<Project> projects(projects_, snapshot.projects);
+        Lent<Area> areas(areas_, snapshot.areas);
+        Lent<Heading> headings(headings_, snapshot.headings);
+        LentOutbox outbox(outbox_, snapshot.outbox);
+        saved = storage_->save(snapshot);
+    }
     if (!saved) {
         qCCritical(lcStore).noquote()
             << "Could not save the local cache:" << QString::fromStdString(saved.error().message);

@@ -4,7 +4,7 @@
 // sync status and today's day. Every edit changes it at once, queues one pending write, saves the
 // whole state and (with auto-sync on) starts a sync.
 
-#include "API/APIError.h"
+#include "API/APIClient.h"
 #include "Model/Day.h"
 #include "Model/Enums.h"
 #include "Model/JSONValue.h"
@@ -34,7 +34,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcStore)
 
 namespace quilm {
 
-class APIClient;
 class SnapshotStorage;
 
 // Lets the record maps be searched with a string_view without building a std::string.
@@ -56,8 +55,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // Loads the saved snapshot before it returns.
-    QuilmStore(std::shared_ptr<const APIClient> client, std::shared_ptr<SnapshotStorage> storage,
-               QTimeZone timeZone, bool autoSync, Clock now, QObject* parent = nullptr);
+    QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage, QTimeZone timeZone,
+               bool autoSync, Clock now, QObject* parent = nullptr);
     ~QuilmStore() override;
 
     // Observable state: each has a ...Changed signal.
@@ -77,7 +76,7 @@ public:
     bool isSyncing() const { return isSyncing_; }
     bool autoSync() const { return autoSync_; }
     const QTimeZone& timeZone() const { return timeZone_; }
-    const std::shared_ptr<const APIClient>& client() const { return client_; }
+    const APIClient& client() const { return client_; }
 
     void refreshToday();
     // Empties the store and erases its saved snapshot; a failure is logged.
@@ -216,11 +215,13 @@ private:
     bool wantsResync_ = false;
     // Counts erasures, so that a pass can tell that the data it works on was erased under it.
     std::uint64_t erasures_ = 0;
-    std::shared_ptr<const APIClient> client_;
+    APIClient client_;
     std::shared_ptr<SnapshotStorage> storage_;
     QTimeZone timeZone_;
     bool autoSync_ = false;
     Clock now_;
+    // Scratch space of persist(); empty between saves.
+    Snapshot saving_;
 };
 
 } // namespace quilm

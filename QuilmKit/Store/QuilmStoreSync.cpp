@@ -146,12 +146,12 @@ void QuilmStore::abandonSyncPass() {
 
 QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
     const PassGuard guard(this);
-    // The pass's own reference: the request may outlive the store.
-    const std::shared_ptr<const APIClient> client = client_;
+    // The pass's own copy: the request may outlive the store.
+    const APIClient client = client_;
     while (!outbox_.empty()) {
         // A copy: the entry stays first in the outbox while it is in flight.
         const PendingWrite write = outbox_.front();
-        auto reply = co_await client->request(write.method, write.path, {}, write.body);
+        auto reply = co_await client.request(write.method, write.path, {}, write.body);
         if (!guard.holds())
             co_return std::nullopt;
         if (!reply && !reply.error().isRejection())
@@ -161,8 +161,7 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
         std::erase_if(outbox_, [&](const PendingWrite& entry) { return entry.id == write.id; });
         emit outboxChanged();
         if (reply) {
-            applyServerCopy(std::string_view(reply->data(), std::size_t(reply->size())),
-                            write.entity);
+            applyServerCopy(*reply, write.entity);
         } else {
             // Refused for good: the next pull fetches everything, which brings back the server's
             // version of whatever the write touched.
@@ -205,8 +204,8 @@ void QuilmStore::applyServerCopy(std::string_view bytes, const EntityRef& entity
 
 QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
     const PassGuard guard(this);
-    const std::shared_ptr<const APIClient> client = client_;
-    APIResult<SyncResponse> reply = co_await client->sync(needsFullSync_ ? 0 : rev_);
+    const APIClient client = client_;
+    APIResult<SyncResponse> reply = co_await client.sync(needsFullSync_ ? 0 : rev_);
     if (!guard.holds())
         co_return std::nullopt;
     if (!reply)

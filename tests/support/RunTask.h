@@ -28,8 +28,7 @@ struct TaskTimeout : std::runtime_error {
 
 namespace detail {
 
-template <class T>
-struct RunState {
+template <class T> struct RunState {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     std::optional<Value> value;
     std::exception_ptr error;
@@ -39,8 +38,7 @@ struct RunState {
 
 // Owns the shared state, so a task that outlives runTask() (after a time-out) writes into memory
 // that is still there.
-template <class T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<RunState<T>> state) {
+template <class T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<RunState<T>> state) {
     try {
         if constexpr (std::is_void_v<T>) {
             co_await task;

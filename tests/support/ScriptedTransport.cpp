@@ -12,7 +12,8 @@ class HangAwaiter {
 public:
     explicit HangAwaiter(std::shared_ptr<std::vector<std::coroutine_handle<>>> waiting)
         : waiting_(std::move(waiting)) {}
-    HangAwaiter(const HangAwaiter&) = delete;
+    // QCoro may copy an awaiter before it suspends; a copy is not yet waiting.
+    HangAwaiter(const HangAwaiter& other) : waiting_(other.waiting_) {}
     HangAwaiter& operator=(const HangAwaiter&) = delete;
     ~HangAwaiter() {
         if (self_)
@@ -40,7 +41,7 @@ std::string describe(const HTTPRequest& request) {
 ScriptedTransport::ScriptedTransport()
     : hung_(std::make_shared<std::vector<std::coroutine_handle<>>>()) {}
 
-ScriptedTransport::Step ScriptedTransport::reply(int status, QByteArray body,
+ScriptedTransport::Step ScriptedTransport::reply(int status, std::string body,
                                                  HTTPHeaders headers) {
     Step step;
     step.status = status;
@@ -50,8 +51,7 @@ ScriptedTransport::Step ScriptedTransport::reply(int status, QByteArray body,
 }
 
 ScriptedTransport::Step ScriptedTransport::json(int status, std::string_view body) {
-    return reply(status, QByteArray(body.data(), static_cast<qsizetype>(body.size())),
-                 {{"Content-Type", "application/json"}});
+    return reply(status, std::string(body), {{"Content-Type", "application/json"}});
 }
 
 ScriptedTransport::Step ScriptedTransport::fault(Fault kind, std::string text) {

@@ -37,7 +37,7 @@ public:
 
     struct Step {
         int status = 200;
-        QByteArray body;
+        std::string body;
         HTTPHeaders headers;
         std::optional<Fault> fault;
         std::string text; // the failure's text; empty gives a default per fault
@@ -47,7 +47,7 @@ public:
         bool tooLarge = false;
     };
 
-    static Step reply(int status, QByteArray body = {}, HTTPHeaders headers = {});
+    static Step reply(int status, std::string body = {}, HTTPHeaders headers = {});
     // A reply with a JSON body and its Content-Type.
     static Step json(int status, std::string_view body);
     static Step fault(Fault kind, std::string text = {});

@@ -144,10 +144,9 @@ protected:
     }
 
     QuilmStore& open(bool autoSync = false) {
-        auto client =
-            std::make_shared<const APIClient>(QUrl("http://quilm.test"), "secret", transport);
-        store = std::make_unique<QuilmStore>(client, storage, QTimeZone::utc(), autoSync,
-                                             clock.clock());
+        store =
+            std::make_unique<QuilmStore>(APIClient(QUrl("http://quilm.test"), "secret", transport),
+                                         storage, QTimeZone::utc(), autoSync, clock.clock());
         return *store;
     }
 
