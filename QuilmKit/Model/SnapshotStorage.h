@@ -51,6 +51,8 @@ private:
     static std::expected<std::string, StorageError> directory();
 
     std::string url_;
+    // The last text written, kept so that the next save writes into memory already mapped.
+    std::string buffer_;
 };
 
 // A snapshot kept for the life of the process; shared through std::shared_ptr, so every holder
