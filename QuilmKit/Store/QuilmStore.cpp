@@ -33,11 +33,18 @@ void assignIfDifferent(Record& field, Record value, Notify notify) {
     notify();
 }
 
+template <class Record>
+void writeRecords(JsonWriter& out, std::string_view key, const RecordMap<Record>& records) {
+    out.key(key).beginArray();
+    for (const auto& entry : records)
+        JsonCodec<Record>::write(out, entry.second);
+    out.endArray();
+}
+
 } // namespace
 
-QuilmStore::QuilmStore(std::shared_ptr<const APIClient> client,
-                       std::shared_ptr<SnapshotStorage> storage, QTimeZone timeZone, bool autoSync,
-                       Clock now, QObject* parent)
+QuilmStore::QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage,
+                       QTimeZone timeZone, bool autoSync, Clock now, QObject* parent)
     : QObject(parent), client_(std::move(client)), storage_(std::move(storage)),
       timeZone_(std::move(timeZone)), autoSync_(autoSync), now_(std::move(now)) {
     today_ = Day::from(now_(), timeZone_);
@@ -130,21 +137,23 @@ void QuilmStore::loadSnapshot() {
     setOutbox(std::move(snapshot.outbox));
 }
 
+// The JSON form of a Snapshot of the current state, written straight from the maps: saving then
+// costs no copy of every record.
+void QuilmStore::writeSnapshot(JsonWriter& out) const {
+    out.beginObject();
+    out.key("rev").value(rev_);
+    out.key("needsFullSync").value(needsFullSync_);
+    writeRecords(out, "tasks", tasks_);
+    writeRecords(out, "projects", projects_);
+    writeRecords(out, "areas", areas_);
+    writeRecords(out, "headings", headings_);
+    out.key("outbox");
+    JsonCodec<std::vector<PendingWrite>>::write(out, outbox_);
+    out.endObject();
+}
+
 void QuilmStore::persist() {
-    Snapshot snapshot;
-    snapshot.rev = rev_;
-    snapshot.needsFullSync = needsFullSync_;
-    snapshot.tasks.reserve(tasks_.size());
-    for (const auto& [id, task] : tasks_)
-        snapshot.tasks.push_back(task);
-    for (const auto& [id, project] : projects_)
-        snapshot.projects.push_back(project);
-    for (const auto& [id, area] : areas_)
-        snapshot.areas.push_back(area);
-    for (const auto& [id, heading] : headings_)
-        snapshot.headings.push_back(heading);
-    snapshot.outbox = outbox_;
-    auto saved = storage_->save(snapshot);
+    auto saved = storage_->saveWritten([this](JsonWriter& out) { writeSnapshot(out); });
     if (!saved) {
         qCCritical(lcStore).noquote()
             << "Could not save the local cache:" << QString::fromStdString(saved.error().message);
@@ -195,6 +204,7 @@ void QuilmStore::refreshToday() {
 }
 
 void QuilmStore::eraseLocalData() {
+    abandonSyncPass();
     setTasks({});
     setProjects({});
     setAreas({});
@@ -206,11 +216,6 @@ void QuilmStore::eraseLocalData() {
         qCCritical(lcStore).noquote()
             << "Could not erase the local cache:" << QString::fromStdString(erased.error().message);
     }
-}
-
-// Until the sync engine lands, a pass has nothing to do.
-QCoro::Task<void> QuilmStore::sync() {
-    co_return;
 }
 
 } // namespace quilm

@@ -4,6 +4,7 @@
 // sync status and today's day. Every edit changes it at once, queues one pending write, saves the
 // whole state and (with auto-sync on) starts a sync.
 
+#include "API/APIClient.h"
 #include "Model/Day.h"
 #include "Model/Enums.h"
 #include "Model/JSONValue.h"
@@ -33,7 +34,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcStore)
 
 namespace quilm {
 
-class APIClient;
 class SnapshotStorage;
 
 // Lets the record maps be searched with a string_view without building a std::string.
@@ -55,8 +55,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // Loads the saved snapshot before it returns.
-    QuilmStore(std::shared_ptr<const APIClient> client, std::shared_ptr<SnapshotStorage> storage,
-               QTimeZone timeZone, bool autoSync, Clock now, QObject* parent = nullptr);
+    QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage, QTimeZone timeZone,
+               bool autoSync, Clock now, QObject* parent = nullptr);
     ~QuilmStore() override;
 
     // Observable state: each has a ...Changed signal.
@@ -76,7 +76,7 @@ public:
     bool isSyncing() const { return isSyncing_; }
     bool autoSync() const { return autoSync_; }
     const QTimeZone& timeZone() const { return timeZone_; }
-    const std::shared_ptr<const APIClient>& client() const { return client_; }
+    const APIClient& client() const { return client_; }
 
     void refreshToday();
     // Empties the store and erases its saved snapshot; a failure is logged.
@@ -127,9 +127,13 @@ public:
     void renameHeading(std::string_view id, std::string title);
     void trashHeading(std::string_view id);
 
-    // One sync pass. Resumes on the main thread after each suspension; a resumed pass must check
-    // that the store still exists (see startSync()).
+    // One sync pass: pushes the outbox, pulls and merges, and repeats while more was asked for.
+    // A call made while a pass runs only asks that pass for one more cycle and returns at once.
+    // A pass ends early, touching nothing, when the store is destroyed or its data erased while
+    // a request is in flight.
     QCoro::Task<void> sync();
+    // True while the outbox holds writes; changes with outboxChanged().
+    bool hasUnsentChanges() const { return !outbox_.empty(); }
 
 signals:
     void tasksChanged();
@@ -162,12 +166,21 @@ private:
 
     void loadSnapshot();
     void persist();
+    void writeSnapshot(JsonWriter& out) const;
     // The write tail of every edit: queue, save, and start a sync when auto-sync is on.
     void enqueue(PendingWrite write);
     // Builds a write with a fresh id and hands it to enqueue().
     void queueWrite(std::string method, std::string path, std::optional<JSONValue> body,
                     EntityKind kind, std::string entityId);
     void startSync();
+
+    // The sync engine (QuilmStoreSync.cpp). Each step gives the error that ends the pass, if any.
+    class PassGuard;
+    QCoro::Task<std::optional<APIError>> pushOutbox();
+    void applyServerCopy(std::string_view bytes, const EntityRef& entity);
+    QCoro::Task<std::optional<APIError>> pullChanges();
+    // Called on erase: the running pass, if any, is over and must not touch the erased state.
+    void abandonSyncPass();
     std::string nowStamp() const;
     // The clock's instant in whole milliseconds since 1970, as a position.
     double nowPosition() const;
@@ -201,7 +214,9 @@ private:
     bool needsFullSync_ = false;
     bool isSyncing_ = false;
     bool wantsResync_ = false;
-    std::shared_ptr<const APIClient> client_;
+    // Counts erasures, so that a pass can tell that the data it works on was erased under it.
+    std::uint64_t erasures_ = 0;
+    APIClient client_;
     std::shared_ptr<SnapshotStorage> storage_;
     QTimeZone timeZone_;
     bool autoSync_ = false;

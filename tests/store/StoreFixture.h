@@ -25,10 +25,16 @@ inline void PrintTo(const JSONValue& value, std::ostream* out) {
 
 namespace quilm::test {
 
+// A client that is never asked anything: these tests do not sync.
+inline APIClient offlineClient() {
+    return APIClient(QUrl("http://127.0.0.1:9"), std::nullopt, nullptr);
+}
+
 class StoreTest : public ::testing::Test {
 protected:
     QuilmStore& open(bool autoSync = false) {
-        store = std::make_unique<QuilmStore>(nullptr, storage, zone, autoSync, clock.clock());
+        store =
+            std::make_unique<QuilmStore>(offlineClient(), storage, zone, autoSync, clock.clock());
         return *store;
     }
 

@@ -4,8 +4,12 @@
 
 #include "LogCapture.h"
 
+#include "Model/SnapshotStorage.h"
+
 #include <QCoreApplication>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -260,6 +264,130 @@ TEST_F(StoreTest, AStoreDroppedRightAfterAnEditStartsNoSync) {
     // The sync start that the edit queued must not reach the dropped store.
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+// Keeps the text of the last save as written.
+class TextStorage final : public SnapshotStorage {
+public:
+    std::expected<std::optional<Snapshot>, StorageError> load() override { return std::nullopt; }
+    std::expected<void, StorageError> save(const Snapshot& snapshot) override {
+        text = *encodeJSON(snapshot);
+        return {};
+    }
+    std::expected<void, StorageError> erase() override { return {}; }
+    std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override {
+        JsonWriter writer;
+        write(writer);
+        text = writer.take();
+        return {};
+    }
+    std::string text;
+};
+
+TEST_F(StoreTest, TheSavedTextIsTheSnapshotsOwnForm) {
+    auto text = std::make_shared<TextStorage>();
+    store = std::make_unique<QuilmStore>(offlineClient(), text, zone, false, clock.clock());
+    QuilmStore& s = *store;
+    Project project = s.addProject("P", std::nullopt);
+    s.addArea("A");
+    s.addHeading("H", project.id);
+    TaskDraft draft("T");
+    draft.tags = {"x"};
+    draft.checklist = {"step"};
+    draft.projectId = project.id;
+    s.addTask(draft);
+    s.trashProject(project.id);
+
+    // The same state built as a Snapshot, its lists in the maps' order.
+    Snapshot expected;
+    expected.rev = s.rev();
+    expected.needsFullSync = s.needsFullSync();
+    for (const auto& [id, record] : s.tasks())
+        expected.tasks.push_back(record);
+    for (const auto& [id, record] : s.projects())
+        expected.projects.push_back(record);
+    for (const auto& [id, record] : s.areas())
+        expected.areas.push_back(record);
+    for (const auto& [id, record] : s.headings())
+        expected.headings.push_back(record);
+    expected.outbox = s.outbox();
+    EXPECT_EQ(text->text, *encodeJSON(expected));
+}
+
+// The same faults on a real snapshot file.
+class StoreOnFile : public StoreTest {
+protected:
+    QuilmStore& openOn(const QString& path) {
+        file = std::make_shared<FileSnapshotStorage>(path.toStdString());
+        store = std::make_unique<QuilmStore>(offlineClient(), file, zone, false, clock.clock());
+        return *store;
+    }
+
+    static std::optional<Snapshot> readBack(const QString& path) {
+        auto loaded = FileSnapshotStorage(path.toStdString()).load();
+        return loaded ? *loaded : std::nullopt;
+    }
+
+    QTemporaryDir folder;
+    std::shared_ptr<FileSnapshotStorage> file;
+};
+
+bool startsWith(const std::string& text, std::string_view prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+TEST_F(StoreOnFile, ADamagedFileGivesAnEmptyStoreThatSavesAfresh) {
+    const QString path = folder.filePath("account.json");
+    QFile damaged(path);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"rev\": 3, \"tasks\": [");
+    damaged.close();
+    LogCapture log(category);
+
+    QuilmStore& s = openOn(path);
+    EXPECT_TRUE(s.tasks().empty());
+    EXPECT_TRUE(s.needsFullSync());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].type, QtCriticalMsg);
+    EXPECT_TRUE(startsWith(log.lines()[0].message, "Could not read the local cache: "))
+        << log.lines()[0].message;
+
+    QuilmTask created = s.addTask(TaskDraft("x"));
+    std::optional<Snapshot> saved = readBack(path);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->needsFullSync);
+    EXPECT_EQ(saved->tasks, std::vector<QuilmTask>{created});
+    EXPECT_EQ(saved->outbox, s.outbox());
+}
+
+TEST_F(StoreOnFile, AnUnwritableFolderKeepsEverythingForTheNextSave) {
+    // A file where the folder should be: the folder cannot be made, even by root.
+    const QString blocker = folder.filePath("blocked");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString path = blocker + "/account.json";
+    QuilmStore& s = openOn(path);
+    LogCapture log(category);
+
+    QuilmTask first = s.addTask(TaskDraft("first"));
+    s.trashTask(first.id);
+    EXPECT_EQ(log.lines().size(), 2u);
+    for (const auto& line : log.lines()) {
+        EXPECT_EQ(line.type, QtCriticalMsg);
+        EXPECT_TRUE(startsWith(line.message, "Could not save the local cache: ")) << line.message;
+    }
+    EXPECT_TRUE(task(first.id).deletedAt);
+    EXPECT_EQ(s.outbox().size(), 2u);
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    QuilmTask second = s.addTask(TaskDraft("second"));
+    std::optional<Snapshot> saved = readBack(path);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->tasks.size(), 2u);
+    EXPECT_EQ(saved->outbox, s.outbox());
+    EXPECT_EQ(saved->outbox.size(), 3u);
+    EXPECT_EQ(log.lines().size(), 2u);
 }
 
 } // namespace

@@ -1,0 +1,428 @@
+#include "Accounts.h"
+
+#include "RequestBody.h"
+
+#include "Model/Enums.h"
+#include "Model/JSON.h"
+#include "Model/Records.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <cctype>
+
+namespace quilm::server {
+
+namespace {
+
+ApiError tooManyAttempts() {
+    return {429, "too_many_attempts", "Too many tries. Wait a few minutes and try again."};
+}
+
+ApiError invalidCredentials() {
+    return {401, "invalid_credentials", "That password is not right."};
+}
+
+ApiError invalidCode() {
+    return {400, "invalid_token", "That code has expired or was already used. Ask for a new one."};
+}
+
+struct SignInBody {
+    std::string email;
+    std::string password;
+    bool create = false;
+    std::optional<std::string> timezone;
+    std::optional<std::string> device;
+};
+
+SignInBody readSignIn(const JsonIn& in) {
+    SignInBody body;
+    body.email = in.required<std::string>("email");
+    body.password = in.required<std::string>("password");
+    body.create = in.optional<bool>("create").value_or(false);
+    body.timezone = in.optional<std::string>("timezone");
+    body.device = in.optional<std::string>("device");
+    return body;
+}
+
+struct ResetBody {
+    std::string code;
+    std::string password;
+};
+
+ResetBody readReset(const JsonIn& in) {
+    return {in.required<std::string>("token"), in.required<std::string>("password")};
+}
+
+std::string readEmail(const JsonIn& in) {
+    return in.required<std::string>("email");
+}
+
+std::optional<std::string> readTimezone(const JsonIn& in) {
+    return textOf(in, "timezone", limits::timezone);
+}
+
+std::string readTokenName(const JsonIn& in) {
+    std::optional<std::string> name = textOf(in, "name", limits::name);
+    if (!name || name->empty())
+        throw DecodeError{"name: a token needs a name"};
+    return *name;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+// local@domain.tld, without spaces or control characters.
+bool plausibleEmail(std::string_view email) {
+    if (email.size() < 5 || email.size() > limits::email)
+        return false;
+    const std::size_t at = email.find('@');
+    if (at == 0 || at == std::string_view::npos ||
+        email.find('@', at + 1) != std::string_view::npos)
+        return false;
+    const std::string_view domain = email.substr(at + 1);
+    const std::size_t dot = domain.rfind('.');
+    if (dot == 0 || dot == std::string_view::npos || dot + 1 == domain.size() ||
+        domain.front() == '.' || domain.find("..") != std::string_view::npos)
+        return false;
+    return std::none_of(email.begin(), email.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7f;
+    });
+}
+
+std::string emailKey(std::string_view email) {
+    return QString::fromUtf8(email.data(), static_cast<qsizetype>(email.size()))
+        .toCaseFolded()
+        .toStdString();
+}
+
+std::optional<ApiError> passwordProblem(std::string_view password) {
+    if (characterCount(password) < 8)
+        return ApiError::invalidRequest("password: use at least 8 characters");
+    if (password.size() > limits::passwordBytes)
+        return ApiError::invalidRequest("password: longer than " +
+                                        std::to_string(limits::passwordBytes) + " bytes");
+    return std::nullopt;
+}
+
+std::string emailLimitKey(std::string_view key) {
+    return "email " + std::string(key);
+}
+std::string addressLimitKey(std::string_view address) {
+    return "address " + std::string(address);
+}
+
+void writeDeviceToken(JsonWriter& out, const StoredToken& token, bool current) {
+    out.key("id").value(token.id);
+    out.key("name").value(token.name);
+    out.key("kind").value(token.kind == TokenKind::api ? "api" : "session");
+    out.key("createdAt").value(token.createdAt);
+    if (token.lastUsedAt)
+        out.key("lastUsedAt").value(*token.lastUsedAt);
+    out.key("current").value(current);
+}
+
+// A new token; `text` receives the bearer text, which exists only in the reply.
+StoredToken newStoredToken(std::string_view accountId, std::string name, TokenKind kind,
+                           TimePoint now, std::string& text) {
+    text = newToken();
+    StoredToken token;
+    token.id = makeID();
+    token.accountId = std::string(accountId);
+    token.hash = secretHash(text);
+    token.name = std::move(name);
+    token.kind = kind;
+    token.createdAt = isoStamp(now);
+    // A session token is used by the sign-in that makes it; an API token waits for its script.
+    if (kind == TokenKind::session)
+        token.lastUsedAt = token.createdAt;
+    token.lastUsedMs = unixMillis(now);
+    return token;
+}
+
+std::string deviceName(const std::optional<std::string>& device) {
+    std::string name = trimmed(device.value_or(""));
+    if (name.empty())
+        return "Unknown device";
+    if (characterCount(name) > limits::name)
+        name =
+            QString::fromStdString(name).left(static_cast<qsizetype>(limits::name)).toStdString();
+    return name;
+}
+
+std::string signedInReply(const StoredAccount& account, const std::string& token) {
+    JsonWriter out;
+    out.beginObject();
+    out.key("user").beginObject();
+    out.key("id").value(account.id);
+    out.key("email").value(account.email);
+    out.endObject();
+    out.key("token").beginObject().key("token").value(token).endObject();
+    out.endObject();
+    return out.take();
+}
+
+const std::string emptyObject = "{}";
+
+} // namespace
+
+bool isKnownTimeZone(std::string_view id) {
+    return !id.empty() && QTimeZone::isTimeZoneIdAvailable(
+                              QByteArray(id.data(), static_cast<qsizetype>(id.size())));
+}
+
+Day dayIn(std::string_view timezone, TimePoint now) {
+    QTimeZone zone(QByteArray(timezone.data(), static_cast<qsizetype>(timezone.size())));
+    if (!zone.isValid())
+        zone = QTimeZone::utc();
+    return Day::from(QDateTime::fromMSecsSinceEpoch(unixMillis(now), QTimeZone::utc()), zone);
+}
+
+Accounts::Accounts(Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clock clock)
+    : storage_(storage), hasher_(hasher), mailer_(mailer), clock_(clock),
+      failures_(maxFailures, failureWindow, clock) {}
+
+ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBody,
+                                        std::string_view address) {
+    auto body = parseBody<SignInBody, readSignIn>(rawBody);
+    if (!body)
+        return std::unexpected(body.error());
+    const std::string email = trimmed(body->email);
+    if (!plausibleEmail(email))
+        return std::unexpected(ApiError::invalidRequest("email: not a plausible e-mail address"));
+    if (auto problem = passwordProblem(body->password))
+        return std::unexpected(*problem);
+
+    const std::string key = emailKey(email);
+    const std::string byEmail = emailLimitKey(key);
+    const std::string byAddress = addressLimitKey(address);
+    if (failures_.blocked(byEmail) || failures_.blocked(byAddress))
+        return std::unexpected(tooManyAttempts());
+
+    const bool mayCreate =
+        mode == SignInMode::signup || (mode == SignInMode::enter && body->create);
+    std::optional<StoredAccount> account = storage_.accountByEmailKey(key);
+    if (!account) {
+        if (!mayCreate)
+            return std::unexpected(
+                ApiError{404, "no_account", "There is no account with that email yet."});
+        const TimePoint now = clock_();
+        StoredAccount fresh;
+        fresh.id = makeID();
+        fresh.email = email;
+        fresh.emailKey = key;
+        fresh.passwordHash = hasher_.hash(body->password);
+        if (fresh.passwordHash.empty())
+            return std::unexpected(ApiError::internal());
+        const std::string zone = body->timezone.value_or("");
+        fresh.timezone = isKnownTimeZone(zone) ? zone : "UTC";
+        fresh.createdAt = isoStamp(now);
+        std::string text;
+        const StoredToken token =
+            newStoredToken(fresh.id, deviceName(body->device), TokenKind::session, now, text);
+        if (storage_.createAccount(fresh, token))
+            return signedInReply(fresh, text);
+        // Someone made the same account a moment ago: from here on it is an existing one.
+        account = storage_.accountByEmailKey(key);
+        if (!account)
+            return std::unexpected(ApiError::internal());
+    }
+    if (mode == SignInMode::signup)
+        return std::unexpected(ApiError{409, "email_taken",
+                                        "There is already an account with that email. Sign in "
+                                        "instead."});
+    if (!hasher_.verify(account->passwordHash, body->password)) {
+        failures_.recordFailure(byEmail);
+        failures_.recordFailure(byAddress);
+        return std::unexpected(invalidCredentials());
+    }
+    failures_.clear(byEmail);
+    return startSession(*account, deviceName(body->device), clock_());
+}
+
+ApiResult<std::string> Accounts::startSession(const StoredAccount& account, std::string_view device,
+                                              TimePoint now) {
+    std::string text;
+    storage_.addToken(
+        newStoredToken(account.id, std::string(device), TokenKind::session, now, text));
+    return signedInReply(account, text);
+}
+
+ApiResult<std::string> Accounts::forgotPassword(std::string_view rawBody) {
+    auto email = parseBody<std::string, readEmail>(rawBody);
+    if (!email)
+        return std::unexpected(email.error());
+    const std::string address = trimmed(*email);
+    // The answer is the same whether or not the account exists.
+    if (!plausibleEmail(address))
+        return emptyObject;
+    std::optional<StoredAccount> account = storage_.accountByEmailKey(emailKey(address));
+    if (!account)
+        return emptyObject;
+    const TimePoint now = clock_();
+    const std::string code = newResetCode();
+    storage_.addResetCode(secretHash(code), account->id, unixMillis(now),
+                          unixMillis(now + resetCodeLife));
+    mailer_.send({account->email, "Your Quilm password reset code",
+                  "Someone asked to reset the password of your Quilm account.\r\n"
+                  "\r\n"
+                  "Code: " +
+                      code +
+                      "\r\n"
+                      "\r\n"
+                      "The code works once, for 30 minutes. Saving a new password signs every "
+                      "device out.\r\n"
+                      "If you did not ask for it, you can ignore this e-mail.\r\n"});
+    return emptyObject;
+}
+
+ApiResult<std::string> Accounts::resetPassword(std::string_view rawBody, std::string_view address) {
+    auto body = parseBody<ResetBody, readReset>(rawBody);
+    if (!body)
+        return std::unexpected(body.error());
+    const std::string byAddress = addressLimitKey(address);
+    if (failures_.blocked(byAddress))
+        return std::unexpected(tooManyAttempts());
+    if (auto problem = passwordProblem(body->password))
+        return std::unexpected(*problem);
+    const std::string codeHash = secretHash(normalizeResetCode(body->code));
+    const TimePoint now = clock_();
+    if (!storage_.resetCodeAccount(codeHash, unixMillis(now))) {
+        failures_.recordFailure(byAddress);
+        return std::unexpected(invalidCode());
+    }
+    const std::string passwordHash = hasher_.hash(body->password);
+    if (passwordHash.empty())
+        return std::unexpected(ApiError::internal());
+    // The code may have been spent by a parallel request while the password was hashed.
+    if (!storage_.resetPassword(codeHash, unixMillis(clock_()), passwordHash))
+        return std::unexpected(invalidCode());
+    return emptyObject;
+}
+
+bool Accounts::expired(const StoredToken& token, TimePoint now) const {
+    return token.kind == TokenKind::session &&
+           unixMillis(now) - token.lastUsedMs >
+               std::chrono::duration_cast<std::chrono::milliseconds>(sessionTokenLife).count();
+}
+
+ApiResult<Caller> Accounts::authenticate(std::string_view authorization) {
+    static constexpr std::string_view scheme = "bearer ";
+    if (authorization.size() <= scheme.size() ||
+        !std::equal(scheme.begin(), scheme.end(), authorization.begin(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        }))
+        return std::unexpected(ApiError::unauthorized());
+    const std::string text = trimmed(authorization.substr(scheme.size()));
+    if (text.empty())
+        return std::unexpected(ApiError::unauthorized());
+    std::optional<StoredToken> token = storage_.tokenByHash(secretHash(text));
+    if (!token)
+        return std::unexpected(ApiError::unauthorized());
+    const TimePoint now = clock_();
+    if (expired(*token, now)) {
+        storage_.deleteToken(token->accountId, token->id);
+        return std::unexpected(ApiError::unauthorized());
+    }
+    if (!token->lastUsedAt ||
+        unixMillis(now) - token->lastUsedMs >=
+            std::chrono::duration_cast<std::chrono::milliseconds>(lastUsedStep).count())
+        storage_.touchToken(token->id, isoStamp(now), unixMillis(now));
+    return Caller{token->accountId, token->id};
+}
+
+ApiResult<std::string> Accounts::me(const Caller& caller) {
+    std::optional<StoredAccount> stored = storage_.accountById(caller.accountId);
+    if (!stored)
+        return std::unexpected(ApiError::unauthorized());
+    Account account;
+    account.id = stored->id;
+    account.email = stored->email;
+    account.name = stored->name;
+    account.timezone = stored->timezone;
+    account.today = dayIn(stored->timezone, clock_());
+    account.emailVerified = stored->emailVerified;
+    auto text = encodeJSON(account);
+    if (!text)
+        return std::unexpected(ApiError::internal());
+    return std::move(*text);
+}
+
+ApiResult<std::string> Accounts::updateMe(const Caller& caller, std::string_view rawBody) {
+    auto timezone = parseBody<std::optional<std::string>, readTimezone>(rawBody);
+    if (!timezone)
+        return std::unexpected(timezone.error());
+    if (*timezone) {
+        if (!isKnownTimeZone(**timezone))
+            return std::unexpected(
+                ApiError::invalidRequest("timezone: unknown time zone \"" + **timezone + "\""));
+        storage_.setTimezone(caller.accountId, **timezone);
+    }
+    return me(caller);
+}
+
+ApiResult<std::string> Accounts::deleteMe(const Caller& caller) {
+    storage_.deleteAccount(caller.accountId);
+    return emptyObject;
+}
+
+ApiResult<std::string> Accounts::tokens(const Caller& caller) {
+    const TimePoint now = clock_();
+    JsonWriter out;
+    out.beginObject().key("tokens").beginArray();
+    for (const StoredToken& token : storage_.tokensOf(caller.accountId)) {
+        if (expired(token, now))
+            continue;
+        out.beginObject();
+        writeDeviceToken(out, token, token.id == caller.tokenId);
+        out.endObject();
+    }
+    out.endArray().endObject();
+    return out.take();
+}
+
+ApiResult<std::string> Accounts::createToken(const Caller& caller, std::string_view rawBody) {
+    auto name = parseBody<std::string, readTokenName>(rawBody);
+    if (!name)
+        return std::unexpected(name.error());
+    std::string text;
+    const StoredToken token =
+        newStoredToken(caller.accountId, *name, TokenKind::api, clock_(), text);
+    storage_.addToken(token);
+    JsonWriter out;
+    out.beginObject();
+    writeDeviceToken(out, token, false);
+    out.key("token").value(text);
+    out.endObject();
+    return out.take();
+}
+
+ApiResult<std::string> Accounts::revokeToken(const Caller& caller, std::string_view tokenId) {
+    if (!storage_.deleteToken(caller.accountId, tokenId))
+        return std::unexpected(ApiError::notFound("There is no such token."));
+    return emptyObject;
+}
+
+ApiResult<std::string> Accounts::logout(const Caller& caller) {
+    storage_.deleteToken(caller.accountId, caller.tokenId);
+    return emptyObject;
+}
+
+ApiResult<Day> Accounts::today(const Caller& caller) {
+    std::optional<StoredAccount> stored = storage_.accountById(caller.accountId);
+    if (!stored)
+        return std::unexpected(ApiError::unauthorized());
+    return dayIn(stored->timezone, clock_());
+}
+
+} // namespace quilm::server

@@ -1,0 +1,80 @@
+#pragma once
+
+// Accounts, passwords, bearer tokens and password resets. Passwords are kept only as Argon2id
+// hashes, tokens and reset codes only as BLAKE2b hashes; none of them is ever logged or sent
+// back after the one reply that hands a new token out.
+
+#include "ApiError.h"
+#include "Clock.h"
+#include "Crypto.h"
+#include "Mailer.h"
+#include "RateLimiter.h"
+#include "Storage.h"
+
+#include "Model/Day.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace quilm::server {
+
+// Who is asking: the account and the token the request came with.
+struct Caller {
+    std::string accountId;
+    std::string tokenId;
+};
+
+enum class SignInMode {
+    enter,  // sign in, or create the account when asked to
+    signup, // create only
+    login,  // sign in only
+};
+
+class Accounts {
+public:
+    static constexpr auto sessionTokenLife = std::chrono::days(60);
+    static constexpr auto resetCodeLife = std::chrono::minutes(30);
+    static constexpr std::size_t maxFailures = 10;
+    static constexpr auto failureWindow = std::chrono::minutes(15);
+    // lastUsedAt is written at most this often, so that reads stay reads.
+    static constexpr auto lastUsedStep = std::chrono::seconds(60);
+
+    Accounts(Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clock clock);
+
+    // The replies are JSON texts; `address` is the client's address for the rate limits.
+    ApiResult<std::string> signIn(SignInMode mode, std::string_view body, std::string_view address);
+    ApiResult<std::string> forgotPassword(std::string_view body);
+    ApiResult<std::string> resetPassword(std::string_view body, std::string_view address);
+
+    // Checks an "Authorization: Bearer <token>" header.
+    ApiResult<Caller> authenticate(std::string_view authorization);
+
+    ApiResult<std::string> me(const Caller& caller);
+    ApiResult<std::string> updateMe(const Caller& caller, std::string_view body);
+    ApiResult<std::string> deleteMe(const Caller& caller);
+    ApiResult<std::string> tokens(const Caller& caller);
+    ApiResult<std::string> createToken(const Caller& caller, std::string_view body);
+    ApiResult<std::string> revokeToken(const Caller& caller, std::string_view tokenId);
+    ApiResult<std::string> logout(const Caller& caller);
+
+    // The account's current day in its time zone.
+    ApiResult<Day> today(const Caller& caller);
+
+private:
+    ApiResult<std::string> startSession(const StoredAccount& account, std::string_view device,
+                                        TimePoint now);
+    bool expired(const StoredToken& token, TimePoint now) const;
+
+    Storage& storage_;
+    PasswordHasher& hasher_;
+    Mailer& mailer_;
+    Clock clock_;
+    RateLimiter failures_;
+};
+
+// Time-zone identifiers the server knows (IANA names such as "Europe/Berlin", and "UTC").
+bool isKnownTimeZone(std::string_view id);
+Day dayIn(std::string_view timezone, TimePoint now);
+
+} // namespace quilm::server

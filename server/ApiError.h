@@ -1,0 +1,34 @@
+#pragma once
+
+// The error every endpoint may answer with: an HTTP status and the body
+// {"error": {"code", "message"}}. Messages are for people and never carry a secret.
+
+#include <expected>
+#include <string>
+
+namespace quilm::server {
+
+struct ApiError {
+    int status = 500;
+    std::string code;
+    std::string message;
+
+    bool operator==(const ApiError&) const = default;
+
+    static ApiError invalidRequest(std::string message) {
+        return {400, "invalid_request", std::move(message)};
+    }
+    static ApiError notFound(std::string message = "There is no such record.") {
+        return {404, "not_found", std::move(message)};
+    }
+    static ApiError unauthorized() {
+        return {401, "unauthorized", "Sign in again: this token is not accepted."};
+    }
+    static ApiError internal() {
+        return {500, "internal_error", "The server could not finish the request."};
+    }
+};
+
+template <class T> using ApiResult = std::expected<T, ApiError>;
+
+} // namespace quilm::server

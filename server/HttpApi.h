@@ -1,0 +1,39 @@
+#pragma once
+
+// The HTTP face of the server: the routes under /v1/, bearer-token checks, the JSON error body
+// for every failure (ours and cpp-httplib's), the body size limit and one log line per request
+// (method, path, status, time; never a header, a query or a body).
+
+#include "Accounts.h"
+#include "Records.h"
+
+#include <httplib.h>
+
+#include <functional>
+#include <string_view>
+
+namespace quilm::server {
+
+using LogSink = std::function<void(std::string_view line)>;
+
+// Writes lines to stderr, one whole line at a time.
+LogSink stderrLog();
+
+class HttpApi {
+public:
+    static constexpr std::size_t maxBodyBytes = 1024 * 1024;
+
+    HttpApi(Accounts& accounts, Records& records, LogSink log);
+
+    void install(httplib::Server& server);
+
+private:
+    void installAccountRoutes(httplib::Server& server);
+    void installDataRoutes(httplib::Server& server);
+
+    Accounts& accounts_;
+    Records& records_;
+    LogSink log_;
+};
+
+} // namespace quilm::server

@@ -1,0 +1,695 @@
+#include "Records.h"
+
+#include "RequestBody.h"
+
+#include "Model/JSON.h"
+#include "Model/Records.h"
+
+#include <algorithm>
+
+namespace quilm::server {
+
+namespace {
+
+// "when": a bucket name, or a day, which means the Anytime bucket scheduled for that day.
+struct WhenValue {
+    Bucket bucket = Bucket::inbox;
+    std::optional<Day> day;
+};
+
+struct TaskFields {
+    std::optional<std::string> id;
+    std::optional<std::string> title;
+    std::optional<std::string> notes;
+    std::optional<WhenValue> when;
+    std::optional<std::optional<Day>> deadline;
+    std::optional<std::optional<std::string>> projectId;
+    std::optional<std::optional<std::string>> areaId;
+    std::optional<std::optional<std::string>> headingId;
+    std::optional<std::vector<std::string>> tags;
+    std::optional<std::vector<ChecklistItem>> checklist;
+    std::optional<double> position;
+    std::optional<TaskStatus> status;
+};
+
+struct ProjectFields {
+    std::optional<std::string> id;
+    std::optional<std::string> title;
+    std::optional<std::string> notes;
+    std::optional<WhenValue> when;
+    std::optional<std::optional<Day>> deadline;
+    std::optional<std::optional<std::string>> areaId;
+    std::optional<std::vector<std::string>> tags;
+    std::optional<double> position;
+    std::optional<TaskStatus> status;
+};
+
+// Areas and headings; projectId is read for a new heading only.
+struct GroupFields {
+    std::optional<std::string> id;
+    std::optional<std::string> projectId;
+    std::optional<std::string> title;
+    std::optional<double> position;
+};
+
+std::optional<WhenValue> whenOf(const JsonIn& in) {
+    std::optional<JsonIn> child = in.member("when");
+    if (!child)
+        return std::nullopt;
+    if (child->isNull())
+        child->fail("must not be null");
+    const std::string text = child->str();
+    if (std::optional<Bucket> bucket = enumFrom<Bucket>(text))
+        return WhenValue{*bucket, std::nullopt};
+    if (looksLikeDay(text))
+        return WhenValue{Bucket::anytime, Day(text)};
+    child->fail("unknown value \"" + text + "\": expected inbox, anytime, someday or a day");
+}
+
+std::optional<std::optional<Day>> deadlineOf(const JsonIn& in) {
+    std::optional<JsonIn> child = in.member("deadline");
+    if (!child)
+        return std::nullopt;
+    if (child->isNull())
+        return std::optional<Day>();
+    const std::string text = child->str();
+    if (!looksLikeDay(text))
+        child->fail("\"" + text + "\" is not a day such as 2026-03-05");
+    return std::optional<Day>(Day(text));
+}
+
+std::optional<std::vector<std::string>> tagsOf(const JsonIn& in) {
+    std::optional<JsonIn> child = in.member("tags");
+    if (!child)
+        return std::nullopt;
+    if (child->isNull())
+        child->fail("must not be null");
+    const std::vector<JsonIn> items = child->items();
+    if (items.size() > limits::tags)
+        child->fail("more than " + std::to_string(limits::tags) + " tags");
+    std::vector<std::string> tags;
+    tags.reserve(items.size());
+    for (const JsonIn& item : items) {
+        tags.push_back(item.str());
+        checkText(item, tags.back(), limits::tag);
+    }
+    return tags;
+}
+
+std::optional<std::vector<ChecklistItem>> checklistOf(const JsonIn& in) {
+    std::optional<JsonIn> child = in.member("checklist");
+    if (!child)
+        return std::nullopt;
+    if (child->isNull())
+        child->fail("must not be null");
+    const std::vector<JsonIn> items = child->items();
+    if (items.size() > limits::checklistItems)
+        child->fail("more than " + std::to_string(limits::checklistItems) + " items");
+    std::vector<ChecklistItem> checklist;
+    checklist.reserve(items.size());
+    for (const JsonIn& item : items) {
+        ChecklistItem step = item.get<ChecklistItem>();
+        checkId(*item.member("id"), step.id);
+        checkText(*item.member("title"), step.title, limits::title);
+        checklist.push_back(std::move(step));
+    }
+    return checklist;
+}
+
+TaskFields readTaskFields(const JsonIn& in) {
+    TaskFields f;
+    f.id = idOf(in, "id");
+    f.title = textOf(in, "title", limits::title);
+    f.notes = textOf(in, "notes", limits::notes);
+    f.when = whenOf(in);
+    f.deadline = deadlineOf(in);
+    f.projectId = clearableIdOf(in, "projectId");
+    f.areaId = clearableIdOf(in, "areaId");
+    f.headingId = clearableIdOf(in, "headingId");
+    f.tags = tagsOf(in);
+    f.checklist = checklistOf(in);
+    f.position = changeOf<double>(in, "position");
+    f.status = changeOf<TaskStatus>(in, "status");
+    return f;
+}
+
+ProjectFields readProjectFields(const JsonIn& in) {
+    ProjectFields f;
+    f.id = idOf(in, "id");
+    f.title = textOf(in, "title", limits::title);
+    f.notes = textOf(in, "notes", limits::notes);
+    f.when = whenOf(in);
+    f.deadline = deadlineOf(in);
+    f.areaId = clearableIdOf(in, "areaId");
+    f.tags = tagsOf(in);
+    f.position = changeOf<double>(in, "position");
+    f.status = changeOf<TaskStatus>(in, "status");
+    return f;
+}
+
+GroupFields readGroupFields(const JsonIn& in) {
+    GroupFields f;
+    f.id = idOf(in, "id");
+    f.projectId = idOf(in, "projectId");
+    f.title = textOf(in, "title", limits::title);
+    f.position = changeOf<double>(in, "position");
+    return f;
+}
+
+bool isFinished(TaskStatus status) {
+    return status != TaskStatus::open;
+}
+
+template <class R> std::string encodeRecord(const R& record) {
+    auto text = encodeJSON(record);
+    // Positions come from JSON numbers, so they are always finite.
+    return text ? std::move(*text) : std::string("{}");
+}
+
+// One write: the records it changes take the account's next revision, which is saved only when
+// something changed.
+class Write {
+public:
+    Write(Storage& storage, std::string_view accountId, TimePoint now)
+        : tx_(storage.records(accountId, Storage::Access::write)), stamp_(isoStamp(now)),
+          now_(now) {
+        rev_ = tx_->rev() + 1;
+    }
+
+    RecordTransaction& tx() { return *tx_; }
+    const std::string& stamp() const { return stamp_; }
+    TimePoint now() const { return now_; }
+    // A new record's position: now in milliseconds, so that it sorts after older ones.
+    double newPosition() const { return static_cast<double>(unixMillis(now_)); }
+
+    template <class R> void store(R& record) {
+        record.rev = rev_;
+        tx_->put(record);
+        changed_ = true;
+    }
+
+    // Stores the record when it differs from `before`, stamping updatedAt.
+    template <class R> void storeIfChanged(R& record, const R& before) {
+        if (record == before)
+            return;
+        record.updatedAt = stamp_;
+        store(record);
+    }
+
+    void commit() {
+        if (changed_)
+            tx_->setRev(rev_);
+        tx_->commit();
+    }
+
+private:
+    std::unique_ptr<RecordTransaction> tx_;
+    std::string stamp_;
+    TimePoint now_;
+    std::int64_t rev_ = 0;
+    bool changed_ = false;
+};
+
+template <class R> std::optional<R> findRecord(RecordTransaction& tx, std::string_view id);
+template <> std::optional<QuilmTask> findRecord(RecordTransaction& tx, std::string_view id) {
+    return tx.task(id);
+}
+template <> std::optional<Project> findRecord(RecordTransaction& tx, std::string_view id) {
+    return tx.project(id);
+}
+template <> std::optional<Area> findRecord(RecordTransaction& tx, std::string_view id) {
+    return tx.area(id);
+}
+template <> std::optional<Heading> findRecord(RecordTransaction& tx, std::string_view id) {
+    return tx.heading(id);
+}
+
+template <class R> bool isPurged(const R& record) {
+    if constexpr (requires { record.purged; })
+        return record.purged.wrappedValue;
+    else
+        return false;
+}
+
+// A record that a write may touch: known and not purged.
+template <class R> ApiResult<R> existing(Write& write, std::string_view id) {
+    std::optional<R> record = findRecord<R>(write.tx(), id);
+    if (!record || isPurged(*record))
+        return std::unexpected(ApiError::notFound());
+    return std::move(*record);
+}
+
+// Where a task is filed, worked out from a change the way the app's store does it: a heading
+// that exists brings its project and no area; a project clears the area and keeps the heading
+// only when the project stays; an area clears project and heading.
+void applyPlacement(const TaskFields& f, QuilmTask& task, RecordTransaction& tx) {
+    std::optional<std::string> heading = task.headingId;
+    if (f.headingId) {
+        if (*f.headingId) {
+            if (std::optional<Heading> found = tx.heading(**f.headingId)) {
+                task.projectId = found->projectId;
+                task.areaId.reset();
+                task.headingId = found->id;
+                return;
+            }
+        } else {
+            heading.reset();
+        }
+    }
+    std::optional<std::string> project = task.projectId;
+    if (f.projectId) {
+        if (*f.projectId) {
+            if (task.projectId != *f.projectId)
+                heading.reset();
+            task.projectId = *f.projectId;
+            task.areaId.reset();
+            task.headingId = heading;
+            return;
+        }
+        project.reset();
+        heading.reset();
+    }
+    if (f.areaId && *f.areaId) {
+        task.projectId.reset();
+        task.areaId = *f.areaId;
+        task.headingId.reset();
+        return;
+    }
+    if (f.areaId)
+        task.areaId.reset();
+    task.projectId = project;
+    task.headingId = heading;
+}
+
+void applyStatus(std::optional<TaskStatus> status, TaskStatus& current,
+                 std::optional<std::string>& completedAt, const std::string& stamp) {
+    if (!status || *status == current)
+        return;
+    current = *status;
+    completedAt = isFinished(current) ? std::optional(stamp) : std::nullopt;
+}
+
+void applyTaskFields(const TaskFields& f, QuilmTask& task, Write& write) {
+    if (f.title)
+        task.title = *f.title;
+    if (f.notes)
+        task.notes = *f.notes;
+    if (f.deadline)
+        task.deadline = *f.deadline;
+    if (f.tags)
+        task.tags = *f.tags;
+    if (f.checklist)
+        task.checklist = *f.checklist;
+    if (f.position)
+        task.position = *f.position;
+    const bool placed = f.projectId || f.areaId || f.headingId;
+    if (placed)
+        applyPlacement(f, task, write.tx());
+    if (f.when) {
+        task.when = f.when->bucket;
+        task.scheduledFor = f.when->day;
+    } else if (placed && task.when == Bucket::inbox && (task.projectId || task.areaId)) {
+        // A task filed into a project or an area leaves the Inbox.
+        task.when = Bucket::anytime;
+    }
+    applyStatus(f.status, task.status, task.completedAt, write.stamp());
+}
+
+// A finished project closes its open tasks that are not in the Trash.
+void closeOpenTasks(Write& write, const Project& project) {
+    for (QuilmTask& task : write.tx().tasksLinkedTo(TaskLink::project, project.id)) {
+        if (task.status != TaskStatus::open || task.deletedAt)
+            continue;
+        task.status = project.status;
+        task.completedAt = write.stamp();
+        task.updatedAt = write.stamp();
+        write.store(task);
+    }
+}
+
+void applyProjectFields(const ProjectFields& f, Project& project, Write& write) {
+    if (f.title)
+        project.title = *f.title;
+    if (f.notes)
+        project.notes = *f.notes;
+    if (f.deadline)
+        project.deadline = *f.deadline;
+    if (f.areaId)
+        project.areaId = *f.areaId;
+    if (f.tags)
+        project.tags = *f.tags;
+    if (f.position)
+        project.position = *f.position;
+    if (f.when) {
+        project.when = f.when->bucket;
+        project.scheduledFor = f.when->day;
+    }
+    const TaskStatus before = project.status;
+    applyStatus(f.status, project.status, project.completedAt, write.stamp());
+    if (project.status != before && isFinished(project.status))
+        closeOpenTasks(write, project);
+}
+
+template <class R> void applyGroupFields(const GroupFields& f, R& record) {
+    if (f.title)
+        record.title = *f.title;
+    if (f.position)
+        record.position = *f.position;
+}
+
+// The kind-specific parts of the writes.
+template <class R> struct Kind;
+
+template <> struct Kind<QuilmTask> {
+    using Fields = TaskFields;
+    static constexpr auto read = &readTaskFields;
+
+    static QuilmTask fresh(const Fields&, Write& write) {
+        QuilmTask task;
+        task.position = write.newPosition();
+        return task;
+    }
+    static void apply(const Fields& f, QuilmTask& task, Write& write) {
+        applyTaskFields(f, task, write);
+    }
+    static void trash(QuilmTask& task, Write& write) {
+        task.deletedAt = write.stamp();
+        task.updatedAt = write.stamp();
+        write.store(task);
+    }
+    static void restore(QuilmTask& task, Write& write) {
+        task.deletedAt.reset();
+        task.updatedAt = write.stamp();
+        write.store(task);
+    }
+};
+
+template <> struct Kind<Project> {
+    using Fields = ProjectFields;
+    static constexpr auto read = &readProjectFields;
+
+    static Project fresh(const Fields&, Write& write) {
+        Project project;
+        project.when = Bucket::anytime;
+        project.position = write.newPosition();
+        return project;
+    }
+    static void apply(const Fields& f, Project& project, Write& write) {
+        applyProjectFields(f, project, write);
+    }
+    // The project's live tasks go to the Trash with the project's stamp ...
+    static void trash(Project& project, Write& write) {
+        project.deletedAt = write.stamp();
+        project.updatedAt = write.stamp();
+        write.store(project);
+        for (QuilmTask& task : write.tx().tasksLinkedTo(TaskLink::project, project.id)) {
+            if (task.deletedAt)
+                continue;
+            task.deletedAt = write.stamp();
+            task.updatedAt = write.stamp();
+            write.store(task);
+        }
+    }
+    // ... which is how a restore finds them again; tasks trashed at another time stay there.
+    static void restore(Project& project, Write& write) {
+        const std::string trashedAt = *project.deletedAt;
+        project.deletedAt.reset();
+        project.updatedAt = write.stamp();
+        write.store(project);
+        for (QuilmTask& task : write.tx().tasksLinkedTo(TaskLink::project, project.id)) {
+            if (task.deletedAt != trashedAt)
+                continue;
+            task.deletedAt.reset();
+            task.updatedAt = write.stamp();
+            write.store(task);
+        }
+    }
+};
+
+template <> struct Kind<Area> {
+    using Fields = GroupFields;
+    static constexpr auto read = &readGroupFields;
+
+    static Area fresh(const Fields&, Write& write) {
+        Area area;
+        area.position = write.newPosition();
+        return area;
+    }
+    static void apply(const Fields& f, Area& area, Write&) { applyGroupFields(f, area); }
+    // A trashed area lets go of its projects and tasks; they are not trashed with it.
+    static void trash(Area& area, Write& write) {
+        area.deletedAt = write.stamp();
+        area.updatedAt = write.stamp();
+        write.store(area);
+        for (Project& project : write.tx().projectsInArea(area.id)) {
+            project.areaId.reset();
+            project.updatedAt = write.stamp();
+            write.store(project);
+        }
+        for (QuilmTask& task : write.tx().tasksLinkedTo(TaskLink::area, area.id)) {
+            task.areaId.reset();
+            task.updatedAt = write.stamp();
+            write.store(task);
+        }
+    }
+};
+
+template <> struct Kind<Heading> {
+    using Fields = GroupFields;
+    static constexpr auto read = &readGroupFields;
+
+    static std::optional<ApiError> missingOnCreate(const Fields& f) {
+        if (!f.projectId)
+            return ApiError::invalidRequest("projectId: missing");
+        return std::nullopt;
+    }
+    static Heading fresh(const Fields& f, Write& write) {
+        Heading heading;
+        heading.projectId = *f.projectId;
+        heading.position = write.newPosition();
+        return heading;
+    }
+    static void apply(const Fields& f, Heading& heading, Write&) { applyGroupFields(f, heading); }
+    // Its tasks stay in the project, outside any heading.
+    static void trash(Heading& heading, Write& write) {
+        heading.deletedAt = write.stamp();
+        heading.updatedAt = write.stamp();
+        write.store(heading);
+        for (QuilmTask& task : write.tx().tasksLinkedTo(TaskLink::heading, heading.id)) {
+            task.headingId.reset();
+            task.updatedAt = write.stamp();
+            write.store(task);
+        }
+    }
+};
+
+template <class R> ApiResult<typename Kind<R>::Fields> parseFields(std::string_view body) {
+    using Fields = typename Kind<R>::Fields;
+    return parseBody<Fields, Kind<R>::read>(body);
+}
+
+template <class R>
+ApiResult<std::string> createRecord(Storage& storage, const Clock& clock,
+                                    std::string_view accountId, std::string_view body) {
+    auto fields = parseFields<R>(body);
+    if (!fields)
+        return std::unexpected(fields.error());
+    if (!fields->id)
+        return std::unexpected(ApiError::invalidRequest("id: missing"));
+    if constexpr (requires { Kind<R>::missingOnCreate(*fields); }) {
+        if (std::optional<ApiError> missing = Kind<R>::missingOnCreate(*fields))
+            return std::unexpected(*missing);
+    }
+    Write write(storage, accountId, clock());
+    // A retried create answers the record as it stands; it never makes a second one.
+    if (std::optional<R> stored = findRecord<R>(write.tx(), *fields->id))
+        return encodeRecord(*stored);
+    R record = Kind<R>::fresh(*fields, write);
+    record.id = *fields->id;
+    record.createdAt = write.stamp();
+    record.updatedAt = write.stamp();
+    Kind<R>::apply(*fields, record, write);
+    write.store(record);
+    write.commit();
+    return encodeRecord(record);
+}
+
+template <class R>
+ApiResult<std::string> updateRecord(Storage& storage, const Clock& clock,
+                                    std::string_view accountId, std::string_view id,
+                                    std::string_view body) {
+    auto fields = parseFields<R>(body);
+    if (!fields)
+        return std::unexpected(fields.error());
+    Write write(storage, accountId, clock());
+    ApiResult<R> record = existing<R>(write, id);
+    if (!record)
+        return std::unexpected(record.error());
+    const R before = *record;
+    Kind<R>::apply(*fields, *record, write);
+    write.storeIfChanged(*record, before);
+    write.commit();
+    return encodeRecord(*record);
+}
+
+template <class R>
+ApiResult<std::string> trashRecord(Storage& storage, const Clock& clock, std::string_view accountId,
+                                   std::string_view id) {
+    Write write(storage, accountId, clock());
+    ApiResult<R> record = existing<R>(write, id);
+    if (!record)
+        return std::unexpected(record.error());
+    if (!record->deletedAt)
+        Kind<R>::trash(*record, write);
+    write.commit();
+    return encodeRecord(*record);
+}
+
+template <class R>
+ApiResult<std::string> restoreRecord(Storage& storage, const Clock& clock,
+                                     std::string_view accountId, std::string_view id) {
+    Write write(storage, accountId, clock());
+    ApiResult<R> record = existing<R>(write, id);
+    if (!record)
+        return std::unexpected(record.error());
+    if (record->deletedAt)
+        Kind<R>::restore(*record, write);
+    write.commit();
+    return encodeRecord(*record);
+}
+
+template <class R>
+void appendRecords(JsonWriter& out, std::string_view key, const std::vector<R>& records) {
+    out.key(key);
+    JsonCodec<std::vector<R>>::write(out, records);
+}
+
+} // namespace
+
+Records::Records(Storage& storage, Clock clock) : storage_(storage), clock_(std::move(clock)) {}
+
+ApiResult<std::string> Records::create(RecordKind kind, std::string_view accountId,
+                                       std::string_view body) {
+    switch (kind) {
+    case RecordKind::task:
+        return createRecord<QuilmTask>(storage_, clock_, accountId, body);
+    case RecordKind::project:
+        return createRecord<Project>(storage_, clock_, accountId, body);
+    case RecordKind::area:
+        return createRecord<Area>(storage_, clock_, accountId, body);
+    case RecordKind::heading:
+        return createRecord<Heading>(storage_, clock_, accountId, body);
+    }
+    return std::unexpected(ApiError::notFound());
+}
+
+ApiResult<std::string> Records::update(RecordKind kind, std::string_view accountId,
+                                       std::string_view id, std::string_view body) {
+    switch (kind) {
+    case RecordKind::task:
+        return updateRecord<QuilmTask>(storage_, clock_, accountId, id, body);
+    case RecordKind::project:
+        return updateRecord<Project>(storage_, clock_, accountId, id, body);
+    case RecordKind::area:
+        return updateRecord<Area>(storage_, clock_, accountId, id, body);
+    case RecordKind::heading:
+        return updateRecord<Heading>(storage_, clock_, accountId, id, body);
+    }
+    return std::unexpected(ApiError::notFound());
+}
+
+ApiResult<std::string> Records::trash(RecordKind kind, std::string_view accountId,
+                                      std::string_view id) {
+    switch (kind) {
+    case RecordKind::task:
+        return trashRecord<QuilmTask>(storage_, clock_, accountId, id);
+    case RecordKind::project:
+        return trashRecord<Project>(storage_, clock_, accountId, id);
+    case RecordKind::area:
+        return trashRecord<Area>(storage_, clock_, accountId, id);
+    case RecordKind::heading:
+        return trashRecord<Heading>(storage_, clock_, accountId, id);
+    }
+    return std::unexpected(ApiError::notFound());
+}
+
+ApiResult<std::string> Records::restore(RecordKind kind, std::string_view accountId,
+                                        std::string_view id) {
+    switch (kind) {
+    case RecordKind::task:
+        return restoreRecord<QuilmTask>(storage_, clock_, accountId, id);
+    case RecordKind::project:
+        return restoreRecord<Project>(storage_, clock_, accountId, id);
+    case RecordKind::area:
+    case RecordKind::heading:
+        break;
+    }
+    return std::unexpected(ApiError::notFound("Areas and headings cannot be restored."));
+}
+
+ApiResult<std::string> Records::emptyTrash(std::string_view accountId) {
+    Write write(storage_, accountId, clock_());
+    std::int64_t purged = 0;
+    for (QuilmTask& task : write.tx().trashedTasks()) {
+        task.purged = true;
+        task.updatedAt = write.stamp();
+        write.store(task);
+        ++purged;
+    }
+    for (Project& project : write.tx().trashedProjects()) {
+        project.purged = true;
+        project.updatedAt = write.stamp();
+        write.store(project);
+        ++purged;
+    }
+    // Purged records older than the tombstone life are forgotten; a pull from before them is
+    // then answered in full.
+    const std::string cutoff = isoStamp(write.now() - tombstoneLife);
+    const std::int64_t forgotten = write.tx().forgetPurgedBefore(cutoff);
+    if (forgotten > write.tx().oldestSince())
+        write.tx().setOldestSince(forgotten);
+    write.commit();
+    JsonWriter out;
+    out.beginObject().key("purged").value(purged).endObject();
+    return out.take();
+}
+
+ApiResult<std::string> Records::sync(std::string_view accountId,
+                                     std::optional<std::int64_t> since) {
+    auto tx = storage_.records(accountId, Storage::Access::read);
+    const std::int64_t rev = tx->rev();
+    if (since && (*since < tx->oldestSince() || *since > rev))
+        since.reset();
+    std::string out = "{\"rev\":" + std::to_string(rev) + ",\"full\":" + (since ? "false" : "true");
+    static constexpr std::pair<RecordKind, std::string_view> sections[] = {
+        {RecordKind::task, ",\"tasks\":["},
+        {RecordKind::project, "],\"projects\":["},
+        {RecordKind::area, "],\"areas\":["},
+        {RecordKind::heading, "],\"headings\":["},
+    };
+    for (const auto& [kind, opening] : sections) {
+        out.append(opening);
+        tx->appendJson(kind, since, out);
+    }
+    out.append("]}");
+    tx->commit();
+    return out;
+}
+
+ApiResult<std::string> Records::tasks(std::string_view accountId, std::optional<ListKind> list,
+                                      const Day& today) {
+    auto tx = storage_.records(accountId, Storage::Access::read);
+    std::vector<QuilmTask> tasks = tx->allTasks();
+    tx->commit();
+    if (list) {
+        std::erase_if(tasks, [&](const QuilmTask& task) { return !task.isIn(*list, today); });
+    }
+    tasks = sorted(std::move(tasks), list);
+    JsonWriter out;
+    out.beginObject();
+    appendRecords(out, "tasks", tasks);
+    out.endObject();
+    return out.take();
+}
+
+} // namespace quilm::server

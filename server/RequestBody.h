@@ -1,0 +1,86 @@
+#pragma once
+
+// Reading request bodies: helpers over the model's JSON reader that tell "missing" (leave the
+// field as it is), "null" (clear it, where that is allowed) and a value apart, and that check
+// lengths. Every failure throws DecodeError with the key path, which becomes a 400 answer.
+
+#include "ApiError.h"
+
+#include "Model/JSON.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quilm::server {
+
+namespace limits {
+constexpr std::size_t idBytes = 128;
+constexpr std::size_t title = 10000;
+constexpr std::size_t notes = 100000;
+constexpr std::size_t tag = 1000;
+constexpr std::size_t tags = 1000;
+constexpr std::size_t checklistItems = 1000;
+constexpr std::size_t email = 254;
+constexpr std::size_t passwordBytes = 4096;
+constexpr std::size_t name = 200;
+constexpr std::size_t timezone = 100;
+} // namespace limits
+
+// Unicode code points in UTF-8 text (the parser has checked the encoding).
+std::size_t characterCount(std::string_view text);
+
+// The program's day form: a year of four or more digits, a two-digit month and day.
+bool looksLikeDay(std::string_view text);
+
+// The member under `key`: nothing when missing; a null fails, since the field cannot be cleared.
+template <class T> std::optional<T> changeOf(const JsonIn& in, std::string_view key) {
+    std::optional<JsonIn> child = in.member(key);
+    if (!child)
+        return std::nullopt;
+    if (child->isNull())
+        child->fail("must not be null");
+    return child->get<T>();
+}
+
+// The member under `key`: nothing when missing; an empty optional for null (clear the field).
+template <class T>
+std::optional<std::optional<T>> clearableOf(const JsonIn& in, std::string_view key) {
+    std::optional<JsonIn> child = in.member(key);
+    if (!child)
+        return std::nullopt;
+    if (child->isNull())
+        return std::optional<T>();
+    return std::optional<T>(child->get<T>());
+}
+
+// Text members with a length limit in characters.
+std::optional<std::string> textOf(const JsonIn& in, std::string_view key, std::size_t maxChars);
+// An identifier: not empty, at most limits::idBytes bytes.
+std::optional<std::string> idOf(const JsonIn& in, std::string_view key);
+std::optional<std::optional<std::string>> clearableIdOf(const JsonIn& in, std::string_view key);
+// Checks text already read from `at` (which names the key in the error).
+void checkText(const JsonIn& at, std::string_view text, std::size_t maxChars);
+void checkId(const JsonIn& at, std::string_view id);
+
+// A request body read by `Read`, which sees the body's top-level object.
+template <class T, T (*Read)(const JsonIn&)> struct BodyOf { T value; };
+
+// Reads a body; anything unreadable becomes 400 "invalid_request" with the key path at fault.
+template <class T, T (*Read)(const JsonIn&)> ApiResult<T> parseBody(std::string_view body) {
+    Decoded<BodyOf<T, Read>> decoded = decodeJSON<BodyOf<T, Read>>(body);
+    if (!decoded)
+        return std::unexpected(ApiError::invalidRequest(decoded.error().message));
+    return std::move(decoded->value);
+}
+
+} // namespace quilm::server
+
+template <class T, T (*Read)(const quilm::JsonIn&)>
+struct quilm::JsonCodec<quilm::server::BodyOf<T, Read>> {
+    static quilm::server::BodyOf<T, Read> read(const JsonIn& in) {
+        in.requireObject();
+        return {Read(in)};
+    }
+};

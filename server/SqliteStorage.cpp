@@ -1,0 +1,535 @@
+#include "SqliteStorage.h"
+
+#include "Model/JSON.h"
+
+#include <array>
+
+namespace quilm::server {
+
+namespace {
+
+// Migration i takes the schema from version i to i + 1 (PRAGMA user_version).
+constexpr std::array<const char*, 1> migrations = {
+    R"sql(
+CREATE TABLE accounts (
+    id TEXT PRIMARY KEY,
+    email TEXT NOT NULL,
+    email_key TEXT NOT NULL UNIQUE,
+    name TEXT,
+    password_hash TEXT NOT NULL,
+    timezone TEXT NOT NULL,
+    email_verified INTEGER NOT NULL DEFAULT 0,
+    rev INTEGER NOT NULL DEFAULT 0,
+    oldest_since INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT NOT NULL
+);
+CREATE TABLE tokens (
+    id TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    hash TEXT NOT NULL UNIQUE,
+    name TEXT NOT NULL,
+    kind TEXT NOT NULL CHECK (kind IN ('session', 'api')),
+    created_at TEXT NOT NULL,
+    last_used_at TEXT,
+    last_used_ms INTEGER NOT NULL
+);
+CREATE INDEX tokens_by_account ON tokens(account_id);
+CREATE TABLE reset_codes (
+    hash TEXT PRIMARY KEY,
+    account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    expires_ms INTEGER NOT NULL
+);
+CREATE INDEX reset_codes_by_account ON reset_codes(account_id);
+CREATE TABLE tasks (
+    account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    id TEXT NOT NULL,
+    rev INTEGER NOT NULL,
+    project_id TEXT,
+    area_id TEXT,
+    heading_id TEXT,
+    deleted INTEGER NOT NULL,
+    purged INTEGER NOT NULL,
+    updated_at TEXT NOT NULL,
+    body TEXT NOT NULL,
+    UNIQUE (account_id, id)
+);
+CREATE INDEX tasks_by_rev ON tasks(account_id, rev);
+CREATE INDEX tasks_by_project ON tasks(account_id, project_id) WHERE project_id IS NOT NULL;
+CREATE INDEX tasks_by_area ON tasks(account_id, area_id) WHERE area_id IS NOT NULL;
+CREATE INDEX tasks_by_heading ON tasks(account_id, heading_id) WHERE heading_id IS NOT NULL;
+CREATE INDEX tasks_in_trash ON tasks(account_id) WHERE deleted = 1 AND purged = 0;
+CREATE TABLE projects (
+    account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    id TEXT NOT NULL,
+    rev INTEGER NOT NULL,
+    area_id TEXT,
+    deleted INTEGER NOT NULL,
+    purged INTEGER NOT NULL,
+    updated_at TEXT NOT NULL,
+    body TEXT NOT NULL,
+    UNIQUE (account_id, id)
+);
+CREATE INDEX projects_by_rev ON projects(account_id, rev);
+CREATE INDEX projects_by_area ON projects(account_id, area_id) WHERE area_id IS NOT NULL;
+CREATE TABLE areas (
+    account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    id TEXT NOT NULL,
+    rev INTEGER NOT NULL,
+    deleted INTEGER NOT NULL,
+    body TEXT NOT NULL,
+    UNIQUE (account_id, id)
+);
+CREATE INDEX areas_by_rev ON areas(account_id, rev);
+CREATE TABLE headings (
+    account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+    id TEXT NOT NULL,
+    rev INTEGER NOT NULL,
+    deleted INTEGER NOT NULL,
+    body TEXT NOT NULL,
+    UNIQUE (account_id, id)
+);
+CREATE INDEX headings_by_rev ON headings(account_id, rev);
+)sql",
+};
+
+const char* kindText(TokenKind kind) {
+    return kind == TokenKind::api ? "api" : "session";
+}
+
+StoredAccount readAccount(const Query& q) {
+    StoredAccount account;
+    account.id = q.text(0);
+    account.email = q.text(1);
+    account.emailKey = q.text(2);
+    account.name = q.optionalText(3);
+    account.passwordHash = q.text(4);
+    account.timezone = q.text(5);
+    account.emailVerified = q.integer(6) != 0;
+    account.createdAt = q.text(7);
+    return account;
+}
+
+constexpr std::string_view accountColumns =
+    "SELECT id, email, email_key, name, password_hash, timezone, email_verified, created_at "
+    "FROM accounts WHERE ";
+
+StoredToken readToken(const Query& q) {
+    StoredToken token;
+    token.id = q.text(0);
+    token.accountId = q.text(1);
+    token.hash = q.text(2);
+    token.name = q.text(3);
+    token.kind = q.textView(4) == "api" ? TokenKind::api : TokenKind::session;
+    token.createdAt = q.text(5);
+    token.lastUsedAt = q.optionalText(6);
+    token.lastUsedMs = q.integer(7);
+    return token;
+}
+
+constexpr std::string_view tokenColumns =
+    "SELECT id, account_id, hash, name, kind, created_at, last_used_at, last_used_ms FROM tokens ";
+
+void insertToken(Connection& db, const StoredToken& token) {
+    db.query("INSERT INTO tokens (id, account_id, hash, name, kind, created_at, last_used_at, "
+             "last_used_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        .with(token.id, token.accountId, token.hash, token.name, kindText(token.kind),
+              token.createdAt, token.lastUsedAt, token.lastUsedMs)
+        .run();
+}
+
+template <class R> R decodeStored(std::string_view body) {
+    Decoded<R> record = decodeJSON<R>(body);
+    if (!record)
+        throw SqliteError("a stored record does not read back: " + record.error().message);
+    return std::move(*record);
+}
+
+template <class R> std::string encodeStored(const R& record) {
+    auto body = encodeJSON(record);
+    if (!body)
+        throw SqliteError("a record cannot be stored: " + body.error().message);
+    return std::move(*body);
+}
+
+// Per kind: its table and how its query columns are filled.
+template <class R> struct Table;
+
+template <> struct Table<QuilmTask> {
+    static constexpr std::string_view find =
+        "SELECT body FROM tasks WHERE account_id = ?1 AND id = ?2";
+    static void put(Connection& db, std::string_view account, const QuilmTask& t) {
+        db.query(
+              "INSERT INTO tasks (account_id, id, rev, project_id, area_id, heading_id, deleted, "
+              "purged, updated_at, body) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) "
+              "ON CONFLICT (account_id, id) DO UPDATE SET rev = excluded.rev, "
+              "project_id = excluded.project_id, area_id = excluded.area_id, "
+              "heading_id = excluded.heading_id, deleted = excluded.deleted, "
+              "purged = excluded.purged, updated_at = excluded.updated_at, body = excluded.body")
+            .with(account, t.id, t.rev, t.projectId, t.areaId, t.headingId, t.deletedAt.has_value(),
+                  t.purged.wrappedValue, t.updatedAt, encodeStored(t))
+            .run();
+    }
+};
+
+template <> struct Table<Project> {
+    static constexpr std::string_view find =
+        "SELECT body FROM projects WHERE account_id = ?1 AND id = ?2";
+    static void put(Connection& db, std::string_view account, const Project& p) {
+        db.query("INSERT INTO projects (account_id, id, rev, area_id, deleted, purged, updated_at, "
+                 "body) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+                 "ON CONFLICT (account_id, id) DO UPDATE SET rev = excluded.rev, "
+                 "area_id = excluded.area_id, deleted = excluded.deleted, "
+                 "purged = excluded.purged, updated_at = excluded.updated_at, body = excluded.body")
+            .with(account, p.id, p.rev, p.areaId, p.deletedAt.has_value(), p.purged.wrappedValue,
+                  p.updatedAt, encodeStored(p))
+            .run();
+    }
+};
+
+template <> struct Table<Area> {
+    static constexpr std::string_view find =
+        "SELECT body FROM areas WHERE account_id = ?1 AND id = ?2";
+    static void put(Connection& db, std::string_view account, const Area& a) {
+        db.query(
+              "INSERT INTO areas (account_id, id, rev, deleted, body) VALUES (?1, ?2, ?3, ?4, ?5) "
+              "ON CONFLICT (account_id, id) DO UPDATE SET rev = excluded.rev, "
+              "deleted = excluded.deleted, body = excluded.body")
+            .with(account, a.id, a.rev, a.deletedAt.has_value(), encodeStored(a))
+            .run();
+    }
+};
+
+template <> struct Table<Heading> {
+    static constexpr std::string_view find =
+        "SELECT body FROM headings WHERE account_id = ?1 AND id = ?2";
+    static void put(Connection& db, std::string_view account, const Heading& h) {
+        db.query(
+              "INSERT INTO headings (account_id, id, rev, deleted, body) VALUES (?1, ?2, ?3, ?4, "
+              "?5) ON CONFLICT (account_id, id) DO UPDATE SET rev = excluded.rev, "
+              "deleted = excluded.deleted, body = excluded.body")
+            .with(account, h.id, h.rev, h.deletedAt.has_value(), encodeStored(h))
+            .run();
+    }
+};
+
+class SqliteRecords final : public RecordTransaction {
+public:
+    SqliteRecords(ConnectionPool::Lease lease, std::string accountId,
+                  std::unique_lock<std::mutex> lock, Transaction::Mode mode)
+        : lock_(std::move(lock)), lease_(std::move(lease)), transaction_(*lease_, mode),
+          accountId_(std::move(accountId)) {}
+
+    std::int64_t rev() override { return counter("SELECT rev FROM accounts WHERE id = ?1"); }
+    std::int64_t oldestSince() override {
+        return counter("SELECT oldest_since FROM accounts WHERE id = ?1");
+    }
+    void setRev(std::int64_t rev) override {
+        db().query("UPDATE accounts SET rev = ?2 WHERE id = ?1").with(accountId_, rev).run();
+    }
+    void setOldestSince(std::int64_t since) override {
+        db().query("UPDATE accounts SET oldest_since = ?2 WHERE id = ?1")
+            .with(accountId_, since)
+            .run();
+    }
+
+    std::optional<QuilmTask> task(std::string_view id) override { return find<QuilmTask>(id); }
+    std::optional<Project> project(std::string_view id) override { return find<Project>(id); }
+    std::optional<Area> area(std::string_view id) override { return find<Area>(id); }
+    std::optional<Heading> heading(std::string_view id) override { return find<Heading>(id); }
+
+    void put(const QuilmTask& task) override { Table<QuilmTask>::put(db(), accountId_, task); }
+    void put(const Project& project) override { Table<Project>::put(db(), accountId_, project); }
+    void put(const Area& area) override { Table<Area>::put(db(), accountId_, area); }
+    void put(const Heading& heading) override { Table<Heading>::put(db(), accountId_, heading); }
+
+    std::vector<QuilmTask> tasksLinkedTo(TaskLink link, std::string_view id) override {
+        switch (link) {
+        case TaskLink::project:
+            return list<QuilmTask>("SELECT body FROM tasks WHERE account_id = ?1 AND "
+                                   "project_id = ?2 AND purged = 0",
+                                   id);
+        case TaskLink::area:
+            return list<QuilmTask>(
+                "SELECT body FROM tasks WHERE account_id = ?1 AND area_id = ?2 AND purged = 0", id);
+        case TaskLink::heading:
+            return list<QuilmTask>("SELECT body FROM tasks WHERE account_id = ?1 AND "
+                                   "heading_id = ?2 AND purged = 0",
+                                   id);
+        }
+        return {};
+    }
+    std::vector<Project> projectsInArea(std::string_view areaId) override {
+        return list<Project>(
+            "SELECT body FROM projects WHERE account_id = ?1 AND area_id = ?2 AND purged = 0",
+            areaId);
+    }
+    std::vector<QuilmTask> trashedTasks() override {
+        return list<QuilmTask>(
+            "SELECT body FROM tasks WHERE account_id = ?1 AND deleted = 1 AND purged = 0");
+    }
+    std::vector<Project> trashedProjects() override {
+        return list<Project>(
+            "SELECT body FROM projects WHERE account_id = ?1 AND deleted = 1 AND purged = 0");
+    }
+    std::vector<QuilmTask> allTasks() override {
+        return list<QuilmTask>("SELECT body FROM tasks WHERE account_id = ?1 AND purged = 0");
+    }
+
+    std::int64_t forgetPurgedBefore(std::string_view stamp) override {
+        std::int64_t highest = 0;
+        for (std::string_view table : {"tasks", "projects"}) {
+            const std::string where =
+                std::string(table) + " WHERE account_id = ?1 AND purged = 1 AND updated_at < ?2";
+            {
+                Query q = db().query("SELECT MAX(rev) FROM " + where);
+                q.with(accountId_, stamp);
+                if (q.step() && !q.isNull(0))
+                    highest = std::max(highest, q.integer(0));
+            }
+            db().query("DELETE FROM " + where).with(accountId_, stamp).run();
+        }
+        return highest;
+    }
+
+    void appendJson(RecordKind kind, std::optional<std::int64_t> since, std::string& out) override {
+        static constexpr std::array<std::string_view, 4> tables = {"tasks", "projects", "areas",
+                                                                   "headings"};
+        const std::string_view table = tables[static_cast<std::size_t>(kind)];
+        std::string sql = "SELECT body FROM " + std::string(table) + " WHERE account_id = ?1 AND ";
+        if (since)
+            sql += "rev > ?2";
+        else if (kind == RecordKind::task || kind == RecordKind::project)
+            sql += "purged = 0";
+        else
+            sql += "deleted = 0";
+        Query q = db().query(sql);
+        q.bind(1, accountId_);
+        if (since)
+            q.bind(2, *since);
+        bool first = true;
+        while (q.step()) {
+            if (!first)
+                out.push_back(',');
+            first = false;
+            out.append(q.textView(0));
+        }
+    }
+
+    void commit() override { transaction_.commit(); }
+
+private:
+    Connection& db() { return *lease_; }
+
+    std::int64_t counter(std::string_view sql) {
+        Query q = db().query(sql);
+        q.with(accountId_);
+        return q.step() ? q.integer(0) : 0;
+    }
+
+    template <class R> std::optional<R> find(std::string_view id) {
+        Query q = db().query(Table<R>::find);
+        q.with(accountId_, id);
+        if (!q.step())
+            return std::nullopt;
+        return decodeStored<R>(q.textView(0));
+    }
+
+    template <class R, class... Args>
+    std::vector<R> list(std::string_view sql, const Args&... args) {
+        Query q = db().query(sql);
+        q.with(accountId_, args...);
+        std::vector<R> records;
+        while (q.step())
+            records.push_back(decodeStored<R>(q.textView(0)));
+        return records;
+    }
+
+    // Declared first so that it is released last, after the transaction has ended.
+    std::unique_lock<std::mutex> lock_;
+    ConnectionPool::Lease lease_;
+    Transaction transaction_;
+    std::string accountId_;
+};
+
+} // namespace
+
+SqliteStorage::SqliteStorage(const std::filesystem::path& file) : pool_(file) {
+    migrate();
+}
+
+int SqliteStorage::schemaVersion() {
+    return static_cast<int>(migrations.size());
+}
+
+void SqliteStorage::migrate() {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    for (;;) {
+        Transaction transaction(*db, Transaction::Mode::write);
+        std::int64_t version = 0;
+        {
+            Query q = db->query("PRAGMA user_version");
+            if (q.step())
+                version = q.integer(0);
+        }
+        if (version > schemaVersion())
+            throw SqliteError("the database was written by a newer quilm-server (schema " +
+                              std::to_string(version) + ")");
+        if (version == schemaVersion())
+            return;
+        db->exec(migrations[static_cast<std::size_t>(version)]);
+        db->exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
+        transaction.commit();
+    }
+}
+
+std::optional<StoredAccount> SqliteStorage::accountWhere(std::string_view sql,
+                                                         std::string_view value) {
+    auto db = pool_.acquire();
+    Query q = db->query(std::string(accountColumns) + std::string(sql));
+    q.with(value);
+    if (!q.step())
+        return std::nullopt;
+    return readAccount(q);
+}
+
+std::optional<StoredAccount> SqliteStorage::accountById(std::string_view id) {
+    return accountWhere("id = ?1", id);
+}
+
+std::optional<StoredAccount> SqliteStorage::accountByEmailKey(std::string_view emailKey) {
+    return accountWhere("email_key = ?1", emailKey);
+}
+
+bool SqliteStorage::createAccount(const StoredAccount& account, const StoredToken& firstToken) {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    Transaction transaction(*db, Transaction::Mode::write);
+    {
+        Query q = db->query("SELECT 1 FROM accounts WHERE email_key = ?1");
+        q.with(account.emailKey);
+        if (q.step())
+            return false;
+    }
+    db->query("INSERT INTO accounts (id, email, email_key, name, password_hash, timezone, "
+              "email_verified, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+        .with(account.id, account.email, account.emailKey, account.name, account.passwordHash,
+              account.timezone, account.emailVerified, account.createdAt)
+        .run();
+    insertToken(*db, firstToken);
+    transaction.commit();
+    return true;
+}
+
+void SqliteStorage::setTimezone(std::string_view accountId, std::string_view timezone) {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    db->query("UPDATE accounts SET timezone = ?2 WHERE id = ?1").with(accountId, timezone).run();
+}
+
+void SqliteStorage::deleteAccount(std::string_view accountId) {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    db->query("DELETE FROM accounts WHERE id = ?1").with(accountId).run();
+}
+
+void SqliteStorage::addToken(const StoredToken& token) {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    insertToken(*db, token);
+}
+
+std::optional<StoredToken> SqliteStorage::tokenByHash(std::string_view hash) {
+    auto db = pool_.acquire();
+    Query q = db->query(std::string(tokenColumns) + "WHERE hash = ?1");
+    q.with(hash);
+    if (!q.step())
+        return std::nullopt;
+    return readToken(q);
+}
+
+void SqliteStorage::touchToken(std::string_view tokenId, std::string_view stamp, std::int64_t ms) {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    db->query("UPDATE tokens SET last_used_at = ?2, last_used_ms = ?3 WHERE id = ?1")
+        .with(tokenId, stamp, ms)
+        .run();
+}
+
+std::vector<StoredToken> SqliteStorage::tokensOf(std::string_view accountId) {
+    auto db = pool_.acquire();
+    Query q =
+        db->query(std::string(tokenColumns) + "WHERE account_id = ?1 ORDER BY created_at, id");
+    q.with(accountId);
+    std::vector<StoredToken> tokens;
+    while (q.step())
+        tokens.push_back(readToken(q));
+    return tokens;
+}
+
+bool SqliteStorage::deleteToken(std::string_view accountId, std::string_view tokenId) {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    db->query("DELETE FROM tokens WHERE account_id = ?1 AND id = ?2")
+        .with(accountId, tokenId)
+        .run();
+    return db->changes() > 0;
+}
+
+void SqliteStorage::addResetCode(std::string_view hash, std::string_view accountId,
+                                 std::int64_t nowMs, std::int64_t expiresMs) {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    Transaction transaction(*db, Transaction::Mode::write);
+    // Expired codes of anyone are of no use; sweeping here keeps the table small.
+    db->query("DELETE FROM reset_codes WHERE expires_ms <= ?1").with(nowMs).run();
+    db->query("INSERT INTO reset_codes (hash, account_id, expires_ms) VALUES (?1, ?2, ?3)")
+        .with(hash, accountId, expiresMs)
+        .run();
+    transaction.commit();
+}
+
+std::optional<std::string> SqliteStorage::resetCodeAccount(std::string_view hash,
+                                                           std::int64_t nowMs) {
+    auto db = pool_.acquire();
+    Query q = db->query("SELECT account_id FROM reset_codes WHERE hash = ?1 AND expires_ms > ?2");
+    q.with(hash, nowMs);
+    if (!q.step())
+        return std::nullopt;
+    return q.text(0);
+}
+
+bool SqliteStorage::resetPassword(std::string_view codeHash, std::int64_t nowMs,
+                                  std::string_view passwordHash) {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    Transaction transaction(*db, Transaction::Mode::write);
+    std::string accountId;
+    {
+        Query q =
+            db->query("SELECT account_id FROM reset_codes WHERE hash = ?1 AND expires_ms > ?2");
+        q.with(codeHash, nowMs);
+        if (!q.step())
+            return false;
+        accountId = q.text(0);
+    }
+    db->query("UPDATE accounts SET password_hash = ?2, email_verified = 1 WHERE id = ?1")
+        .with(accountId, passwordHash)
+        .run();
+    db->query("DELETE FROM tokens WHERE account_id = ?1").with(accountId).run();
+    db->query("DELETE FROM reset_codes WHERE account_id = ?1").with(accountId).run();
+    transaction.commit();
+    return true;
+}
+
+std::unique_ptr<RecordTransaction> SqliteStorage::records(std::string_view accountId,
+                                                          Access access) {
+    std::unique_lock<std::mutex> lock;
+    if (access == Access::write)
+        lock = std::unique_lock(writeMutex_);
+    return std::make_unique<SqliteRecords>(pool_.acquire(), std::string(accountId), std::move(lock),
+                                           access == Access::write ? Transaction::Mode::write
+                                                                   : Transaction::Mode::read);
+}
+
+} // namespace quilm::server

@@ -1,0 +1,135 @@
+// quilm-server: the Quilm HTTP JSON API. Prints "listening on http://HOST:PORT" once it accepts
+// connections and shuts down cleanly on SIGINT or SIGTERM.
+
+#include "Accounts.h"
+#include "Config.h"
+#include "Crypto.h"
+#include "HttpApi.h"
+#include "Mailer.h"
+#include "Records.h"
+#include "SqliteStorage.h"
+
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+using namespace quilm::server;
+
+std::string hostForUrl(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
+std::unique_ptr<httplib::Server> makeServer(const Config& config) {
+    if (!config.tlsCert)
+        return std::make_unique<httplib::Server>();
+    auto server =
+        std::make_unique<httplib::SSLServer>(config.tlsCert->c_str(), config.tlsKey->c_str());
+    if (!server->is_valid())
+        return nullptr;
+    return server;
+}
+
+int run(const Config& config) {
+    std::error_code error;
+    std::filesystem::create_directories(config.dataDir, error);
+    if (error) {
+        std::cerr << "quilm-server: cannot create the data folder " << config.dataDir << ": "
+                  << error.message() << "\n";
+        return 1;
+    }
+    initCrypto();
+    SqliteStorage storage(config.dataDir / "quilm.sqlite3");
+    PasswordHasher hasher(config.pwhashOps, config.pwhashMem);
+    Mailer mailer(config.mailDir, systemClock());
+    if (config.mailDir) {
+        std::filesystem::create_directories(*config.mailDir, error);
+        std::cerr << "quilm-server: e-mails go to " << config.mailDir->string() << "\n";
+    } else {
+        std::cerr << "quilm-server: no mail folder (--mail-dir), so no e-mail is sent: password "
+                     "reset codes cannot reach anyone\n";
+    }
+    Accounts accounts(storage, hasher, mailer, systemClock());
+    Records records(storage, systemClock());
+    HttpApi api(accounts, records, stderrLog());
+
+    std::unique_ptr<httplib::Server> server = makeServer(config);
+    if (!server) {
+        std::cerr << "quilm-server: cannot use the TLS certificate and key\n";
+        return 1;
+    }
+    // Each keep-alive connection holds a worker, so there are more workers than cores.
+    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server->set_keep_alive_max_count(10000);
+    server->set_keep_alive_timeout(config.keepAliveSeconds);
+    api.install(*server);
+
+    int port = config.port;
+    if (port == 0) {
+        port = server->bind_to_any_port(config.host);
+        if (port <= 0)
+            port = -1;
+    } else if (!server->bind_to_port(config.host, port)) {
+        port = -1;
+    }
+    if (port < 0) {
+        std::cerr << "quilm-server: cannot listen on " << config.host << ":" << config.port << "\n";
+        return 1;
+    }
+
+    // SIGINT and SIGTERM are blocked in every thread and taken here, so that stopping happens
+    // in plain code rather than in a signal handler.
+    std::thread signalWaiter([&server] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        int signal = 0;
+        sigwait(&set, &signal);
+        server->stop();
+    });
+
+    std::cout << "listening on " << (config.tlsCert ? "https" : "http") << "://"
+              << hostForUrl(config.host) << ":" << port << std::endl;
+    const bool ok = server->listen_after_bind();
+    // Wakes the signal thread when listening ended for another reason.
+    kill(getpid(), SIGTERM);
+    signalWaiter.join();
+    std::cerr << "quilm-server: stopped\n";
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    auto config = parseConfig(args, processEnvironment());
+    if (!config) {
+        std::cerr << "quilm-server: " << config.error() << "\n\n" << usageText();
+        return 2;
+    }
+    if (config->showHelp) {
+        std::cout << usageText();
+        return 0;
+    }
+    try {
+        return run(*config);
+    } catch (const std::exception& e) {
+        std::cerr << "quilm-server: " << e.what() << "\n";
+        return 1;
+    }
+}
