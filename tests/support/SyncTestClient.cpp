@@ -73,7 +73,7 @@ SyncTestClient::signIn(const QUrl& baseURL, const std::string& email, const std:
     }
     std::unique_ptr<SyncTestClient> client(new SyncTestClient);
     client->accountID_ = signedIn->accountID;
-    client->client_ = std::make_shared<const APIClient>(baseURL, signedIn->token, transport);
+    client->client_.emplace(baseURL, signedIn->token, transport);
     client->folder_ = std::make_unique<QTemporaryDir>();
     client->storage_ = makeStorage(storage, *client->folder_);
     client->reopen();
@@ -87,8 +87,19 @@ SyncState SyncTestClient::sync() {
 
 void SyncTestClient::reopen() {
     store_.reset();
-    store_ = std::make_unique<QuilmStore>(client_, storage_, QTimeZone::utc(), false,
+    store_ = std::make_unique<QuilmStore>(*client_, storage_, QTimeZone::utc(), false,
                                           [] { return QDateTime::currentDateTimeUtc(); });
+}
+
+::testing::AssertionResult restartOnSamePort(ServerProcess& server) {
+    const int port = server.port();
+    if (!server.restart())
+        return ::testing::AssertionFailure()
+               << "the server did not start again: " << server.error();
+    if (server.port() != port)
+        return ::testing::AssertionFailure()
+               << "the server came back on port " << server.port() << " instead of " << port;
+    return ::testing::AssertionSuccess();
 }
 
 SyncResponse serverFullPull(const APIClient& api) {

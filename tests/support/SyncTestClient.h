@@ -4,8 +4,8 @@
 // the real network transport, its own snapshot storage and auto-sync off. Tests edit through
 // store() and call sync(), which runs the event loop until the pass is over.
 //
-//   auto first = SyncTestClient::signIn(server.baseURL(), "ann@example.com", "password1", true);
-//   auto second = SyncTestClient::signIn(server.baseURL(), "ann@example.com", "password1");
+//   auto first = SyncTestClient::signIn(serverURL(server), "ann@example.com", "password1", true);
+//   auto second = SyncTestClient::signIn(serverURL(server), "ann@example.com", "password1");
 //   first->store().addTask(TaskDraft("Buy milk"));
 //   first->sync();
 //   second->sync();
@@ -15,6 +15,7 @@
 #include "API/HTTPTransport.h"
 #include "Model/Records.h"
 #include "Model/SnapshotStorage.h"
+#include "ServerProcess.h"
 #include "Store/QuilmStore.h"
 
 #include <QTemporaryDir>
@@ -43,7 +44,7 @@ public:
 
     QuilmStore& store() { return *store_; }
     const QuilmStore& store() const { return *store_; }
-    const APIClient& api() const { return *client_; }
+    const APIClient& api() const { return store_->client(); }
     const std::string& accountID() const { return accountID_; }
 
     // Runs one sync pass to its end and gives the state it left.
@@ -56,11 +57,20 @@ private:
     SyncTestClient() = default;
 
     std::string accountID_;
-    std::shared_ptr<const APIClient> client_;
+    std::optional<APIClient> client_;
     std::unique_ptr<QTemporaryDir> folder_;
     std::shared_ptr<SnapshotStorage> storage_;
     std::unique_ptr<QuilmStore> store_;
 };
+
+// The base address of a running server, for the API client.
+inline QUrl serverURL(const ServerProcess& server) {
+    return QUrl(QString::fromStdString(server.baseUrl()));
+}
+
+// Starts a stopped or killed server again on its data folder and port, so that the clients'
+// base address still reaches it.
+::testing::AssertionResult restartOnSamePort(ServerProcess& server);
 
 // The server's full pull of the account the client is signed in to (a test failure, and an
 // empty reply, when it cannot be had).

@@ -30,6 +30,7 @@ namespace {
 
 using test::holdsRecordsOf;
 using test::serverFullPull;
+using test::serverURL;
 using test::SyncTestClient;
 
 // One request as the server saw it; status 0 when it never reached the server.
@@ -110,7 +111,7 @@ protected:
     void SetUp() override {
         seed = GetParam();
         random.seed(seed);
-        ASSERT_TRUE(server.start()) << server.log();
+        ASSERT_TRUE(server.start()) << server.error();
         const std::string email = "converge-" + makeID() + "@example.com";
         for (std::size_t i = 0; i < clientCount; ++i) {
             // One client keeps its snapshot in memory; the others in files, so that they can
@@ -118,7 +119,7 @@ protected:
             const auto storage =
                 i == 0 ? SyncTestClient::Storage::memory : SyncTestClient::Storage::file;
             auto transport = std::make_shared<RecordingTransport>(log, i);
-            clients.push_back(SyncTestClient::signIn(server.baseURL(), email, "long enough pw",
+            clients.push_back(SyncTestClient::signIn(serverURL(server), email, "long enough pw",
                                                      true, storage, transport));
             ASSERT_TRUE(clients.back());
             transport->onSend = [this, i] {
@@ -465,7 +466,7 @@ protected:
                     else
                         server.stop();
                 } else {
-                    ASSERT_TRUE(server.start()) << server.log();
+                    ASSERT_TRUE(test::restartOnSamePort(server));
                 }
                 up = !up;
             } else if (c != 0) {
@@ -474,7 +475,7 @@ protected:
             }
         }
         if (!up) {
-            ASSERT_TRUE(server.start()) << server.log();
+            ASSERT_TRUE(test::restartOnSamePort(server));
         }
         editInFlight = false;
         settle();

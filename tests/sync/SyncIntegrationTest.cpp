@@ -16,17 +16,19 @@ namespace {
 
 using test::holdsRecordsOf;
 using test::serverFullPull;
+using test::serverURL;
 using test::SyncTestClient;
 
 class SyncIntegration : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(server.start()) << server.log();
+        ASSERT_TRUE(server.start()) << server.error();
         email = "sync-" + makeID() + "@example.com";
     }
 
     SyncTestClient& addClient(SyncTestClient::Storage storage = SyncTestClient::Storage::memory) {
-        clients.push_back(SyncTestClient::signIn(server.baseURL(), email, password, true, storage));
+        clients.push_back(
+            SyncTestClient::signIn(serverURL(server), email, password, true, storage));
         if (!clients.back())
             throw std::runtime_error("sign-in failed");
         return *clients.back();
@@ -188,7 +190,7 @@ TEST_P(OfflineSpell, WritesQueuedWhileTheServerIsDownAreSentWhenItIsBack) {
     ben.reopen();
     EXPECT_EQ(ben.store().outbox().size(), 1u);
 
-    ASSERT_TRUE(server.start()) << server.log();
+    ASSERT_TRUE(test::restartOnSamePort(server));
     ASSERT_NO_FATAL_FAILURE(expectConverged());
     for (const auto& client : clients) {
         const QuilmStore& store = client->store();
