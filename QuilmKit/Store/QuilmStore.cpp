@@ -235,6 +235,7 @@ void QuilmStore::refreshToday() {
 }
 
 void QuilmStore::eraseLocalData() {
+    abandonSyncPass();
     setTasks({});
     setProjects({});
     setAreas({});
@@ -246,11 +247,6 @@ void QuilmStore::eraseLocalData() {
         qCCritical(lcStore).noquote()
             << "Could not erase the local cache:" << QString::fromStdString(erased.error().message);
     }
-}
-
-// Until the sync engine lands, a pass has nothing to do.
-QCoro::Task<void> QuilmStore::sync() {
-    co_return;
 }
 
 } // namespace quilm
