@@ -258,10 +258,10 @@ TEST(MemoryStorage, CanBeUsedFromManyThreads) {
         threads.emplace_back([&storage, t] {
             for (int i = 0; i < 200; ++i) {
                 ASSERT_TRUE(storage->save(sample(t, i)));
-                const auto loaded = storage->load().value();
-                ASSERT_TRUE(loaded);
-                // Whatever it holds is one whole snapshot that some thread saved.
-                ASSERT_EQ(*loaded, sample(static_cast<int>(loaded->tasks.size()), loaded->rev));
+                // Nothing (another thread erased it) or one whole snapshot that some thread saved.
+                if (const auto loaded = storage->load().value()) {
+                    ASSERT_EQ(*loaded, sample(static_cast<int>(loaded->tasks.size()), loaded->rev));
+                }
                 if (i % 50 == 0) {
                     ASSERT_TRUE(storage->erase());
                 }
