@@ -198,7 +198,26 @@ std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load()
     return std::move(*snapshot);
 }
 
+std::expected<void, StorageError> SnapshotStorage::saveWritten(const SnapshotWriter& write) {
+    JsonWriter writer;
+    write(writer);
+    if (writer.failed()) {
+        return std::unexpected(
+            StorageError{"The snapshot could not be encoded: a number is not finite."});
+    }
+    Decoded<Snapshot> snapshot = decodeJSON<Snapshot>(writer.text());
+    if (!snapshot) {
+        return std::unexpected(
+            StorageError{"The snapshot could not be read back: " + snapshot.error().message});
+    }
+    return save(*snapshot);
+}
+
 std::expected<void, StorageError> FileSnapshotStorage::save(const Snapshot& snapshot) {
+    return saveWritten([&](JsonWriter& writer) { JsonCodec<Snapshot>::write(writer, snapshot); });
+}
+
+std::expected<void, StorageError> FileSnapshotStorage::saveWritten(const SnapshotWriter& write) {
     const fs::path folder = fs::path(url_).parent_path();
     if (!folder.empty()) {
         std::error_code error;
@@ -219,7 +238,7 @@ std::expected<void, StorageError> FileSnapshotStorage::save(const Snapshot& snap
                 return error == 0;
             },
             piece);
-        JsonCodec<Snapshot>::write(writer, snapshot);
+        write(writer);
         writer.flush();
         const bool unwritable = writer.failed();
         buffer_ = writer.take();

@@ -166,6 +166,7 @@ private:
 
     void loadSnapshot();
     void persist();
+    void writeSnapshot(JsonWriter& out) const;
     // The write tail of every edit: queue, save, and start a sync when auto-sync is on.
     void enqueue(PendingWrite write);
     // Builds a write with a fresh id and hands it to enqueue().
@@ -220,8 +221,6 @@ private:
     QTimeZone timeZone_;
     bool autoSync_ = false;
     Clock now_;
-    // Scratch space of persist(); empty between saves.
-    Snapshot saving_;
 };
 
 } // namespace quilm
