@@ -173,7 +173,7 @@ struct APIClientCalls {
             co_return std::unexpected(APIError::transport("The request method is not valid."));
         if (client.token_ && !fitsInAHeader(*client.token_))
             co_return std::unexpected(
-                APIError::transport("The sign-in token holds a line break and cannot be sent."));
+                APIError::transport("The sign-in token holds a character that cannot be sent."));
         HTTPRequest request = client.makeRequest(method, path, query, body);
         TransportResult reply = co_await client.transport_->send(std::move(request));
         co_return APIClient::checkReply(std::move(reply));

@@ -1,6 +1,8 @@
 #include "Model/JSON.h"
 
+#include <array>
 #include <charconv>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -10,81 +12,145 @@ namespace {
 
 constexpr char hexDigits[] = "0123456789abcdef";
 
-bool needsEscape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+constexpr std::array<bool, 256> escapeTable = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = true;
+    table['"'] = true;
+    table['\\'] = true;
+    return table;
+}();
 
-void appendEscaped(std::string& out, std::string_view text) {
-    out.push_back('"');
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (!needsEscape(c))
-            continue;
-        out.append(text.data() + start, i - start);
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        default:
-            out.append("\\u00");
-            out.push_back(hexDigits[c >> 4]);
-            out.push_back(hexDigits[c & 0xf]);
-        }
-        start = i + 1;
+// Whether any of the eight bytes at p is below 0x20, a quote or a backslash.
+bool wordNeedsEscape(const char* p) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    // (word - 0x20..) & ~word & 0x80.. is non-zero exactly when some byte is below 0x20.
+    return (((word - ones * 0x20) & ~word & highs) | hasZero(word ^ (ones * '"')) |
+            hasZero(word ^ (ones * '\\'))) != 0;
+}
+
+// The index of the first character from `from` on that needs an escape, or the text's size.
+// Looks at eight bytes at a time: most texts need no escape at all.
+std::size_t nextEscape(std::string_view text, std::size_t from) {
+    const char* data = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = from;
+    if (n - i >= 8) {
+        while (i + 8 <= n && !wordNeedsEscape(data + i))
+            i += 8;
+        // The tail as one more word overlapping bytes already found clean.
+        if (i + 8 > n && (i == n || !wordNeedsEscape(data + n - 8)))
+            return n;
     }
-    out.append(text.data() + start, text.size() - start);
-    out.push_back('"');
+    for (; i < n; ++i)
+        if (escapeTable[static_cast<unsigned char>(data[i])])
+            return i;
+    return n;
 }
 
 } // namespace
 
-JsonWriter& JsonWriter::beginObject() {
-    separate();
-    out_.push_back('{');
+void JsonWriter::grow(std::size_t n) {
+    if (sink_) {
+        flush();
+        if (out_.size() >= n)
+            return;
+    }
+    out_.resize(std::max(out_.size() * 2, size_ + n + 4096));
+}
+
+void JsonWriter::streamTo(std::function<bool(std::string_view)> sink, std::size_t piece) {
+    sink_ = std::move(sink);
+    // A smaller size keeps the capacity: the buffer's memory stays for the next writer.
+    out_.resize(std::max(piece, size_ + 64));
+}
+
+bool JsonWriter::flush() {
+    if (sink_ && !sinkFailed_ && size_ > 0)
+        sinkFailed_ = !sink_(std::string_view(out_.data(), size_));
+    size_ = 0;
+    return !sinkFailed_;
+}
+
+void JsonWriter::string(std::string_view text) {
+    std::size_t i = nextEscape(text, 0);
+    // Worst case: a comma, the quotes, and six bytes (\u00XX) for each escaped byte.
+    char* p = room(i == text.size() ? text.size() + 3 : text.size() * 6 + 3);
+    if (needComma_)
+        *p++ = ',';
+    *p++ = '"';
+    std::size_t start = 0;
+    for (; i < text.size(); i = nextEscape(text, i + 1)) {
+        std::memcpy(p, text.data() + start, i - start);
+        p += i - start;
+        const auto c = static_cast<unsigned char>(text[i]);
+        *p++ = '\\';
+        switch (c) {
+        case '"': *p++ = '"'; break;
+        case '\\': *p++ = '\\'; break;
+        case '\n': *p++ = 'n'; break;
+        case '\r': *p++ = 'r'; break;
+        case '\t': *p++ = 't'; break;
+        case '\b': *p++ = 'b'; break;
+        case '\f': *p++ = 'f'; break;
+        default:
+            *p++ = 'u';
+            *p++ = '0';
+            *p++ = '0';
+            *p++ = hexDigits[c >> 4];
+            *p++ = hexDigits[c & 0xf];
+        }
+        start = i + 1;
+    }
+    std::memcpy(p, text.data() + start, text.size() - start);
+    p += text.size() - start;
+    *p++ = '"';
+    size_ = static_cast<std::size_t>(p - out_.data());
+}
+
+JsonWriter& JsonWriter::plainKey(std::string_view name) {
+    char* p = room(name.size() + 4);
+    if (needComma_)
+        *p++ = ',';
+    *p++ = '"';
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = '"';
+    *p++ = ':';
+    size_ = static_cast<std::size_t>(p - out_.data());
     needComma_ = false;
-    return *this;
-}
-
-JsonWriter& JsonWriter::endObject() {
-    out_.push_back('}');
-    needComma_ = true;
-    return *this;
-}
-
-JsonWriter& JsonWriter::beginArray() {
-    separate();
-    out_.push_back('[');
-    needComma_ = false;
-    return *this;
-}
-
-JsonWriter& JsonWriter::endArray() {
-    out_.push_back(']');
-    needComma_ = true;
     return *this;
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
-    separate();
-    appendEscaped(out_, name);
-    out_.push_back(':');
+    string(name);
+    *room(1) = ':';
+    ++size_;
     needComma_ = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::null() {
-    separate();
-    out_.append("null");
+    char* p = room(5);
+    if (needComma_)
+        *p++ = ',';
+    std::memcpy(p, "null", 4);
+    size_ = static_cast<std::size_t>(p + 4 - out_.data());
     needComma_ = true;
     return *this;
 }
 
 JsonWriter& JsonWriter::value(bool flag) {
-    separate();
-    out_.append(flag ? "true" : "false");
+    char* p = room(6);
+    if (needComma_)
+        *p++ = ',';
+    const std::string_view word = flag ? "true" : "false";
+    std::memcpy(p, word.data(), word.size());
+    size_ = static_cast<std::size_t>(p + word.size() - out_.data());
     needComma_ = true;
     return *this;
 }
@@ -94,26 +160,31 @@ JsonWriter& JsonWriter::value(double number) {
         failed_ = true;
         return null();
     }
-    separate();
-    char buffer[32];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out_.append(buffer, end);
+    char* p = room(33);
+    if (needComma_)
+        *p++ = ',';
+    // Shortest text could be a run of 20 or more digits, which readers that keep integers in
+    // 64 bits (simdjson among them) refuse; from 2^63 on, the exponent form is used.
+    p = std::fabs(number) < 9223372036854775808.0
+            ? std::to_chars(p, p + 32, number).ptr
+            : std::to_chars(p, p + 32, number, std::chars_format::scientific).ptr;
+    size_ = static_cast<std::size_t>(p - out_.data());
     needComma_ = true;
     return *this;
 }
 
 JsonWriter& JsonWriter::value(std::int64_t number) {
-    separate();
-    char buffer[24];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out_.append(buffer, end);
+    char* p = room(21);
+    if (needComma_)
+        *p++ = ',';
+    p = std::to_chars(p, p + 20, number).ptr;
+    size_ = static_cast<std::size_t>(p - out_.data());
     needComma_ = true;
     return *this;
 }
 
 JsonWriter& JsonWriter::value(std::string_view text) {
-    separate();
-    appendEscaped(out_, text);
+    string(text);
     needComma_ = true;
     return *this;
 }
@@ -203,26 +274,30 @@ void JsonIn::requireObject() const {
         failType("an object");
 }
 
-std::vector<JsonIn> JsonIn::items() const {
+simdjson::dom::array JsonIn::array() const {
     simdjson::dom::array array;
     if (element_.get_array().get(array) != simdjson::SUCCESS)
         failType("an array");
+    return array;
+}
+
+simdjson::dom::object JsonIn::object() const {
+    simdjson::dom::object object;
+    if (element_.get_object().get(object) != simdjson::SUCCESS)
+        failType("an object");
+    return object;
+}
+
+std::vector<JsonIn> JsonIn::items() const {
     std::vector<JsonIn> result;
-    result.reserve(array.size());
-    std::size_t index = 0;
-    for (simdjson::dom::element item : array)
-        result.push_back(JsonIn(item, this, {}, index++, true));
+    result.reserve(count());
+    forEachItem([&](const JsonIn& item) { result.push_back(item); });
     return result;
 }
 
 std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
-    simdjson::dom::object object;
-    if (element_.get_object().get(object) != simdjson::SUCCESS)
-        failType("an object");
     std::vector<std::pair<std::string_view, JsonIn>> result;
-    result.reserve(object.size());
-    for (auto field : object)
-        result.emplace_back(field.key, JsonIn(field.value, this, field.key, 0, false));
+    forEachMember([&](std::string_view key, const JsonIn& value) { result.emplace_back(key, value); });
     return result;
 }
 
@@ -257,10 +332,10 @@ std::optional<JsonIn> JsonIn::member(std::string_view name) const {
 
 namespace json_detail {
 
-Decoded<simdjson::dom::element> parseRoot(std::string_view bytes) {
+Decoded<simdjson::dom::element> parseRoot(std::string_view bytes, bool padded) {
     thread_local simdjson::dom::parser parser;
     simdjson::dom::element root;
-    if (auto error = parser.parse(bytes.data(), bytes.size(), true).get(root))
+    if (auto error = parser.parse(bytes.data(), bytes.size(), !padded).get(root))
         return std::unexpected(DecodeError{std::string("Not valid JSON: ") +
                                            simdjson::error_message(error)});
     return root;

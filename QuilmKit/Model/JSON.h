@@ -6,8 +6,10 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,13 +19,20 @@ namespace quilm {
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::size_t reserve = 0) { out_.reserve(reserve); }
+    explicit JsonWriter(std::size_t reserve = 0) { out_.resize(reserve); }
+    // Writes into an earlier text's buffer, so that a big document written again and again
+    // reuses memory that is already mapped.
+    JsonWriter(std::string&& buffer, std::size_t reserve) : out_(std::move(buffer)) {
+        out_.resize(reserve);
+    }
 
-    JsonWriter& beginObject();
-    JsonWriter& endObject();
-    JsonWriter& beginArray();
-    JsonWriter& endArray();
+    JsonWriter& beginObject() { return open('{'); }
+    JsonWriter& endObject() { return close('}'); }
+    JsonWriter& beginArray() { return open('['); }
+    JsonWriter& endArray() { return close(']'); }
     JsonWriter& key(std::string_view name);
+    // A key known to need no escaping, such as a record's field name.
+    JsonWriter& plainKey(std::string_view name);
 
     JsonWriter& null();
     JsonWriter& value(bool flag);
@@ -37,18 +46,57 @@ public:
     JsonWriter& value(const std::string& text) { return value(std::string_view(text)); }
 
     bool failed() const { return failed_; }
-    const std::string& text() const { return out_; }
-    std::string take() { return std::move(out_); }
 
-private:
-    void separate() {
-        if (needComma_)
-            out_.push_back(',');
+    // From now on the text goes to `sink` in pieces of about `piece` bytes, instead of the buffer
+    // growing; flush() hands over the rest. Once the sink returns false it is not called again,
+    // and flush() returns false.
+    void streamTo(std::function<bool(std::string_view)> sink, std::size_t piece);
+    bool flush();
+
+    // The text written (with a sink: what was not handed over yet).
+    const std::string& text() const {
+        out_.resize(size_);
+        return out_;
+    }
+    std::string take() {
+        out_.resize(size_);
+        size_ = 0;
+        return std::move(out_);
     }
 
-    std::string out_;
+private:
+    // Room for n more bytes at the end of the text; the buffer is kept at its full size and
+    // size_ marks the end of the text, so appending is a plain store.
+    char* room(std::size_t n) {
+        if (out_.size() - size_ < n)
+            grow(n);
+        return out_.data() + size_;
+    }
+    void grow(std::size_t n);
+    // A comma when a value came before, then c.
+    JsonWriter& open(char c) {
+        char* p = room(2);
+        if (needComma_)
+            *p++ = ',';
+        *p++ = c;
+        size_ = static_cast<std::size_t>(p - out_.data());
+        needComma_ = false;
+        return *this;
+    }
+    JsonWriter& close(char c) {
+        *room(1) = c;
+        ++size_;
+        needComma_ = true;
+        return *this;
+    }
+    void string(std::string_view text);
+
+    mutable std::string out_;
+    std::size_t size_ = 0;
     bool needComma_ = false;
     bool failed_ = false;
+    std::function<bool(std::string_view)> sink_;
+    bool sinkFailed_ = false;
 };
 
 // The message names the key path at fault, for example
@@ -85,6 +133,23 @@ public:
     std::vector<JsonIn> items() const;
     // Every member of an object in document order, duplicates included.
     std::vector<std::pair<std::string_view, JsonIn>> members() const;
+
+    // The number of elements of an array (throws unless array).
+    std::size_t count() const { return array().size(); }
+    // Calls visit(const JsonIn& item) for each element of an array, without allocating.
+    template <class F>
+    void forEachItem(F&& visit) const {
+        std::size_t index = 0;
+        for (simdjson::dom::element item : array())
+            visit(JsonIn(item, this, {}, index++, true));
+    }
+    // Calls visit(std::string_view key, const JsonIn& value) for each member of an object in
+    // document order, duplicates included, without allocating.
+    template <class F>
+    void forEachMember(F&& visit) const {
+        for (auto field : object())
+            visit(field.key, JsonIn(field.value, this, field.key, 0, false));
+    }
 
     // The member under `name`, or nothing when the key is missing. Keys are usually read in the
     // order they were written, so the search starts after the last member found.
@@ -125,6 +190,8 @@ public:
 
     std::string path() const;
     [[noreturn]] void fail(std::string_view what) const;
+    // Fails at the member `name` of this object, which need not exist ("tasks[2].title: missing").
+    [[noreturn]] void failAt(std::string_view name, std::string_view what) const;
 
     simdjson::dom::element element() const { return element_; }
 
@@ -133,7 +200,8 @@ private:
            std::size_t index, bool isIndex)
         : element_(element), parent_(parent), key_(key), index_(index), isIndex_(isIndex) {}
 
-    [[noreturn]] void failAt(std::string_view name, std::string_view what) const;
+    simdjson::dom::array array() const;
+    simdjson::dom::object object() const;
     [[noreturn]] void failType(std::string_view expected) const;
 
     simdjson::dom::element element_;
@@ -147,12 +215,12 @@ private:
 
 namespace json_detail {
 // Parses into a per-thread parser; the root stays valid until the next parse on this thread.
-Decoded<simdjson::dom::element> parseRoot(std::string_view bytes);
-} // namespace json_detail
+// Unpadded bytes are first copied into a padded buffer.
+Decoded<simdjson::dom::element> parseRoot(std::string_view bytes, bool padded);
 
 template <class T>
-Decoded<T> decodeJSON(std::string_view bytes) {
-    Decoded<simdjson::dom::element> root = json_detail::parseRoot(bytes);
+Decoded<T> decodeRoot(std::string_view bytes, bool padded) {
+    Decoded<simdjson::dom::element> root = parseRoot(bytes, padded);
     if (!root)
         return std::unexpected(root.error());
     try {
@@ -160,6 +228,18 @@ Decoded<T> decodeJSON(std::string_view bytes) {
     } catch (const DecodeError& error) {
         return std::unexpected(error);
     }
+}
+} // namespace json_detail
+
+template <class T>
+Decoded<T> decodeJSON(std::string_view bytes) {
+    return json_detail::decodeRoot<T>(bytes, false);
+}
+
+// For bytes followed by simdjson::SIMDJSON_PADDING readable bytes: parsed where they are.
+template <class T>
+Decoded<T> decodeJSON(const simdjson::padded_string_view& bytes) {
+    return json_detail::decodeRoot<T>(bytes, bytes.capacity() >= bytes.size() + simdjson::SIMDJSON_PADDING);
 }
 
 template <class T>
@@ -197,14 +277,22 @@ struct JsonCodec<std::int64_t> {
     static void write(JsonWriter& out, std::int64_t value) { out.value(value); }
 };
 
+// A codec may also offer `static void readInto(const JsonIn&, T&)`, which fills a
+// default-constructed value in place; lists then build their elements where they live.
+template <class T>
+concept ReadsInPlace = requires(const JsonIn& in, T& value) { JsonCodec<T>::readInto(in, value); };
+
 template <class T>
 struct JsonCodec<std::vector<T>> {
     static std::vector<T> read(const JsonIn& in) {
-        std::vector<JsonIn> items = in.items();
         std::vector<T> result;
-        result.reserve(items.size());
-        for (const JsonIn& item : items)
-            result.push_back(JsonCodec<T>::read(item));
+        result.reserve(in.count());
+        in.forEachItem([&](const JsonIn& item) {
+            if constexpr (ReadsInPlace<T>)
+                JsonCodec<T>::readInto(item, result.emplace_back());
+            else
+                result.push_back(JsonCodec<T>::read(item));
+        });
         return result;
     }
     static void write(JsonWriter& out, const std::vector<T>& values) {

@@ -63,16 +63,17 @@ JSONValue JsonCodec<JSONValue>::read(const JsonIn& in) {
     case simdjson::dom::element_type::STRING: return JSONValue(in.strView());
     case simdjson::dom::element_type::ARRAY: {
         JSONValue::Array items;
-        for (const JsonIn& item : in.items())
-            items.push_back(read(item));
+        items.reserve(in.count());
+        in.forEachItem([&](const JsonIn& item) { items.push_back(read(item)); });
         return JSONValue(std::move(items));
     }
     case simdjson::dom::element_type::OBJECT: {
         JSONValue::Object members;
         // With duplicate keys the first one wins.
-        for (const auto& [key, child] : in.members())
+        in.forEachMember([&](std::string_view key, const JsonIn& child) {
             if (members.find(key) == members.end())
                 members.emplace(std::string(key), read(child));
+        });
         return JSONValue(std::move(members));
     }
     }

@@ -10,7 +10,9 @@
 #include "Model/Hashing.h"
 #include "Model/JSON.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -63,7 +65,7 @@ concept Record = requires {
 namespace record_detail {
 
 template <class M> void writeField(JsonWriter& out, std::string_view key, const M& value) {
-    out.key(key);
+    out.plainKey(key);
     JsonCodec<M>::write(out, value);
 }
 
@@ -74,29 +76,86 @@ void writeField(JsonWriter& out, std::string_view key, const std::optional<M>& v
     }
 }
 
-template <class M> void readField(const JsonIn& in, std::string_view key, M& value) {
-    value = in.required<M>(key);
+template <class M> void readValue(const JsonIn& in, M& value) {
+    if constexpr (ReadsInPlace<M>) {
+        JsonCodec<M>::readInto(in, value);
+    } else {
+        value = JsonCodec<M>::read(in);
+    }
 }
 
-template <class M> void readField(const JsonIn& in, std::string_view key, std::optional<M>& value) {
-    value = in.optional<M>(key);
+// A member that is present: null is absent for an optional, false for a DefaultFalse, and an
+// error for any other field.
+template <class M> void readPresent(const JsonIn& in, M& value) {
+    if (in.isNull()) {
+        in.fail("null where a value is required");
+    }
+    readValue(in, value);
 }
 
-inline void readField(const JsonIn& in, std::string_view key, DefaultFalse& value) {
-    value = in.defaultFalse(key);
+template <class M> void readPresent(const JsonIn& in, std::optional<M>& value) {
+    if (in.isNull()) {
+        value.reset();
+    } else {
+        readValue(in, value.emplace());
+    }
+}
+
+inline void readPresent(const JsonIn& in, DefaultFalse& value) {
+    value = in.isNull() ? false : in.boolean();
+}
+
+// A member that is missing: only plain fields are required.
+template <class M> void readMissing(const JsonIn& record, std::string_view key, M&) {
+    record.failAt(key, "missing");
+}
+template <class M> void readMissing(const JsonIn&, std::string_view, std::optional<M>& value) {
+    value.reset();
+}
+inline void readMissing(const JsonIn&, std::string_view, DefaultFalse& value) {
+    value = false;
+}
+
+template <class R> constexpr auto keysOf() {
+    return std::apply(
+        [](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
+        RecordFields<R>::fields);
 }
 
 } // namespace record_detail
 
 template <Record R> struct JsonCodec<R> {
+    static constexpr auto keys = record_detail::keysOf<R>();
+    static_assert(keys.size() <= 64);
+
+    // One pass over the members in document order. Keys usually come in field order, so the
+    // expected next field is tried first. Unknown keys are ignored; of duplicates the first wins.
+    static void readInto(const JsonIn& in, R& record) {
+        std::uint64_t seen = 0;
+        std::size_t next = 0;
+        in.forEachMember([&](std::string_view key, const JsonIn& value) {
+            std::size_t index = next < keys.size() && keys[next] == key ? next : find(key);
+            if (index == keys.size() || (seen >> index & 1)) {
+                return;
+            }
+            seen |= std::uint64_t{1} << index;
+            next = index + 1;
+            visitField(record, index, [&](std::string_view, auto& member) {
+                record_detail::readPresent(value, member);
+            });
+        });
+        for (std::size_t index = 0; index < keys.size(); ++index) {
+            if (!(seen >> index & 1)) {
+                visitField(record, index, [&](std::string_view fieldKey, auto& member) {
+                    record_detail::readMissing(in, fieldKey, member);
+                });
+            }
+        }
+    }
+
     static R read(const JsonIn& in) {
-        in.requireObject();
         R record{};
-        std::apply(
-            [&](const auto&... f) {
-                (record_detail::readField(in, f.key, record.*(f.member)), ...);
-            },
-            RecordFields<R>::fields);
+        readInto(in, record);
         return record;
     }
 
@@ -108,6 +167,26 @@ template <Record R> struct JsonCodec<R> {
             },
             RecordFields<R>::fields);
         out.endObject();
+    }
+
+private:
+    static std::size_t find(std::string_view key) {
+        for (std::size_t index = 0; index < keys.size(); ++index) {
+            if (keys[index] == key) {
+                return index;
+            }
+        }
+        return keys.size();
+    }
+
+    // Calls visit(key, member) for the field at a run-time index.
+    template <class F> static void visitField(R& record, std::size_t index, F&& visit) {
+        std::apply(
+            [&](const auto&... f) {
+                std::size_t i = 0;
+                ((i++ == index ? visit(f.key, record.*(f.member)) : void()), ...);
+            },
+            RecordFields<R>::fields);
     }
 };
 

@@ -59,10 +59,11 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
-// The data is in a temporary file of the same folder, on disk, before it takes the old file's
-// name in one rename; the folder is synced too so that the rename itself survives a crash.
-std::expected<void, StorageError> replaceAtomically(const std::string& path,
-                                                    std::string_view bytes) {
+// The data goes to a temporary file of the same folder, reaches the disk, and only then takes
+// the old file's name in one rename; the folder is synced too, so that the rename itself
+// survives a crash. Whatever fails, the old file stays as it was.
+template <class Fill>
+std::expected<void, StorageError> replaceAtomically(const std::string& path, Fill&& fill) {
     const fs::path target(path);
     const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
     std::string temporary = folder + "/." + target.filename().string() + ".XXXXXX";
@@ -71,18 +72,22 @@ std::expected<void, StorageError> replaceAtomically(const std::string& path,
         return failure("Could not create a temporary file in", folder, errno);
     }
     Descriptor file(fd);
-    int error = writeAll(file.get(), bytes);
-    if (error == 0 && ::fsync(file.get()) != 0) {
+    std::expected<void, StorageError> filled = fill(file.get());
+    int error = 0;
+    if (filled && ::fsync(file.get()) != 0) {
         error = errno;
     }
     if (const int closeError = file.close(); error == 0) {
         error = closeError;
     }
-    if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (filled && error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
         error = errno;
     }
-    if (error != 0) {
+    if (!filled || error != 0) {
         ::unlink(temporary.c_str());
+        if (!filled) {
+            return filled;
+        }
         return failure("Could not write the snapshot file", path, error);
     }
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -92,12 +97,13 @@ std::expected<void, StorageError> replaceAtomically(const std::string& path,
     return {};
 }
 
-// The whole file, with simdjson's padding reserved behind it; nothing when there is no file.
-std::expected<std::optional<std::string>, StorageError> readFile(const std::string& path) {
+// The whole file into `bytes`, with simdjson's padding reserved behind it; false when there is
+// no file.
+std::expected<bool, StorageError> readFile(const std::string& path, std::string& bytes) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
         if (errno == ENOENT) {
-            return std::nullopt;
+            return false;
         }
         return failure("Could not open the snapshot file", path, errno);
     }
@@ -105,14 +111,14 @@ std::expected<std::optional<std::string>, StorageError> readFile(const std::stri
     if (::fstat(file.get(), &info) != 0) {
         return failure("Could not read the snapshot file", path, errno);
     }
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size) + simdjson::SIMDJSON_PADDING);
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    // One byte more than the size, so that reaching the end needs no regrowth.
+    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+    bytes.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            // The file may have grown since fstat: keep reading until the end.
-            bytes.resize(bytes.size() + 65536);
+            // The file grew since fstat: keep reading until the end.
+            bytes.resize(bytes.size() * 2);
         }
         const ssize_t n = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
@@ -127,7 +133,10 @@ std::expected<std::optional<std::string>, StorageError> readFile(const std::stri
         filled += static_cast<std::size_t>(n);
     }
     bytes.resize(filled);
-    return bytes;
+    if (bytes.capacity() < filled + simdjson::SIMDJSON_PADDING) {
+        bytes.reserve(filled + simdjson::SIMDJSON_PADDING);
+    }
+    return true;
 }
 
 } // namespace
@@ -174,14 +183,14 @@ std::expected<void, StorageError> FileSnapshotStorage::eraseAll() {
 }
 
 std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load() {
-    auto bytes = readFile(url_);
-    if (!bytes) {
-        return std::unexpected(bytes.error());
+    auto found = readFile(url_, buffer_);
+    if (!found) {
+        return std::unexpected(found.error());
     }
-    if (!*bytes) {
+    if (!*found) {
         return std::nullopt;
     }
-    Decoded<Snapshot> snapshot = decodeJSON<Snapshot>(**bytes);
+    Decoded<Snapshot> snapshot = decodeJSON<Snapshot>(simdjson::padded_string_view(buffer_));
     if (!snapshot) {
         return std::unexpected(StorageError{"The snapshot file " + url_ +
                                             " could not be read: " + snapshot.error().message});
@@ -189,7 +198,26 @@ std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load()
     return std::move(*snapshot);
 }
 
+std::expected<void, StorageError> SnapshotStorage::saveWritten(const SnapshotWriter& write) {
+    JsonWriter writer;
+    write(writer);
+    if (writer.failed()) {
+        return std::unexpected(
+            StorageError{"The snapshot could not be encoded: a number is not finite."});
+    }
+    Decoded<Snapshot> snapshot = decodeJSON<Snapshot>(writer.text());
+    if (!snapshot) {
+        return std::unexpected(
+            StorageError{"The snapshot could not be read back: " + snapshot.error().message});
+    }
+    return save(*snapshot);
+}
+
 std::expected<void, StorageError> FileSnapshotStorage::save(const Snapshot& snapshot) {
+    return saveWritten([&](JsonWriter& writer) { JsonCodec<Snapshot>::write(writer, snapshot); });
+}
+
+std::expected<void, StorageError> FileSnapshotStorage::saveWritten(const SnapshotWriter& write) {
     const fs::path folder = fs::path(url_).parent_path();
     if (!folder.empty()) {
         std::error_code error;
@@ -198,15 +226,31 @@ std::expected<void, StorageError> FileSnapshotStorage::save(const Snapshot& snap
             return failure("Could not create the folder", folder.string(), error.value());
         }
     }
-    // About 400 bytes per task; a good guess saves the writer most of its regrowth.
-    const std::size_t estimate =
-        4096 + 450 * snapshot.tasks.size() + 400 * snapshot.projects.size();
-    auto bytes = encodeJSON(snapshot, estimate);
-    if (!bytes) {
-        return std::unexpected(
-            StorageError{"The snapshot could not be encoded: " + bytes.error().message});
-    }
-    return replaceAtomically(url_, *bytes);
+    return replaceAtomically(url_, [&](int fd) -> std::expected<void, StorageError> {
+        // The text goes to the file in pieces while it is being written: the buffer stays small
+        // and warm however big the snapshot is.
+        constexpr std::size_t piece = 512 * 1024;
+        JsonWriter writer(std::move(buffer_), piece);
+        int error = 0;
+        writer.streamTo(
+            [&](std::string_view bytes) {
+                error = writeAll(fd, bytes);
+                return error == 0;
+            },
+            piece);
+        write(writer);
+        writer.flush();
+        const bool unwritable = writer.failed();
+        buffer_ = writer.take();
+        if (unwritable) {
+            return std::unexpected(
+                StorageError{"The snapshot could not be encoded: a number is not finite."});
+        }
+        if (error != 0) {
+            return failure("Could not write the snapshot file", url_, error);
+        }
+        return {};
+    });
 }
 
 std::expected<void, StorageError> FileSnapshotStorage::erase() {

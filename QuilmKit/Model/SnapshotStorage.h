@@ -5,6 +5,7 @@
 #include "Model/Snapshot.h"
 
 #include <expected>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,6 +29,13 @@ public:
     virtual std::expected<void, StorageError> save(const Snapshot& snapshot) = 0;
     // Afterwards load() gives nothing.
     virtual std::expected<void, StorageError> erase() = 0;
+
+    // Writes the JSON form of one Snapshot.
+    using SnapshotWriter = std::function<void(JsonWriter&)>;
+    // Stores the snapshot that `write` writes, like save(). For a caller that keeps its records
+    // in other containers: it saves them without first copying them all into a Snapshot. By
+    // default the text is read back into a Snapshot and handed to save().
+    virtual std::expected<void, StorageError> saveWritten(const SnapshotWriter& write);
 };
 
 // One snapshot file, replaced as a whole on every save: a reader sees the old file or the new
@@ -46,11 +54,15 @@ public:
     std::expected<std::optional<Snapshot>, StorageError> load() override;
     std::expected<void, StorageError> save(const Snapshot& snapshot) override;
     std::expected<void, StorageError> erase() override;
+    // Streams the text straight into the file.
+    std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override;
 
 private:
     static std::expected<std::string, StorageError> directory();
 
     std::string url_;
+    // The last text written, kept so that the next save writes into memory already mapped.
+    std::string buffer_;
 };
 
 // A snapshot kept for the life of the process; shared through std::shared_ptr, so every holder

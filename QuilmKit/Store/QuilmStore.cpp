@@ -33,46 +33,13 @@ void assignIfDifferent(Record& field, Record value, Notify notify) {
     notify();
 }
 
-// Lends the records of a map to a snapshot list and takes them back when it goes out of scope.
-// Saving then costs no copy of every record: moving a record only moves its strings' buffers.
-// The map is not touched in between, so its order is the same on the way back.
-template <class Record> class Lent {
-public:
-    Lent(RecordMap<Record>& map, std::vector<Record>& list) : map_(map), list_(list) {
-        list_.reserve(map_.size());
-        for (auto& entry : map_)
-            list_.push_back(std::move(entry.second));
-    }
-    ~Lent() {
-        auto back = list_.begin();
-        for (auto& entry : map_)
-            entry.second = std::move(*back++);
-        // The list keeps its capacity for the next save.
-        list_.clear();
-    }
-    Lent(const Lent&) = delete;
-    Lent& operator=(const Lent&) = delete;
-
-private:
-    RecordMap<Record>& map_;
-    std::vector<Record>& list_;
-};
-
-// Lends the outbox to the snapshot the same way.
-class LentOutbox {
-public:
-    LentOutbox(std::vector<PendingWrite>& outbox, std::vector<PendingWrite>& list)
-        : outbox_(outbox), list_(list) {
-        list_.swap(outbox_);
-    }
-    ~LentOutbox() { list_.swap(outbox_); }
-    LentOutbox(const LentOutbox&) = delete;
-    LentOutbox& operator=(const LentOutbox&) = delete;
-
-private:
-    std::vector<PendingWrite>& outbox_;
-    std::vector<PendingWrite>& list_;
-};
+template <class Record>
+void writeRecords(JsonWriter& out, std::string_view key, const RecordMap<Record>& records) {
+    out.key(key).beginArray();
+    for (const auto& entry : records)
+        JsonCodec<Record>::write(out, entry.second);
+    out.endArray();
+}
 
 } // namespace
 
@@ -170,21 +137,23 @@ void QuilmStore::loadSnapshot() {
     setOutbox(std::move(snapshot.outbox));
 }
 
+// The JSON form of a Snapshot of the current state, written straight from the maps: saving then
+// costs no copy of every record.
+void QuilmStore::writeSnapshot(JsonWriter& out) const {
+    out.beginObject();
+    out.key("rev").value(rev_);
+    out.key("needsFullSync").value(needsFullSync_);
+    writeRecords(out, "tasks", tasks_);
+    writeRecords(out, "projects", projects_);
+    writeRecords(out, "areas", areas_);
+    writeRecords(out, "headings", headings_);
+    out.key("outbox");
+    JsonCodec<std::vector<PendingWrite>>::write(out, outbox_);
+    out.endObject();
+}
+
 void QuilmStore::persist() {
-    // The lists keep their memory from one save to the next: a fresh list of 100,000 records
-    // costs more in page faults than moving the records into it.
-    Snapshot& snapshot = saving_;
-    snapshot.rev = rev_;
-    snapshot.needsFullSync = needsFullSync_;
-    std::expected<void, StorageError> saved;
-    {
-        Lent<QuilmTask> tasks(tasks_, snapshot.tasks);
-        Lent<Project> projects(projects_, snapshot.projects);
-        Lent<Area> areas(areas_, snapshot.areas);
-        Lent<Heading> headings(headings_, snapshot.headings);
-        LentOutbox outbox(outbox_, snapshot.outbox);
-        saved = storage_->save(snapshot);
-    }
+    auto saved = storage_->saveWritten([this](JsonWriter& out) { writeSnapshot(out); });
     if (!saved) {
         qCCritical(lcStore).noquote()
             << "Could not save the local cache:" << QString::fromStdString(saved.error().message);
@@ -235,6 +204,7 @@ void QuilmStore::refreshToday() {
 }
 
 void QuilmStore::eraseLocalData() {
+    abandonSyncPass();
     setTasks({});
     setProjects({});
     setAreas({});
@@ -246,11 +216,6 @@ void QuilmStore::eraseLocalData() {
         qCCritical(lcStore).noquote()
             << "Could not erase the local cache:" << QString::fromStdString(erased.error().message);
     }
-}
-
-// Until the sync engine lands, a pass has nothing to do.
-QCoro::Task<void> QuilmStore::sync() {
-    co_return;
 }
 
 } // namespace quilm

@@ -127,9 +127,13 @@ public:
     void renameHeading(std::string_view id, std::string title);
     void trashHeading(std::string_view id);
 
-    // One sync pass. Resumes on the main thread after each suspension; a resumed pass must check
-    // that the store still exists (see startSync()).
+    // One sync pass: pushes the outbox, pulls and merges, and repeats while more was asked for.
+    // A call made while a pass runs only asks that pass for one more cycle and returns at once.
+    // A pass ends early, touching nothing, when the store is destroyed or its data erased while
+    // a request is in flight.
     QCoro::Task<void> sync();
+    // True while the outbox holds writes; changes with outboxChanged().
+    bool hasUnsentChanges() const { return !outbox_.empty(); }
 
 signals:
     void tasksChanged();
@@ -162,12 +166,21 @@ private:
 
     void loadSnapshot();
     void persist();
+    void writeSnapshot(JsonWriter& out) const;
     // The write tail of every edit: queue, save, and start a sync when auto-sync is on.
     void enqueue(PendingWrite write);
     // Builds a write with a fresh id and hands it to enqueue().
     void queueWrite(std::string method, std::string path, std::optional<JSONValue> body,
                     EntityKind kind, std::string entityId);
     void startSync();
+
+    // The sync engine (QuilmStoreSync.cpp). Each step gives the error that ends the pass, if any.
+    class PassGuard;
+    QCoro::Task<std::optional<APIError>> pushOutbox();
+    void applyServerCopy(std::string_view bytes, const EntityRef& entity);
+    QCoro::Task<std::optional<APIError>> pullChanges();
+    // Called on erase: the running pass, if any, is over and must not touch the erased state.
+    void abandonSyncPass();
     std::string nowStamp() const;
     // The clock's instant in whole milliseconds since 1970, as a position.
     double nowPosition() const;
@@ -201,13 +214,13 @@ private:
     bool needsFullSync_ = false;
     bool isSyncing_ = false;
     bool wantsResync_ = false;
+    // Counts erasures, so that a pass can tell that the data it works on was erased under it.
+    std::uint64_t erasures_ = 0;
     APIClient client_;
     std::shared_ptr<SnapshotStorage> storage_;
     QTimeZone timeZone_;
     bool autoSync_ = false;
     Clock now_;
-    // Scratch space of persist(); empty between saves.
-    Snapshot saving_;
 };
 
 } // namespace quilm

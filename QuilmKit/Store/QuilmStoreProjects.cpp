@@ -48,17 +48,30 @@ std::optional<std::string> trashRecord(const RecordMap<Record>& table, std::stri
     return recordId;
 }
 
-// Clears a reference to a trashed record from every record of a table that holds it.
-template <class Record, class Notify>
-void detach(RecordMap<Record>& table, std::optional<std::string> Record::*field,
-            const std::string& id, const std::string& stamp, Notify notify) {
-    for (auto& [key, record] : table) {
-        if (record.*field == id) {
-            (record.*field).reset();
-            record.updatedAt = stamp;
-            notify();
+// Changes, in place, every record of a table that `matches`; tells whether any changed. Callers
+// notify once after the walk, so an observer that reads the table never sees it mid-walk.
+template <class Record, class Matches, class Change>
+bool changeWhere(RecordMap<Record>& table, Matches matches, Change change) {
+    bool changed = false;
+    for (auto& entry : table) {
+        if (matches(entry.second)) {
+            change(entry.second);
+            changed = true;
         }
     }
+    return changed;
+}
+
+// Clears a reference to a trashed record from every record of a table that holds it.
+template <class Record>
+bool detach(RecordMap<Record>& table, std::optional<std::string> Record::*field,
+            const std::string& id, const std::string& stamp) {
+    return changeWhere(
+        table, [&](const Record& record) { return record.*field == id; },
+        [&](Record& record) {
+            (record.*field).reset();
+            record.updatedAt = stamp;
+        });
 }
 
 } // namespace
@@ -129,14 +142,19 @@ void QuilmStore::updateProject(std::string_view id, const ProjectChanges& change
 
 void QuilmStore::closeOpenTasks(std::string_view projectId, TaskStatus status) {
     const std::string stamp = nowStamp();
-    for (auto& [id, task] : tasks_) {
-        if (task.projectId == projectId && task.status == TaskStatus::open && !task.deletedAt) {
+    const bool changed = changeWhere(
+        tasks_,
+        [&](const QuilmTask& task) {
+            return task.projectId == projectId && task.status == TaskStatus::open &&
+                   !task.deletedAt;
+        },
+        [&](QuilmTask& task) {
             task.status = status;
             task.completedAt = stamp;
             task.updatedAt = stamp;
-            emit tasksChanged();
-        }
-    }
+        });
+    if (changed)
+        emit tasksChanged();
 }
 
 void QuilmStore::trashProject(std::string_view id) {
@@ -148,13 +166,15 @@ void QuilmStore::trashProject(std::string_view id) {
     const std::string& projectId = *trashed;
 
     // The project's tasks go to the Trash with the same stamp, so a restore can find them.
-    for (auto& [taskId, task] : tasks_) {
-        if (task.projectId == projectId && !task.deletedAt) {
+    const bool changed = changeWhere(
+        tasks_,
+        [&](const QuilmTask& task) { return task.projectId == projectId && !task.deletedAt; },
+        [&](QuilmTask& task) {
             task.deletedAt = stamp;
             task.updatedAt = stamp;
-            emit tasksChanged();
-        }
-    }
+        });
+    if (changed)
+        emit tasksChanged();
     queueWrite("DELETE", recordPath("/v1/projects", projectId), std::nullopt, EntityKind::project,
                projectId);
 }
@@ -172,13 +192,17 @@ void QuilmStore::restoreProject(std::string_view id) {
     storeProject(std::move(project));
 
     // Tasks trashed at another moment stay in the Trash.
-    for (auto& [taskId, task] : tasks_) {
-        if (task.projectId == projectId && task.deletedAt == trashedAt) {
+    const bool changed = changeWhere(
+        tasks_,
+        [&](const QuilmTask& task) {
+            return task.projectId == projectId && task.deletedAt == trashedAt;
+        },
+        [&](QuilmTask& task) {
             task.deletedAt.reset();
             task.updatedAt = stamp;
-            emit tasksChanged();
-        }
-    }
+        });
+    if (changed)
+        emit tasksChanged();
     queueWrite("POST", recordPath("/v1/projects", projectId) + "/restore", std::nullopt,
                EntityKind::project, projectId);
 }
@@ -222,8 +246,10 @@ void QuilmStore::trashArea(std::string_view id) {
     const std::string& areaId = *trashed;
 
     // The area's projects and tasks stay live, without an area.
-    detach(projects_, &Project::areaId, areaId, stamp, [this] { emit projectsChanged(); });
-    detach(tasks_, &QuilmTask::areaId, areaId, stamp, [this] { emit tasksChanged(); });
+    if (detach(projects_, &Project::areaId, areaId, stamp))
+        emit projectsChanged();
+    if (detach(tasks_, &QuilmTask::areaId, areaId, stamp))
+        emit tasksChanged();
     queueWrite("DELETE", recordPath("/v1/areas", areaId), std::nullopt, EntityKind::area, areaId);
 }
 
@@ -269,7 +295,8 @@ void QuilmStore::trashHeading(std::string_view id) {
     const std::string& headingId = *trashed;
 
     // The tasks stay in the project, outside any heading.
-    detach(tasks_, &QuilmTask::headingId, headingId, stamp, [this] { emit tasksChanged(); });
+    if (detach(tasks_, &QuilmTask::headingId, headingId, stamp))
+        emit tasksChanged();
     queueWrite("DELETE", recordPath("/v1/headings", headingId), std::nullopt, EntityKind::heading,
                headingId);
 }

@@ -41,7 +41,10 @@ template <class Record> bool positionLess(const Record& left, const Record& righ
 }
 
 template <class Record> bool deletedAtDescending(const Record& left, const Record& right) {
-    return left.deletedAt.value_or(std::string()) > right.deletedAt.value_or(std::string());
+    auto text = [](const std::optional<std::string>& stamp) {
+        return stamp ? std::string_view(*stamp) : std::string_view();
+    };
+    return text(left.deletedAt) > text(right.deletedAt);
 }
 
 } // namespace

@@ -287,6 +287,20 @@ TEST_F(ProjectOperations, TrashAndRestoreBringBackOnlyTheTasksTrashedTogether) {
     EXPECT_EQ(store->outbox().size(), 2u);
 }
 
+TEST_F(ProjectOperations, ObserversSeeACascadeOnlyWhenItIsWhole) {
+    std::vector<std::size_t> trashedSeen;
+    QObject::connect(store.get(), &QuilmStore::tasksChanged, [&] {
+        std::size_t trashed = 0;
+        for (const auto& [id, task] : store->tasks())
+            trashed += task.projectId == "p" && task.deletedAt == stamp;
+        trashedSeen.push_back(trashed);
+    });
+    store->trashProject("p");
+    ASSERT_FALSE(trashedSeen.empty());
+    for (std::size_t seen : trashedSeen)
+        EXPECT_EQ(seen, 3u);
+}
+
 // --- areas and headings -------------------------------------------------------------------
 
 class AreaAndHeadingOperations : public ProjectOperations {};

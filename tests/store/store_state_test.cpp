@@ -266,6 +266,54 @@ TEST_F(StoreTest, AStoreDroppedRightAfterAnEditStartsNoSync) {
     SUCCEED();
 }
 
+// Keeps the text of the last save as written.
+class TextStorage final : public SnapshotStorage {
+public:
+    std::expected<std::optional<Snapshot>, StorageError> load() override { return std::nullopt; }
+    std::expected<void, StorageError> save(const Snapshot& snapshot) override {
+        text = *encodeJSON(snapshot);
+        return {};
+    }
+    std::expected<void, StorageError> erase() override { return {}; }
+    std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override {
+        JsonWriter writer;
+        write(writer);
+        text = writer.take();
+        return {};
+    }
+    std::string text;
+};
+
+TEST_F(StoreTest, TheSavedTextIsTheSnapshotsOwnForm) {
+    auto text = std::make_shared<TextStorage>();
+    store = std::make_unique<QuilmStore>(offlineClient(), text, zone, false, clock.clock());
+    QuilmStore& s = *store;
+    Project project = s.addProject("P", std::nullopt);
+    s.addArea("A");
+    s.addHeading("H", project.id);
+    TaskDraft draft("T");
+    draft.tags = {"x"};
+    draft.checklist = {"step"};
+    draft.projectId = project.id;
+    s.addTask(draft);
+    s.trashProject(project.id);
+
+    // The same state built as a Snapshot, its lists in the maps' order.
+    Snapshot expected;
+    expected.rev = s.rev();
+    expected.needsFullSync = s.needsFullSync();
+    for (const auto& [id, record] : s.tasks())
+        expected.tasks.push_back(record);
+    for (const auto& [id, record] : s.projects())
+        expected.projects.push_back(record);
+    for (const auto& [id, record] : s.areas())
+        expected.areas.push_back(record);
+    for (const auto& [id, record] : s.headings())
+        expected.headings.push_back(record);
+    expected.outbox = s.outbox();
+    EXPECT_EQ(text->text, *encodeJSON(expected));
+}
+
 // The same faults on a real snapshot file.
 class StoreOnFile : public StoreTest {
 protected:

@@ -1,0 +1,244 @@
+// The sync engine: sends the outbox oldest first, one write at a time, then pulls every change
+// since the last merged revision. A record with an unsent write keeps its local version.
+
+#include "API/APIClient.h"
+#include "Store/QuilmStore.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+namespace quilm {
+
+// A pass's hold on its store across a suspension. While a request is in flight the store may be
+// destroyed, or its data erased at sign-out; either way the pass must end without touching it,
+// so that nothing of the old account comes back into the erased store or its file.
+class QuilmStore::PassGuard {
+public:
+    explicit PassGuard(QuilmStore* store) : store_(store), erasures_(store->erasures_) {}
+
+    bool holds() const { return store_ && store_->erasures_ == erasures_; }
+
+private:
+    QPointer<QuilmStore> store_;
+    std::uint64_t erasures_;
+};
+
+namespace {
+
+// The records named by the outbox at one moment. The ids point into the outbox, which does not
+// change while a merge runs (nothing suspends there).
+struct PendingKey {
+    EntityKind kind;
+    std::string_view id;
+
+    bool operator==(const PendingKey&) const = default;
+};
+
+struct PendingKeyHash {
+    std::size_t operator()(const PendingKey& key) const noexcept {
+        return std::hash<std::string_view>{}(key.id) ^ static_cast<std::size_t>(key.kind);
+    }
+};
+
+using PendingSet = std::unordered_set<PendingKey, PendingKeyHash>;
+
+PendingSet pendingSet(const std::vector<PendingWrite>& outbox) {
+    PendingSet pending;
+    pending.reserve(outbox.size());
+    for (const PendingWrite& write : outbox)
+        pending.insert({write.entity.kind, write.entity.id});
+    return pending;
+}
+
+// The part of a table that a full reply must not replace: records with unsent writes.
+template <class Record>
+RecordMap<Record> pendingOnly(const RecordMap<Record>& table, EntityKind kind,
+                              const PendingSet& pending) {
+    RecordMap<Record> kept;
+    if (pending.empty())
+        return kept;
+    for (const auto& [id, record] : table) {
+        if (pending.contains({kind, id}))
+            kept.emplace(id, record);
+    }
+    return kept;
+}
+
+template <class Record, class Store>
+void storeUnlessPending(std::vector<Record>& records, EntityKind kind, const PendingSet& pending,
+                        Store store) {
+    for (Record& record : records) {
+        if (!pending.contains({kind, record.id}))
+            store(std::move(record));
+    }
+}
+
+template <class Record> bool dropPurged(RecordMap<Record>& table) {
+    return std::erase_if(table, [](const auto& entry) { return bool(entry.second.purged); }) > 0;
+}
+
+template <class Record> std::optional<Record> decodeRecord(std::string_view bytes) {
+    Decoded<Record> record = decodeJSON<Record>(bytes);
+    if (!record)
+        return std::nullopt;
+    return std::move(*record);
+}
+
+SyncState stateAfter(const APIError& error) {
+    if (error.kind() == APIError::Kind::transport)
+        return SyncState::offline();
+    if (error.isUnauthorized())
+        return SyncState::unauthorized();
+    return SyncState::failed(error.message());
+}
+
+} // namespace
+
+QCoro::Task<void> QuilmStore::sync() {
+    if (isSyncing_) {
+        wantsResync_ = true;
+        co_return;
+    }
+    isSyncing_ = true;
+    const PassGuard guard(this);
+
+    std::optional<APIError> failure;
+    do {
+        wantsResync_ = false;
+        setSyncState(SyncState::syncing());
+        failure = co_await pushOutbox();
+        if (!guard.holds())
+            co_return;
+        if (failure)
+            break;
+        failure = co_await pullChanges();
+        if (!guard.holds())
+            co_return;
+        if (failure)
+            break;
+    } while (wantsResync_ || !outbox_.empty());
+
+    if (failure) {
+        setSyncState(stateAfter(*failure));
+    } else {
+        setLastSyncedAt(now_());
+        setSyncState(SyncState::idle());
+    }
+    isSyncing_ = false;
+}
+
+void QuilmStore::abandonSyncPass() {
+    ++erasures_;
+    if (!isSyncing_)
+        return;
+    // The suspended pass sees the new count when it resumes and ends without a trace; from here
+    // on the store is free for a new pass.
+    isSyncing_ = false;
+    wantsResync_ = false;
+    setSyncState(SyncState::idle());
+}
+
+QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
+    const PassGuard guard(this);
+    // The pass's own copy: the request may outlive the store.
+    const APIClient client = client_;
+    while (!outbox_.empty()) {
+        // A copy: the entry stays first in the outbox while it is in flight.
+        const PendingWrite write = outbox_.front();
+        auto reply = co_await client.request(write.method, write.path, {}, write.body);
+        if (!guard.holds())
+            co_return std::nullopt;
+        if (!reply && !reply.error().isRejection())
+            co_return std::move(reply.error());
+
+        // By id, not by position: edits made meanwhile have appended entries.
+        std::erase_if(outbox_, [&](const PendingWrite& entry) { return entry.id == write.id; });
+        emit outboxChanged();
+        if (reply) {
+            applyServerCopy(*reply, write.entity);
+        } else {
+            // Refused for good: the next pull fetches everything, which brings back the server's
+            // version of whatever the write touched.
+            needsFullSync_ = true;
+            setLastRejection(reply.error().message());
+        }
+        persist();
+    }
+    co_return std::nullopt;
+}
+
+void QuilmStore::applyServerCopy(std::string_view bytes, const EntityRef& entity) {
+    // A later change of the same record is still unsent; the server's copy would overwrite it.
+    const bool pending = std::ranges::any_of(
+        outbox_, [&](const PendingWrite& write) { return write.entity == entity; });
+    if (pending)
+        return;
+    // A reply that is not the record (an empty 204, another shape) is left for the next pull.
+    switch (entity.kind) {
+    case EntityKind::task:
+        if (auto task = decodeRecord<QuilmTask>(bytes))
+            storeTask(std::move(*task));
+        break;
+    case EntityKind::project:
+        if (auto project = decodeRecord<Project>(bytes))
+            storeProject(std::move(*project));
+        break;
+    case EntityKind::area:
+        if (auto area = decodeRecord<Area>(bytes))
+            storeArea(std::move(*area));
+        break;
+    case EntityKind::heading:
+        if (auto heading = decodeRecord<Heading>(bytes))
+            storeHeading(std::move(*heading));
+        break;
+    case EntityKind::trash:
+        break;
+    }
+}
+
+QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
+    const PassGuard guard(this);
+    const APIClient client = client_;
+    APIResult<SyncResponse> reply = co_await client.sync(needsFullSync_ ? 0 : rev_);
+    if (!guard.holds())
+        co_return std::nullopt;
+    if (!reply)
+        co_return std::move(reply.error());
+
+    // Built only now, so that records edited while the pull was in flight keep their versions.
+    const PendingSet pending = pendingSet(outbox_);
+    if (reply->full) {
+        setTasks(pendingOnly(tasks_, EntityKind::task, pending));
+        setProjects(pendingOnly(projects_, EntityKind::project, pending));
+        setAreas(pendingOnly(areas_, EntityKind::area, pending));
+        setHeadings(pendingOnly(headings_, EntityKind::heading, pending));
+    }
+    storeUnlessPending(reply->tasks, EntityKind::task, pending,
+                       [this](QuilmTask task) { storeTask(std::move(task)); });
+    storeUnlessPending(reply->projects, EntityKind::project, pending,
+                       [this](Project project) { storeProject(std::move(project)); });
+    storeUnlessPending(reply->areas, EntityKind::area, pending,
+                       [this](Area area) { storeArea(std::move(area)); });
+    storeUnlessPending(reply->headings, EntityKind::heading, pending,
+                       [this](Heading heading) { storeHeading(std::move(heading)); });
+
+    // Over the whole tables: a purged record may also have come in as a write's reply.
+    if (dropPurged(tasks_))
+        emit tasksChanged();
+    if (dropPurged(projects_))
+        emit projectsChanged();
+
+    // Taken as it comes, even when lower: the server's revision is the one to ask from next.
+    rev_ = reply->rev;
+    needsFullSync_ = false;
+    persist();
+    co_return std::nullopt;
+}
+
+} // namespace quilm

@@ -1,0 +1,293 @@
+// What a pass stores: the server's copies of written records, and the pulls, full and delta.
+
+#include "SyncFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace quilm::test {
+namespace {
+
+struct ReplyCase {
+    std::string name;
+    Step answer;
+    bool applied;
+};
+
+void PrintTo(const ReplyCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class WriteReplyTest : public SyncTest, public ::testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(WriteReplyTest, OnlyTheRecordItselfIsTakenAndNothingElseFails) {
+    Snapshot saved;
+    saved.tasks = {task("t1", "Local")};
+    saved.outbox = {patch("w1", EntityKind::task, "t1", "Local")};
+    QuilmStore& s = open(saved);
+    expect(GetParam().answer);
+    expect(ok(delta(2)));
+
+    runSync();
+
+    EXPECT_EQ(s.syncState(), SyncState::idle());
+    EXPECT_FALSE(s.lastRejection());
+    EXPECT_TRUE(s.outbox().empty());
+    EXPECT_EQ(s.tasks().size(), 1u);
+    EXPECT_EQ(s.tasks().at("t1").title, GetParam().applied ? "Server" : "Local");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, WriteReplyTest,
+    ::testing::Values(
+        ReplyCase{"theRecord", ok(task("t1", "Server", 2)), true},
+        ReplyCase{"createdWith201", ScriptedTransport::json(201, json(task("t1", "Server", 2))),
+                  true},
+        ReplyCase{"noContent", noContent(), false}, ReplyCase{"emptyOk", ok(std::string()), false},
+        ReplyCase{"notJSON", ok(std::string("done")), false},
+        ReplyCase{"wrapped", ok(R"({"task":)" + json(task("t1", "Server", 2)) + "}"), false},
+        ReplyCase{"anotherKind", ok(project("t1", "Server", 2)), false},
+        ReplyCase{"keyMissing", ok(std::string(R"({"id":"t1","title":"Server"})")), false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SyncTest, AWriteReplyGoesIntoTheTableOfItsKind) {
+    Snapshot saved;
+    saved.projects = {project("x", "Local")};
+    saved.areas = {area("x", "Local")};
+    saved.headings = {heading("x", "x", "Local")};
+    saved.outbox = {patch("w1", EntityKind::project, "x"), patch("w2", EntityKind::area, "x"),
+                    patch("w3", EntityKind::heading, "x")};
+    QuilmStore& s = open(saved);
+    expect(ok(project("x", "Server project", 2)));
+    expect(ok(area("x", "Server area", 3)));
+    expect(ok(heading("x", "x", "Server heading", 4)));
+    expect(ok(delta(4)));
+
+    runSync();
+
+    EXPECT_EQ(s.projects().at("x").title, "Server project");
+    EXPECT_EQ(s.areas().at("x").title, "Server area");
+    EXPECT_EQ(s.headings().at("x").title, "Server heading");
+    EXPECT_TRUE(s.tasks().empty());
+}
+
+TEST_F(SyncTest, TheReplyToEmptyingTheTrashIsNeverApplied) {
+    Snapshot saved;
+    PendingWrite empty;
+    empty.id = "w1";
+    empty.method = "POST";
+    empty.path = "/v1/trash/empty";
+    empty.entity = EntityRef(EntityKind::trash, "trash");
+    saved.outbox = {empty};
+    QuilmStore& s = open(saved);
+    expect(ok(task("trash", "Looks like a task", 2)));
+    expect(ok(delta(2)));
+
+    runSync();
+
+    EXPECT_TRUE(s.tasks().empty());
+    EXPECT_EQ(s.syncState(), SyncState::idle());
+}
+
+TEST_F(SyncTest, AReplyIsNotAppliedWhileALaterWriteOfTheRecordWaits) {
+    Snapshot saved;
+    saved.tasks = {task("t1", "Second title")};
+    saved.outbox = {patch("w1", EntityKind::task, "t1", "First title"),
+                    patch("w2", EntityKind::task, "t1", "Second title")};
+    QuilmStore& s = open(saved);
+    expect(ok(task("t1", "First title", 6)));
+    expect(ok(task("t1", "Second title", 7)), [&] {
+        EXPECT_EQ(s.tasks().at("t1").title, "Second title");
+        EXPECT_EQ(s.tasks().at("t1").rev, 1) << "the first reply must not be stored";
+    });
+    expect(ok(delta(7)));
+
+    runSync();
+
+    EXPECT_EQ(s.tasks().at("t1").title, "Second title");
+    EXPECT_EQ(s.tasks().at("t1").rev, 7);
+}
+
+TEST_F(SyncTest, AFreshStorePullsWithoutSinceAndAStoredRevisionIsAskedFrom) {
+    QuilmStore& s = open();
+    expect(ok(delta(7)));
+    runSync();
+    expect(ok(delta(9)));
+    runSync();
+
+    EXPECT_EQ(sent(), (std::vector<std::string>{"GET /v1/sync", "GET /v1/sync?since=7"}));
+    EXPECT_EQ(s.rev(), 9);
+}
+
+TEST_F(SyncTest, ALowerReplyRevisionReplacesTheStoredOne) {
+    Snapshot saved;
+    saved.rev = 50;
+    QuilmStore& s = open(saved);
+    expect(ok(delta(12)));
+    runSync();
+    EXPECT_EQ(s.rev(), 12);
+    ASSERT_TRUE(storage->stored());
+    EXPECT_EQ(storage->stored()->rev, 12);
+
+    expect(ok(delta(13)));
+    runSync();
+    EXPECT_EQ(sent().back(), "GET /v1/sync?since=12");
+}
+
+TEST_F(SyncTest, ADeltaReplyReplacesWhatItBringsAndKeepsTheRest) {
+    Snapshot saved;
+    saved.rev = 4;
+    saved.tasks = {task("t1", "Old"), task("t2", "Kept")};
+    saved.areas = {area("a1", "Old"), area("a2", "Kept")};
+    saved.headings = {heading("h1", "p1", "Kept")};
+    QuilmStore& s = open(saved);
+    SyncResponse reply = delta(6);
+    // An older revision than the local copy still wins: revisions are not compared.
+    QuilmTask older = task("t1", "From server", 0);
+    reply.tasks = {older, task("t3", "New")};
+    reply.areas = {area("a1", "From server")};
+    expect(ok(reply));
+
+    runSync();
+
+    EXPECT_EQ(s.tasks().at("t1"), older);
+    EXPECT_EQ(s.tasks().at("t2").title, "Kept");
+    EXPECT_EQ(s.tasks().at("t3").title, "New");
+    EXPECT_EQ(s.areas().at("a1").title, "From server");
+    EXPECT_EQ(s.areas().at("a2").title, "Kept");
+    EXPECT_EQ(s.headings().size(), 1u);
+    ASSERT_TRUE(storage->stored());
+    EXPECT_EQ(storage->stored()->tasks.size(), 3u);
+}
+
+TEST_F(SyncTest, AFullReplyReplacesEveryTable) {
+    Snapshot saved;
+    saved.rev = 4;
+    saved.tasks = {task("t1", "Old"), task("gone")};
+    saved.projects = {project("p1"), project("gone")};
+    saved.areas = {area("gone")};
+    saved.headings = {heading("gone", "p1")};
+    QuilmStore& s = open(saved);
+    SyncResponse reply = full(9);
+    reply.tasks = {task("t1", "Server")};
+    reply.projects = {project("p1", "Server")};
+    reply.areas = {area("a9")};
+    expect(ok(reply));
+
+    runSync();
+
+    EXPECT_EQ(s.tasks().size(), 1u);
+    EXPECT_EQ(s.tasks().at("t1").title, "Server");
+    EXPECT_EQ(s.projects().size(), 1u);
+    EXPECT_EQ(s.areas().size(), 1u);
+    EXPECT_TRUE(s.areas().contains("a9"));
+    EXPECT_TRUE(s.headings().empty());
+    EXPECT_EQ(s.rev(), 9);
+}
+
+TEST_F(SyncTest, PurgedTasksAndProjectsLeaveTheStoreTrashedOnesStay) {
+    Snapshot saved;
+    saved.rev = 4;
+    saved.tasks = {task("t1"), task("t2")};
+    saved.projects = {project("p1"), project("p2")};
+    saved.outbox = {patch("w1", EntityKind::task, "t5")};
+    QuilmStore& s = open(saved);
+
+    // The reply to a write is stored even when it says purged...
+    QuilmTask purgedByWrite = task("t5", "", 5);
+    purgedByWrite.purged = true;
+    expect(ok(purgedByWrite), [&] { EXPECT_FALSE(s.tasks().contains("t5")); });
+    // ...and the next merged pull drops it, though the pull does not name it.
+    SyncResponse reply = delta(6);
+    QuilmTask purgedTask = task("t1", "", 6);
+    purgedTask.purged = true;
+    Project purgedProject = project("p1", "", 6);
+    purgedProject.purged = true;
+    Project trashedProject = project("p2", "", 6);
+    trashedProject.deletedAt = "2025-02-01T00:00:00.000Z";
+    reply.tasks = {purgedTask};
+    reply.projects = {purgedProject, trashedProject};
+    expect(ok(reply), [&] { EXPECT_TRUE(s.tasks().contains("t5")); });
+
+    runSync();
+
+    EXPECT_FALSE(s.tasks().contains("t1"));
+    EXPECT_FALSE(s.tasks().contains("t5"));
+    EXPECT_TRUE(s.tasks().contains("t2"));
+    EXPECT_FALSE(s.projects().contains("p1"));
+    ASSERT_TRUE(s.projects().contains("p2"));
+    EXPECT_TRUE(s.projects().at("p2").deletedAt);
+    ASSERT_TRUE(storage->stored());
+    EXPECT_EQ(storage->stored()->tasks.size(), 1u);
+    EXPECT_EQ(storage->stored()->projects.size(), 1u);
+}
+
+TEST_F(SyncTest, APurgedRecordInAFullReplyIsNotKept) {
+    QuilmStore& s = open();
+    SyncResponse reply = full(3);
+    QuilmTask purged = task("t1");
+    purged.purged = true;
+    reply.tasks = {purged, task("t2")};
+    expect(ok(reply));
+
+    runSync();
+
+    EXPECT_EQ(s.tasks().size(), 1u);
+    EXPECT_TRUE(s.tasks().contains("t2"));
+}
+
+TEST_F(SyncTest, SyncStateGoesThroughSyncingToIdleAndRecordsTheTime) {
+    Snapshot saved;
+    saved.outbox = {patch("w1", EntityKind::task, "t1")};
+    QuilmStore& s = open(saved);
+    std::vector<SyncState> seen;
+    QObject::connect(&s, &QuilmStore::syncStateChanged, [&] { seen.push_back(s.syncState()); });
+
+    expect(offline());
+    runSync();
+    EXPECT_FALSE(s.lastSyncedAt());
+
+    // From a failed state the next pass starts with syncing; two cycles show as one syncing.
+    expect(noContent(), [&] { s.sync(); });
+    expect(ok(delta(1)));
+    expect(ok(delta(2)));
+    clock.advanceMs(60'000);
+    runSync();
+
+    EXPECT_EQ(seen, (std::vector<SyncState>{SyncState::syncing(), SyncState::offline(),
+                                            SyncState::syncing(), SyncState::idle()}));
+    EXPECT_EQ(s.lastSyncedAt(), std::optional<QDateTime>(clock.now()));
+    EXPECT_EQ(unanswered(), 0u);
+}
+
+TEST_F(SyncTest, AWriteGoesOutWithItsMethodPathAndBody) {
+    Snapshot saved;
+    PendingWrite remove;
+    remove.id = "w2";
+    remove.method = "DELETE";
+    remove.path = "/v1/areas/a1";
+    remove.entity = EntityRef(EntityKind::area, "a1");
+    saved.outbox = {patch("w1", EntityKind::task, "t1", "New title"), remove};
+    open(saved);
+    expect(noContent());
+    expect(noContent());
+    expect(ok(delta(1)));
+
+    runSync();
+
+    const std::vector<HTTPRequest>& requests = transport->requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].method, "PATCH");
+    EXPECT_EQ(requests[0].url.toString(), "http://quilm.test/v1/tasks/t1");
+    EXPECT_EQ(requests[0].header("Authorization"), std::optional<QByteArray>("Bearer secret"));
+    EXPECT_EQ(requests[0].header("Content-Type"), std::optional<QByteArray>("application/json"));
+    ASSERT_TRUE(requests[0].body);
+    EXPECT_EQ(std::string(requests[0].body->data(), requests[0].body->size()),
+              R"({"title":"New title"})");
+    EXPECT_EQ(requests[1].method, "DELETE");
+    EXPECT_FALSE(requests[1].body);
+    EXPECT_FALSE(requests[1].header("Content-Type"));
+}
+
+} // namespace
+} // namespace quilm::test
