@@ -8,7 +8,8 @@
 
 namespace quilm {
 
-// The text without spaces and tabs at either end (line breaks stay).
+// The text without tabs and space characters (any of Unicode's, such as the no-break space) at
+// either end; line breaks stay.
 std::string_view trimSpacesAndTabs(std::string_view text);
 
 std::string lowerCased(std::string_view text);

@@ -169,7 +169,9 @@ TEST_F(Queries, SearchFindsTitlesNotesAndTagsOpenFirst) {
     EXPECT_EQ(ids(s.searchTasks("milk")), (Ids{"tag", "notes", "title", "completed"}));
     EXPECT_EQ(ids(s.searchTasks(" \tMiLk  ")), (Ids{"tag", "notes", "title", "completed"}));
     EXPECT_EQ(ids(s.searchTasks("äPF")), (Ids{"unicode"}));
+    EXPECT_EQ(ids(s.searchTasks("\u00a0birnen\u3000")), (Ids{"unicode"}));
     EXPECT_TRUE(s.searchTasks("   ").empty());
+    EXPECT_TRUE(s.searchTasks("\t\u00a0").empty());
     EXPECT_TRUE(s.searchTasks("").empty());
     EXPECT_TRUE(s.searchTasks("milk bread").empty());
 }

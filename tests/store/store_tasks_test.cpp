@@ -172,6 +172,15 @@ const std::vector<AddCase> addCases = {
          t.tags = {"work", "Work", "home\n"};
      },
      {{"tags", JSONValue::stringArray({"work", "Work", "home\n"})}}},
+    // A no-break space and an ideographic space are spaces too; a line break is not.
+    {"UnicodeSpacesAreTrimmed",
+     [](TaskDraft& d) {
+         d.tags = {"\u00a0caf\u00e9\u3000", "caf\u00e9", "\u3000", "\nx"};
+     },
+     [](QuilmTask& t) {
+         t.tags = {"caf\u00e9", "\nx"};
+     },
+     {{"tags", JSONValue::stringArray({"caf\u00e9", "\nx"})}}},
 };
 
 class AddTask : public TaskOperations, public ::testing::WithParamInterface<AddCase> {};

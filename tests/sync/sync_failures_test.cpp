@@ -18,6 +18,12 @@ void PrintTo(const FailureCase& row, std::ostream* out) {
     *out << row.name;
 }
 
+Step tooLarge() {
+    Step step = ok(std::string());
+    step.tooLarge = true;
+    return step;
+}
+
 std::vector<FailureCase> failureCases() {
     return {
         {"offline", offline(), SyncState::offline()},
@@ -34,6 +40,9 @@ std::vector<FailureCase> failureCases() {
          SyncState::failed("The server answered with HTTP 503.")},
         {"redirect", ScriptedTransport::reply(302),
          SyncState::failed("The server answered with HTTP 302.")},
+        // A reply that cannot be read at all is not the server refusing the write.
+        {"replyTooLarge", tooLarge(),
+         SyncState::failed("The server's reply is larger than 64 MiB.")},
     };
 }
 
