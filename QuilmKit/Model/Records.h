@@ -16,33 +16,36 @@
 
 namespace quilm {
 
+// Every member has an initialiser, so that designated initialisers may leave members out
+// (-Wmissing-field-initializers).
+
 struct ChecklistItem {
-    std::string id;
-    std::string title;
+    std::string id{};
+    std::string title{};
     bool done = false;
 
     bool operator==(const ChecklistItem&) const = default;
 };
 
 struct QuilmTask {
-    std::string id;
-    std::string title;
-    std::string notes;
+    std::string id{};
+    std::string title{};
+    std::string notes{};
     TaskStatus status = TaskStatus::open;
     Bucket when = Bucket::inbox;
-    std::optional<Day> scheduledFor;
-    std::optional<Day> deadline;
-    std::optional<std::string> projectId;
-    std::optional<std::string> areaId;
-    std::optional<std::string> headingId;
-    std::vector<std::string> tags;
-    std::vector<ChecklistItem> checklist;
+    std::optional<Day> scheduledFor{};
+    std::optional<Day> deadline{};
+    std::optional<std::string> projectId{};
+    std::optional<std::string> areaId{};
+    std::optional<std::string> headingId{};
+    std::vector<std::string> tags{};
+    std::vector<ChecklistItem> checklist{};
     double position = 0;
-    std::optional<std::string> completedAt;
-    DefaultFalse purged;
-    std::string createdAt;
-    std::string updatedAt;
-    std::optional<std::string> deletedAt;
+    std::optional<std::string> completedAt{};
+    DefaultFalse purged{};
+    std::string createdAt{};
+    std::string updatedAt{};
+    std::optional<std::string> deletedAt{};
     std::int64_t rev = 0;
 
     bool operator==(const QuilmTask&) const = default;
@@ -52,21 +55,21 @@ struct QuilmTask {
 };
 
 struct Project {
-    std::string id;
-    std::string title;
-    std::string notes;
+    std::string id{};
+    std::string title{};
+    std::string notes{};
     TaskStatus status = TaskStatus::open;
     Bucket when = Bucket::inbox;
-    std::optional<Day> scheduledFor;
-    std::optional<Day> deadline;
-    std::optional<std::string> areaId;
-    std::vector<std::string> tags;
+    std::optional<Day> scheduledFor{};
+    std::optional<Day> deadline{};
+    std::optional<std::string> areaId{};
+    std::vector<std::string> tags{};
     double position = 0;
-    std::optional<std::string> completedAt;
-    DefaultFalse purged;
-    std::string createdAt;
-    std::string updatedAt;
-    std::optional<std::string> deletedAt;
+    std::optional<std::string> completedAt{};
+    DefaultFalse purged{};
+    std::string createdAt{};
+    std::string updatedAt{};
+    std::optional<std::string> deletedAt{};
     std::int64_t rev = 0;
 
     bool operator==(const Project&) const = default;
@@ -76,25 +79,25 @@ struct Project {
 };
 
 struct Area {
-    std::string id;
-    std::string title;
+    std::string id{};
+    std::string title{};
     double position = 0;
-    std::string createdAt;
-    std::string updatedAt;
-    std::optional<std::string> deletedAt;
+    std::string createdAt{};
+    std::string updatedAt{};
+    std::optional<std::string> deletedAt{};
     std::int64_t rev = 0;
 
     bool operator==(const Area&) const = default;
 };
 
 struct Heading {
-    std::string id;
-    std::string projectId;
-    std::string title;
+    std::string id{};
+    std::string projectId{};
+    std::string title{};
     double position = 0;
-    std::string createdAt;
-    std::string updatedAt;
-    std::optional<std::string> deletedAt;
+    std::string createdAt{};
+    std::string updatedAt{};
+    std::optional<std::string> deletedAt{};
     std::int64_t rev = 0;
 
     bool operator==(const Heading&) const = default;
@@ -102,12 +105,12 @@ struct Heading {
 
 // The signed-in user as the server reports it.
 struct Account {
-    std::string id;
-    std::optional<std::string> email;
-    std::optional<std::string> name;
-    std::string timezone;
-    Day today;
-    DefaultFalse emailVerified;
+    std::string id{};
+    std::optional<std::string> email{};
+    std::optional<std::string> name{};
+    std::string timezone{};
+    Day today{};
+    DefaultFalse emailVerified{};
 
     bool operator==(const Account&) const = default;
 };
@@ -116,10 +119,10 @@ struct Account {
 struct SyncResponse {
     std::int64_t rev = 0;
     bool full = false;
-    std::vector<QuilmTask> tasks;
-    std::vector<Project> projects;
-    std::vector<Area> areas;
-    std::vector<Heading> headings;
+    std::vector<QuilmTask> tasks{};
+    std::vector<Project> projects{};
+    std::vector<Area> areas{};
+    std::vector<Heading> headings{};
 
     bool operator==(const SyncResponse&) const = default;
 };

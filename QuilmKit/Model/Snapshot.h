@@ -19,7 +19,7 @@ namespace quilm {
 // The record a write is about; for the Trash-emptying write the id is "trash".
 struct EntityRef {
     EntityKind kind = EntityKind::task;
-    std::string id;
+    std::string id{};
 
     EntityRef() = default;
     EntityRef(EntityKind kind, std::string id) : kind(kind), id(std::move(id)) {}
@@ -28,11 +28,11 @@ struct EntityRef {
 };
 
 struct PendingWrite {
-    std::string id;
-    std::string method; // "POST", "PATCH" or "DELETE"
-    std::string path;   // under the server address, beginning "/v1/"
-    std::optional<JSONValue> body;
-    EntityRef entity;
+    std::string id{};
+    std::string method{}; // "POST", "PATCH" or "DELETE"
+    std::string path{};   // under the server address, beginning "/v1/"
+    std::optional<JSONValue> body{};
+    EntityRef entity{};
 
     bool operator==(const PendingWrite&) const = default;
 };
@@ -40,11 +40,11 @@ struct PendingWrite {
 struct Snapshot {
     std::int64_t rev = 0; // 0: never synced
     bool needsFullSync = false;
-    std::vector<QuilmTask> tasks;
-    std::vector<Project> projects;
-    std::vector<Area> areas;
-    std::vector<Heading> headings;
-    std::vector<PendingWrite> outbox; // oldest first, the sending order
+    std::vector<QuilmTask> tasks{};
+    std::vector<Project> projects{};
+    std::vector<Area> areas{};
+    std::vector<Heading> headings{};
+    std::vector<PendingWrite> outbox{}; // oldest first, the sending order
 
     bool operator==(const Snapshot&) const = default;
 };
