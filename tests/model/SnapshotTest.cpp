@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <unordered_set>
 
 using namespace quilm;
@@ -102,4 +104,20 @@ TEST(Snapshot, ATaskSavedBeforeAFieldExistedMakesTheSnapshotUnreadable) {
         R"("status":"open","when":"inbox","tags":[],"position":0,"createdAt":"",)"
         R"("updatedAt":"","rev":1}],"projects":[],"areas":[],"headings":[],"outbox":[]})";
     EXPECT_EQ(decodeJSON<Snapshot>(old).error().message, "tasks[0].checklist: missing");
+}
+
+TEST(Snapshot, FuzzSeedsAreValidDocuments) {
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string seeds = QUILM_FUZZ_SEEDS;
+    for (const char* name : {"/snapshot_fuzz/small.json", "/snapshot_fuzz/empty.json"}) {
+        const auto snapshot = decodeJSON<Snapshot>(read(seeds + name));
+        EXPECT_TRUE(snapshot) << name << ": " << snapshot.error().message;
+    }
+    for (const char* name : {"/sync_response_fuzz/pull.json", "/sync_response_fuzz/empty.json"}) {
+        const auto reply = decodeJSON<SyncResponse>(read(seeds + name));
+        EXPECT_TRUE(reply) << name << ": " << reply.error().message;
+    }
 }
