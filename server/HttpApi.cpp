@@ -15,6 +15,10 @@ namespace {
 using httplib::Request;
 using httplib::Response;
 
+// With the charset cpp-httplib leaves replies uncompressed: its Brotli runs at the slowest
+// quality and takes seconds for a large pull, and over loopback even gzip only costs time.
+constexpr const char* jsonType = "application/json; charset=utf-8";
+
 void writeError(Response& res, const ApiError& error) {
     JsonWriter out;
     out.beginObject().key("error").beginObject();
@@ -22,7 +26,7 @@ void writeError(Response& res, const ApiError& error) {
     out.key("message").value(error.message);
     out.endObject().endObject();
     res.status = error.status;
-    res.set_content(out.take(), "application/json");
+    res.set_content(out.take(), jsonType);
 }
 
 void reply(Response& res, const ApiResult<std::string>& result) {
@@ -31,7 +35,7 @@ void reply(Response& res, const ApiResult<std::string>& result) {
         return;
     }
     res.status = 200;
-    res.set_content(*result, "application/json");
+    res.set_content(*result, jsonType);
 }
 
 // The errors cpp-httplib answers by itself, before any route runs.

@@ -67,6 +67,8 @@ int run(const Config& config) {
     }
     // Each keep-alive connection holds a worker, so there are more workers than cores.
     server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Replies go out as headers then body; without this, delayed ACKs add 40 ms to each.
+    server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(10000);
     server->set_keep_alive_timeout(config.keepAliveSeconds);
     api.install(*server);
