@@ -114,7 +114,9 @@ public:
     std::string buffer;
 };
 
-enum class Storage { file, memory, encodeOnly };
+// A file in a temporary folder on disk, or in memory-backed /dev/shm (the file system's cost
+// without the disk's), the memory storage, or encoding only.
+enum class Storage { file, shmFile, memory, encodeOnly };
 
 struct Fixture {
     explicit Fixture(int count, Storage kind) {
@@ -123,11 +125,13 @@ struct Fixture {
             auto encodeOnly = std::make_shared<EncodeOnlyStorage>();
             encodeOnly->first = makeAccount(count);
             storage = encodeOnly;
-        } else if (kind == Storage::file)
+        } else if (kind == Storage::file || kind == Storage::shmFile) {
+            QTemporaryDir& where = kind == Storage::file ? folder : shmFolder;
             storage =
-                std::make_shared<FileSnapshotStorage>(folder.filePath("bench.json").toStdString());
-        else
+                std::make_shared<FileSnapshotStorage>(where.filePath("bench.json").toStdString());
+        } else {
             storage = std::make_shared<MemorySnapshotStorage>();
+        }
         if (kind != Storage::encodeOnly)
             storage->save(makeAccount(count));
         store = std::make_unique<QuilmStore>(
@@ -136,6 +140,7 @@ struct Fixture {
     }
 
     QTemporaryDir folder;
+    QTemporaryDir shmFolder{"/dev/shm/quilm-bench-XXXXXX"};
     std::unique_ptr<QuilmStore> store;
 };
 
@@ -164,6 +169,23 @@ void BM_UpdateTaskWithSave(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_UpdateTaskWithSave)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// The same edit saved to a file in /dev/shm: the file system without the disk.
+void BM_UpdateTaskWithSaveToShm(benchmark::State& state) {
+    Fixture fixture(static_cast<int>(state.range(0)), Storage::shmFile);
+    int n = 0;
+    timeEach(state, [&] {
+        TaskChanges changes;
+        changes.title = "Edited title " + std::to_string(++n);
+        fixture.store->updateTask("task5000", changes);
+    });
+}
+BENCHMARK(BM_UpdateTaskWithSaveToShm)
     ->Arg(10000)
     ->Arg(100000)
     ->UseManualTime()

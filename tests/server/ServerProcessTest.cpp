@@ -50,7 +50,9 @@ TEST(ServerProcess, TwoServersGetTheirOwnPortsAndFolders) {
 }
 
 TEST(ServerProcess, ReportsAServerThatCannotStart) {
-    ServerProcess server({.extraArgs = {"--pwhash-ops", "not-a-number"}});
+    ServerProcess::Options options;
+    options.extraArgs = {"--pwhash-ops", "not-a-number"};
+    ServerProcess server(options);
     EXPECT_FALSE(server.start());
     EXPECT_NE(server.error().find("--pwhash-ops"), std::string::npos) << server.error();
 }
