@@ -6,6 +6,7 @@
 #include "Model/Records.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace quilm::server {
 
@@ -558,6 +559,21 @@ ApiResult<std::string> restoreRecord(Storage& storage, const Clock& clock,
     return encodeRecord(*record);
 }
 
+// Runs `call` with the record type of a kind.
+template <class Call> ApiResult<std::string> forKind(RecordKind kind, Call call) {
+    switch (kind) {
+    case RecordKind::task:
+        return call(std::type_identity<QuilmTask>{});
+    case RecordKind::project:
+        return call(std::type_identity<Project>{});
+    case RecordKind::area:
+        return call(std::type_identity<Area>{});
+    case RecordKind::heading:
+        return call(std::type_identity<Heading>{});
+    }
+    return std::unexpected(ApiError::notFound());
+}
+
 template <class R>
 void appendRecords(JsonWriter& out, std::string_view key, const std::vector<R>& records) {
     out.key(key);
@@ -570,47 +586,23 @@ Records::Records(Storage& storage, Clock clock) : storage_(storage), clock_(std:
 
 ApiResult<std::string> Records::create(RecordKind kind, std::string_view accountId,
                                        std::string_view body) {
-    switch (kind) {
-    case RecordKind::task:
-        return createRecord<QuilmTask>(storage_, clock_, accountId, body);
-    case RecordKind::project:
-        return createRecord<Project>(storage_, clock_, accountId, body);
-    case RecordKind::area:
-        return createRecord<Area>(storage_, clock_, accountId, body);
-    case RecordKind::heading:
-        return createRecord<Heading>(storage_, clock_, accountId, body);
-    }
-    return std::unexpected(ApiError::notFound());
+    return forKind(kind, [&]<class R>(std::type_identity<R>) {
+        return createRecord<R>(storage_, clock_, accountId, body);
+    });
 }
 
 ApiResult<std::string> Records::update(RecordKind kind, std::string_view accountId,
                                        std::string_view id, std::string_view body) {
-    switch (kind) {
-    case RecordKind::task:
-        return updateRecord<QuilmTask>(storage_, clock_, accountId, id, body);
-    case RecordKind::project:
-        return updateRecord<Project>(storage_, clock_, accountId, id, body);
-    case RecordKind::area:
-        return updateRecord<Area>(storage_, clock_, accountId, id, body);
-    case RecordKind::heading:
-        return updateRecord<Heading>(storage_, clock_, accountId, id, body);
-    }
-    return std::unexpected(ApiError::notFound());
+    return forKind(kind, [&]<class R>(std::type_identity<R>) {
+        return updateRecord<R>(storage_, clock_, accountId, id, body);
+    });
 }
 
 ApiResult<std::string> Records::trash(RecordKind kind, std::string_view accountId,
                                       std::string_view id) {
-    switch (kind) {
-    case RecordKind::task:
-        return trashRecord<QuilmTask>(storage_, clock_, accountId, id);
-    case RecordKind::project:
-        return trashRecord<Project>(storage_, clock_, accountId, id);
-    case RecordKind::area:
-        return trashRecord<Area>(storage_, clock_, accountId, id);
-    case RecordKind::heading:
-        return trashRecord<Heading>(storage_, clock_, accountId, id);
-    }
-    return std::unexpected(ApiError::notFound());
+    return forKind(kind, [&]<class R>(std::type_identity<R>) {
+        return trashRecord<R>(storage_, clock_, accountId, id);
+    });
 }
 
 ApiResult<std::string> Records::restore(RecordKind kind, std::string_view accountId,
