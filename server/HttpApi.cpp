@@ -62,6 +62,16 @@ std::optional<std::int64_t> parseRevision(std::string_view text) {
     return value;
 }
 
+// A path as it goes into the log: one line, at most 200 bytes, whatever the client sent.
+std::string loggedPath(const std::string& path) {
+    std::string clean = path.substr(0, 200);
+    for (char& c : clean) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return path.size() > clean.size() ? clean + "..." : clean;
+}
+
 // The moment the current request started, per worker thread.
 thread_local std::optional<std::chrono::steady_clock::time_point> requestStart;
 
@@ -128,7 +138,7 @@ void HttpApi::install(httplib::Server& server) {
             what = e.what();
         } catch (...) {
         }
-        log_("error in " + req.method + " " + req.path + ": " + what);
+        log_("error in " + req.method + " " + loggedPath(req.path) + ": " + what);
         writeError(res, ApiError::internal());
     });
     server.set_logger([this](const Request& req, const Response& res) {
@@ -141,8 +151,8 @@ void HttpApi::install(httplib::Server& server) {
             took = text;
             requestStart.reset();
         }
-        log_(isoStamp(std::chrono::system_clock::now()) + " " + req.method + " " + req.path + " " +
-             std::to_string(res.status) + " " + took);
+        log_(isoStamp(std::chrono::system_clock::now()) + " " + req.method + " " +
+             loggedPath(req.path) + " " + std::to_string(res.status) + " " + took);
     });
     installAccountRoutes(server);
     installDataRoutes(server);

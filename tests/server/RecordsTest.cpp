@@ -248,6 +248,11 @@ TEST_F(RecordsTest, BadBodiesAreRefusedNamingTheField) {
         ASSERT_NE(message, nullptr);
         EXPECT_NE(message->asString().find(test.field), std::string::npos) << message->asString();
     }
+    // A quoted value never makes a long message.
+    Reply echoed = api->post("/v1/tasks", R"({"id":"x","when":")" + longTitle + "\"}");
+    EXPECT_EQ(echoed.status, 400);
+    EXPECT_LT(echoed["error"].find("message")->asString().size(), 400u);
+
     const SyncResponse after = pull();
     EXPECT_EQ(after.tasks.size(), 1u);
     EXPECT_TRUE(after.projects.empty());
