@@ -18,13 +18,6 @@ namespace {
 // Long enough for a pass over a slow, busy machine; a hang still ends the test.
 constexpr std::chrono::seconds passLimit{60};
 
-std::shared_ptr<SnapshotStorage> makeStorage(SyncTestClient::Storage kind, QTemporaryDir& folder) {
-    if (kind == SyncTestClient::Storage::file)
-        return std::make_shared<FileSnapshotStorage>(
-            folder.filePath("snapshot.json").toStdString());
-    return MemorySnapshotStorage::make();
-}
-
 template <class Record> std::string json(const Record& record) {
     auto text = encodeJSON(record);
     return text ? *text : "<not encodable: " + text.error().message + ">";
@@ -75,7 +68,11 @@ SyncTestClient::signIn(const QUrl& baseURL, const std::string& email, const std:
     client->accountID_ = signedIn->accountID;
     client->client_.emplace(baseURL, signedIn->token, transport);
     client->folder_ = std::make_unique<QTemporaryDir>();
-    client->storage_ = makeStorage(storage, *client->folder_);
+    if (storage == Storage::file)
+        client->storage_ =
+            std::make_shared<FileSnapshotStorage>(client->snapshotPath().toStdString());
+    else
+        client->storage_ = MemorySnapshotStorage::make();
     client->reopen();
     return client;
 }

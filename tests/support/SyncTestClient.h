@@ -46,6 +46,8 @@ public:
     const QuilmStore& store() const { return *store_; }
     const APIClient& api() const { return store_->client(); }
     const std::string& accountID() const { return accountID_; }
+    // The snapshot file of a file-backed client.
+    QString snapshotPath() const { return folder_->filePath("snapshot.json"); }
 
     // Runs one sync pass to its end and gives the state it left.
     SyncState sync();

@@ -5,7 +5,7 @@
 //
 // Seeds are fixed; QUILM_SYNC_SEEDS="7 8 9" runs others. A failure names its seed.
 
-#include "API/NetworkTransport.h"
+#include "RecordingTransport.h"
 #include "ServerProcess.h"
 #include "SyncTestClient.h"
 
@@ -28,53 +28,12 @@
 namespace quilm {
 namespace {
 
+using test::Exchange;
 using test::holdsRecordsOf;
+using test::RecordingTransport;
 using test::serverFullPull;
 using test::serverURL;
 using test::SyncTestClient;
-
-// One request as the server saw it; status 0 when it never reached the server.
-struct Exchange {
-    std::size_t client = 0;
-    std::string method;
-    std::string path;
-    std::optional<JSONValue> body;
-    int status = 0;
-};
-
-using ExchangeLog = std::vector<Exchange>;
-
-// Passes every request to the real transport and notes it with its outcome. The test runs one
-// client at a time, so the log is the order in which the server applied the writes. `onSend`
-// runs as each request goes out, so that a test can edit while the request is in flight.
-class RecordingTransport final : public HTTPTransport {
-public:
-    RecordingTransport(std::shared_ptr<ExchangeLog> log, std::size_t client)
-        : log_(std::move(log)), client_(client) {}
-
-    std::function<void()> onSend;
-
-    QCoro::Task<TransportResult> send(HTTPRequest request) override {
-        if (onSend)
-            onSend();
-        Exchange exchange;
-        exchange.client = client_;
-        exchange.method = request.method.toStdString();
-        exchange.path = request.url.path().toStdString();
-        if (request.body)
-            if (Decoded<JSONValue> body = decodeJSON<JSONValue>(*request.body))
-                exchange.body = std::move(*body);
-        TransportResult result = co_await inner_.send(std::move(request));
-        exchange.status = result ? result->status : 0;
-        log_->push_back(std::move(exchange));
-        co_return result;
-    }
-
-private:
-    NetworkTransport inner_;
-    std::shared_ptr<ExchangeLog> log_;
-    std::size_t client_;
-};
 
 bool isDataWrite(const Exchange& e) {
     return e.method != "GET" && e.path.starts_with("/v1/") && !e.path.starts_with("/v1/enter");
@@ -122,7 +81,7 @@ protected:
             clients.push_back(SyncTestClient::signIn(serverURL(server), email, "long enough pw",
                                                      true, storage, transport));
             ASSERT_TRUE(clients.back());
-            transport->onSend = [this, i] {
+            transport->onSend = [this, i](const HTTPRequest&) {
                 expectPendingRecordsKept(i);
                 maybeEditInFlight(i);
             };
@@ -593,7 +552,9 @@ protected:
     bool editInFlight = true;
     int inFlightEdits = 0;
     test::ServerProcess server;
-    std::shared_ptr<ExchangeLog> log = std::make_shared<ExchangeLog>();
+    // Clients take turns, one request at a time, so the log is the order in which the server
+    // applied the writes.
+    std::shared_ptr<test::ExchangeLog> log = std::make_shared<test::ExchangeLog>();
     std::vector<std::unique_ptr<SyncTestClient>> clients;
     std::vector<std::size_t> queued;
     std::vector<std::map<RecordKey, std::optional<std::string>>> pendingViews;

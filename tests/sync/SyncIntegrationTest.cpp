@@ -2,8 +2,13 @@
 // of different records, offline spells, refused writes, an emptied Trash. After every scenario
 // each client holds exactly the records of the server's full pull.
 
+#include "RecordingTransport.h"
+#include "RunTask.h"
 #include "ServerProcess.h"
 #include "SyncTestClient.h"
+
+#include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -26,9 +31,10 @@ protected:
         email = "sync-" + makeID() + "@example.com";
     }
 
-    SyncTestClient& addClient(SyncTestClient::Storage storage = SyncTestClient::Storage::memory) {
-        clients.push_back(
-            SyncTestClient::signIn(serverURL(server), email, password, true, storage));
+    SyncTestClient& addClient(SyncTestClient::Storage storage = SyncTestClient::Storage::memory,
+                              std::shared_ptr<HTTPTransport> transport = nullptr) {
+        clients.push_back(SyncTestClient::signIn(serverURL(server), email, password, true, storage,
+                                                 std::move(transport)));
         if (!clients.back())
             throw std::runtime_error("sign-in failed");
         return *clients.back();
@@ -163,6 +169,10 @@ struct OfflineCase {
     bool kill; // SIGKILL instead of a clean stop
 };
 
+void PrintTo(const OfflineCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OfflineSpell : public SyncIntegration, public ::testing::WithParamInterface<OfflineCase> {};
 
 // The server goes away after some writes were acknowledged; edits made meanwhile stay queued,
@@ -278,6 +288,66 @@ TEST_F(SyncIntegration, TrashEmptiedOnOneClientIsPurgedOnTheOthers) {
     }
     ASSERT_NO_FATAL_FAILURE(expectConverged());
 }
+
+// A signed-out token: the pass stops as unauthorized and the writes stay queued for the next
+// sign-in; nothing is dropped as if the server had refused it.
+TEST_F(SyncIntegration, RevokedTokenStopsThePassAndKeepsTheWrites) {
+    SyncTestClient& ann = addClient();
+    SyncTestClient& ben = addClient();
+    ann.store().addTask(TaskDraft("Queued before the sign-out"));
+    ann.store().addArea("Queued too");
+    ASSERT_TRUE(test::runTask(ann.api().logout()));
+
+    EXPECT_EQ(ann.sync(), SyncState::unauthorized());
+    EXPECT_EQ(ann.store().outbox().size(), 2u);
+    EXPECT_FALSE(ann.store().lastRejection().has_value());
+    ASSERT_EQ(ben.sync(), SyncState::idle());
+    EXPECT_TRUE(ben.store().tasks().empty());
+}
+
+struct EraseCase {
+    const char* name;
+    const char* method; // the request in flight when the data is erased
+};
+
+void PrintTo(const EraseCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EraseDuringPass : public SyncIntegration, public ::testing::WithParamInterface<EraseCase> {};
+
+// Signing out erases the local data while a pass may be waiting for the server. The pass must
+// end without bringing anything of the old account back into the store or its file.
+TEST_P(EraseDuringPass, NothingOfTheOldAccountIsWrittenAfterTheErase) {
+    SyncTestClient& ben = addClient();
+    ben.store().addProject("On the server", std::nullopt);
+    ASSERT_EQ(ben.sync(), SyncState::idle());
+
+    auto transport = std::make_shared<test::RecordingTransport>();
+    SyncTestClient& ann = addClient(SyncTestClient::Storage::file, transport);
+    ann.store().addTask(TaskDraft("Mine"));
+    bool erased = false;
+    transport->onSend = [&](const HTTPRequest& request) {
+        if (erased || request.method != GetParam().method)
+            return;
+        erased = true;
+        // From the event loop, while the request is on its way.
+        QTimer::singleShot(0, &ann.store(), [&] { ann.store().eraseLocalData(); });
+    };
+    ann.sync();
+    ASSERT_TRUE(erased);
+
+    EXPECT_TRUE(ann.store().tasks().empty());
+    EXPECT_TRUE(ann.store().projects().empty());
+    EXPECT_TRUE(ann.store().outbox().empty());
+    EXPECT_FALSE(ann.store().isSyncing());
+    EXPECT_FALSE(QFile::exists(ann.snapshotPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(PushOrPull, EraseDuringPass,
+                         ::testing::Values(EraseCase{"DuringAWrite", "POST"},
+                                           EraseCase{"DuringThePull", "GET"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace quilm
