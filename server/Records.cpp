@@ -290,29 +290,33 @@ void applyStatus(std::optional<TaskStatus> status, TaskStatus& current,
     completedAt = isFinished(current) ? std::optional(stamp) : std::nullopt;
 }
 
+template <class T, class Field> void assignIfSet(const std::optional<T>& change, Field& field) {
+    if (change)
+        field = *change;
+}
+
+// What tasks and projects share: the texts, days, tags, position and "when".
+template <class Fields, class R> void applySharedFields(const Fields& f, R& record) {
+    assignIfSet(f.title, record.title);
+    assignIfSet(f.notes, record.notes);
+    assignIfSet(f.deadline, record.deadline);
+    assignIfSet(f.tags, record.tags);
+    assignIfSet(f.position, record.position);
+    if (f.when) {
+        record.when = f.when->bucket;
+        record.scheduledFor = f.when->day;
+    }
+}
+
 void applyTaskFields(const TaskFields& f, QuilmTask& task, Write& write) {
-    if (f.title)
-        task.title = *f.title;
-    if (f.notes)
-        task.notes = *f.notes;
-    if (f.deadline)
-        task.deadline = *f.deadline;
-    if (f.tags)
-        task.tags = *f.tags;
-    if (f.checklist)
-        task.checklist = *f.checklist;
-    if (f.position)
-        task.position = *f.position;
+    applySharedFields(f, task);
+    assignIfSet(f.checklist, task.checklist);
     const bool placed = f.projectId || f.areaId || f.headingId;
     if (placed)
         applyPlacement(f, task, write.tx());
-    if (f.when) {
-        task.when = f.when->bucket;
-        task.scheduledFor = f.when->day;
-    } else if (placed && task.when == Bucket::inbox && (task.projectId || task.areaId)) {
-        // A task filed into a project or an area leaves the Inbox.
+    // A task filed into a project or an area leaves the Inbox.
+    if (!f.when && placed && task.when == Bucket::inbox && (task.projectId || task.areaId))
         task.when = Bucket::anytime;
-    }
     applyStatus(f.status, task.status, task.completedAt, write.stamp());
 }
 
@@ -329,22 +333,8 @@ void closeOpenTasks(Write& write, const Project& project) {
 }
 
 void applyProjectFields(const ProjectFields& f, Project& project, Write& write) {
-    if (f.title)
-        project.title = *f.title;
-    if (f.notes)
-        project.notes = *f.notes;
-    if (f.deadline)
-        project.deadline = *f.deadline;
-    if (f.areaId)
-        project.areaId = *f.areaId;
-    if (f.tags)
-        project.tags = *f.tags;
-    if (f.position)
-        project.position = *f.position;
-    if (f.when) {
-        project.when = f.when->bucket;
-        project.scheduledFor = f.when->day;
-    }
+    applySharedFields(f, project);
+    assignIfSet(f.areaId, project.areaId);
     const TaskStatus before = project.status;
     applyStatus(f.status, project.status, project.completedAt, write.stamp());
     if (project.status != before && isFinished(project.status))

@@ -39,7 +39,9 @@ std::unique_ptr<httplib::Server> makeServer(const Config& config) {
 
 int run(const Config& config) {
     std::error_code error;
-    std::filesystem::create_directories(config.dataDir, error);
+    // The database holds password and token hashes: a new data folder is the owner's alone.
+    if (std::filesystem::create_directories(config.dataDir, error))
+        std::filesystem::permissions(config.dataDir, std::filesystem::perms::owner_all, error);
     if (error) {
         std::cerr << "quilm-server: cannot create the data folder " << config.dataDir << ": "
                   << error.message() << "\n";

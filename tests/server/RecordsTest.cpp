@@ -3,6 +3,11 @@
 
 #include "DataFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 
 namespace quilm::test {
@@ -283,6 +288,43 @@ TEST_F(RecordsTest, BodiesOverOneMebibyteAreRefused) {
     // Just under the limit goes through (notes are limited by characters, not bytes).
     const std::string fits(90000, 'n');
     EXPECT_EQ(api->post("/v1/tasks", R"({"id":"fits","notes":")" + fits + "\"}").status, 200);
+}
+
+// Sends raw request text on a connection that stays open, as Qt's does, and gives the reply's
+// status line; empty when no reply came within three seconds.
+std::string rawStatusLine(int port, const std::string& request) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{3, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        while (reply.find("\r\n") == std::string::npos) {
+            const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            reply.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    close(fd);
+    return reply.substr(0, reply.find("\r\n"));
+}
+
+TEST_F(RecordsTest, BodylessWritesWithoutContentLengthAreAnsweredAtOnce) {
+    task(R"({"id":"t"})");
+    const std::string headers =
+        "Host: 127.0.0.1\r\nAuthorization: Bearer " + api->token() + "\r\n\r\n";
+    EXPECT_EQ(rawStatusLine(server.port(), "DELETE /v1/tasks/t HTTP/1.1\r\n" + headers),
+              "HTTP/1.1 200 OK");
+    EXPECT_TRUE(storedTask("t").deletedAt);
+    EXPECT_EQ(rawStatusLine(server.port(), "POST /v1/tasks/t/restore HTTP/1.1\r\n" + headers),
+              "HTTP/1.1 200 OK");
+    EXPECT_FALSE(storedTask("t").deletedAt);
 }
 
 TEST_F(RecordsTest, AccountsNeverSeeOrTouchEachOthersRecords) {
