@@ -33,20 +33,25 @@ std::int64_t unixMillis(TimePoint when) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(when.time_since_epoch()).count();
 }
 
-std::string isoStamp(TimePoint when) {
+namespace {
+
+// `format` takes year, month, day, hour, minute, second and milliseconds, in that order.
+std::string formatted(TimePoint when, const char* format) {
     const Parts p = split(when);
     char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", p.tm.tm_year + 1900,
-                  p.tm.tm_mon + 1, p.tm.tm_mday, p.tm.tm_hour, p.tm.tm_min, p.tm.tm_sec, p.millis);
+    std::snprintf(text, sizeof text, format, p.tm.tm_year + 1900, p.tm.tm_mon + 1, p.tm.tm_mday,
+                  p.tm.tm_hour, p.tm.tm_min, p.tm.tm_sec, p.millis);
     return text;
 }
 
+} // namespace
+
+std::string isoStamp(TimePoint when) {
+    return formatted(when, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ");
+}
+
 std::string compactStamp(TimePoint when) {
-    const Parts p = split(when);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02d%03dZ", p.tm.tm_year + 1900,
-                  p.tm.tm_mon + 1, p.tm.tm_mday, p.tm.tm_hour, p.tm.tm_min, p.tm.tm_sec, p.millis);
-    return text;
+    return formatted(when, "%04d%02d%02dT%02d%02d%02d%03dZ");
 }
 
 } // namespace quilm::server

@@ -18,6 +18,22 @@ template <class Number> std::optional<Number> parseNumber(std::string_view text)
     return value;
 }
 
+// Sets `target` from the option when it is given; the error names the option and its range.
+template <class Number>
+std::optional<std::string> readNumber(const std::map<std::string, std::string, std::less<>>& values,
+                                      std::string_view option, Number& target, Number min,
+                                      Number max, std::string_view what) {
+    auto it = values.find(option);
+    if (it == values.end())
+        return std::nullopt;
+    const std::optional<Number> number = parseNumber<Number>(it->second);
+    if (!number || *number < min || *number > max)
+        return std::string(option) + " wants " + std::string(what) + " from " +
+               std::to_string(min) + " to " + std::to_string(max);
+    target = *number;
+    return std::nullopt;
+}
+
 // "HOST:PORT", with an IPv6 host in brackets: "[::1]:8080".
 std::expected<void, std::string> applyListen(Config& config, std::string_view spec) {
     const std::size_t colon = spec.rfind(':');
@@ -107,26 +123,17 @@ std::expected<Config, std::string> parseConfig(const std::vector<std::string>& a
 
     config.pwhashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
     config.pwhashMem = crypto_pwhash_MEMLIMIT_INTERACTIVE;
-    if (auto it = values.find("--pwhash-ops"); it != values.end()) {
-        const auto ops = parseNumber<std::uint64_t>(it->second);
-        if (!ops || *ops < crypto_pwhash_OPSLIMIT_MIN || *ops > crypto_pwhash_OPSLIMIT_MAX)
-            return std::unexpected("--pwhash-ops wants a number of passes, at least " +
-                                   std::to_string(crypto_pwhash_OPSLIMIT_MIN));
-        config.pwhashOps = *ops;
-    }
-    if (auto it = values.find("--pwhash-mem"); it != values.end()) {
-        const auto mem = parseNumber<std::size_t>(it->second);
-        if (!mem || *mem < crypto_pwhash_MEMLIMIT_MIN || *mem > crypto_pwhash_MEMLIMIT_MAX)
-            return std::unexpected("--pwhash-mem wants a number of bytes, at least " +
-                                   std::to_string(crypto_pwhash_MEMLIMIT_MIN));
-        config.pwhashMem = *mem;
-    }
-    if (auto it = values.find("--keep-alive"); it != values.end()) {
-        const auto seconds = parseNumber<int>(it->second);
-        if (!seconds || *seconds < 0 || *seconds > 3600)
-            return std::unexpected("--keep-alive wants a number of seconds from 0 to 3600");
-        config.keepAliveSeconds = *seconds;
-    }
+    if (auto error = readNumber(values, "--pwhash-ops", config.pwhashOps,
+                                std::uint64_t{crypto_pwhash_OPSLIMIT_MIN},
+                                std::uint64_t{crypto_pwhash_OPSLIMIT_MAX}, "a number of passes"))
+        return std::unexpected(*error);
+    if (auto error = readNumber(values, "--pwhash-mem", config.pwhashMem,
+                                std::size_t{crypto_pwhash_MEMLIMIT_MIN},
+                                std::size_t{crypto_pwhash_MEMLIMIT_MAX}, "a number of bytes"))
+        return std::unexpected(*error);
+    if (auto error = readNumber(values, "--keep-alive", config.keepAliveSeconds, 0, 3600,
+                                "a number of seconds"))
+        return std::unexpected(*error);
     return config;
 }
 

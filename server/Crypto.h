@@ -41,7 +41,7 @@ std::string newToken();
 // 10 characters of the record-id alphabet (50 bits): short enough to type from an e-mail.
 std::string newResetCode();
 
-// What a typed code becomes before it is hashed: trimmed and lower-cased.
+// What a typed code becomes before it is hashed: without white space, lower-cased.
 std::string normalizeResetCode(std::string_view typed);
 
 // Hex BLAKE2b-256 of a token or code: the only form in which they are stored.

@@ -15,6 +15,10 @@ namespace {
 using httplib::Request;
 using httplib::Response;
 
+// With the charset cpp-httplib leaves replies uncompressed: its Brotli runs at the slowest
+// quality and takes seconds for a large pull, and over loopback even gzip only costs time.
+constexpr const char* jsonType = "application/json; charset=utf-8";
+
 void writeError(Response& res, const ApiError& error) {
     JsonWriter out;
     out.beginObject().key("error").beginObject();
@@ -22,7 +26,7 @@ void writeError(Response& res, const ApiError& error) {
     out.key("message").value(error.message);
     out.endObject().endObject();
     res.status = error.status;
-    res.set_content(out.take(), "application/json");
+    res.set_content(out.take(), jsonType);
 }
 
 void reply(Response& res, const ApiResult<std::string>& result) {
@@ -31,7 +35,7 @@ void reply(Response& res, const ApiResult<std::string>& result) {
         return;
     }
     res.status = 200;
-    res.set_content(*result, "application/json");
+    res.set_content(*result, jsonType);
 }
 
 // The errors cpp-httplib answers by itself, before any route runs.
@@ -58,6 +62,16 @@ std::optional<std::int64_t> parseRevision(std::string_view text) {
     return value;
 }
 
+// A path as it goes into the log: one line, at most 200 bytes, whatever the client sent.
+std::string loggedPath(const std::string& path) {
+    std::string clean = path.substr(0, 200);
+    for (char& c : clean) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return path.size() > clean.size() ? clean + "..." : clean;
+}
+
 // The moment the current request started, per worker thread.
 thread_local std::optional<std::chrono::steady_clock::time_point> requestStart;
 
@@ -74,16 +88,10 @@ constexpr KindRoute kindRoutes[] = {
     {"headings", RecordKind::heading, false},
 };
 
-// A handler for calls that need a bearer token: the call runs only for a known caller.
-template <class Call> httplib::Server::Handler authed(Accounts& accounts, Call call) {
-    return [&accounts, call](const Request& req, Response& res) {
-        ApiResult<Caller> caller = accounts.authenticate(req.get_header_value("Authorization"));
-        if (!caller) {
-            writeError(res, caller.error());
-            return;
-        }
-        reply(res, call(*caller, req));
-    };
+// cpp-httplib waits for a body until its read time-out when a POST, PATCH or DELETE comes
+// without Content-Length (as Qt sends a body-less DELETE); such a request has no body.
+bool announcesBody(const Request& req) {
+    return req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
 }
 
 } // namespace
@@ -124,7 +132,7 @@ void HttpApi::install(httplib::Server& server) {
             what = e.what();
         } catch (...) {
         }
-        log_("error in " + req.method + " " + req.path + ": " + what);
+        log_("error in " + req.method + " " + loggedPath(req.path) + ": " + what);
         writeError(res, ApiError::internal());
     });
     server.set_logger([this](const Request& req, const Response& res) {
@@ -137,101 +145,159 @@ void HttpApi::install(httplib::Server& server) {
             took = text;
             requestStart.reset();
         }
-        log_(isoStamp(std::chrono::system_clock::now()) + " " + req.method + " " + req.path + " " +
-             std::to_string(res.status) + " " + took);
+        log_(isoStamp(std::chrono::system_clock::now()) + " " + req.method + " " +
+             loggedPath(req.path) + " " + std::to_string(res.status) + " " + took);
     });
     installAccountRoutes(server);
     installDataRoutes(server);
 }
 
+void HttpApi::route(httplib::Server& server, const char* method, const std::string& pattern,
+                    Access access, Call call) {
+    auto handle = [this, access, call](const Request& req, Response& res,
+                                       const httplib::ContentReader* reader) {
+        std::string body;
+        if (reader != nullptr && announcesBody(req)) {
+            const bool read = (*reader)([&body](const char* data, std::size_t length) {
+                body.append(data, length);
+                return true;
+            });
+            if (!read) {
+                // The library has set 413 for a body over the limit.
+                writeError(res, libraryError(res.status >= 400 ? res.status : 400));
+                return;
+            }
+        }
+        std::optional<Caller> caller;
+        if (access == Access::token) {
+            ApiResult<Caller> found = accounts_.authenticate(req.get_header_value("Authorization"));
+            if (!found) {
+                writeError(res, found.error());
+                return;
+            }
+            caller = *found;
+        }
+        reply(res, call(req, body, caller ? &*caller : nullptr));
+    };
+    const std::string_view verb = method;
+    if (verb == "GET") {
+        server.Get(pattern,
+                   [handle](const Request& req, Response& res) { handle(req, res, nullptr); });
+        return;
+    }
+    const auto withBody = [handle](const Request& req, Response& res,
+                                   const httplib::ContentReader& reader) {
+        handle(req, res, &reader);
+    };
+    if (verb == "POST")
+        server.Post(pattern, withBody);
+    else if (verb == "PATCH")
+        server.Patch(pattern, withBody);
+    else if (verb == "DELETE")
+        server.Delete(pattern, withBody);
+}
+
 void HttpApi::installAccountRoutes(httplib::Server& server) {
     const auto signIn = [this](SignInMode mode) {
-        return [this, mode](const Request& req, Response& res) {
-            reply(res, accounts_.signIn(mode, req.body, req.remote_addr));
+        return [this, mode](const Request& req, const std::string& body, const Caller*) {
+            return accounts_.signIn(mode, body, req.remote_addr);
         };
     };
-    server.Post("/v1/enter", signIn(SignInMode::enter));
-    server.Post("/v1/signup", signIn(SignInMode::signup));
-    server.Post("/v1/login", signIn(SignInMode::login));
-    server.Post("/v1/password/forgot", [this](const Request& req, Response& res) {
-        reply(res, accounts_.forgotPassword(req.body));
-    });
-    server.Post("/v1/password/reset", [this](const Request& req, Response& res) {
-        reply(res, accounts_.resetPassword(req.body, req.remote_addr));
-    });
+    route(server, "POST", "/v1/enter", Access::open, signIn(SignInMode::enter));
+    route(server, "POST", "/v1/signup", Access::open, signIn(SignInMode::signup));
+    route(server, "POST", "/v1/login", Access::open, signIn(SignInMode::login));
+    route(server, "POST", "/v1/password/forgot", Access::open,
+          [this](const Request&, const std::string& body, const Caller*) {
+              return accounts_.forgotPassword(body);
+          });
+    route(server, "POST", "/v1/password/reset", Access::open,
+          [this](const Request& req, const std::string& body, const Caller*) {
+              return accounts_.resetPassword(body, req.remote_addr);
+          });
 
-    server.Get("/v1/me", authed(accounts_, [this](const Caller& c, const Request&) {
-                   return accounts_.me(c);
-               }));
-    server.Patch("/v1/me", authed(accounts_, [this](const Caller& c, const Request& req) {
-                     return accounts_.updateMe(c, req.body);
-                 }));
-    server.Delete("/v1/me", authed(accounts_, [this](const Caller& c, const Request&) {
-                      return accounts_.deleteMe(c);
-                  }));
-    server.Get("/v1/tokens", authed(accounts_, [this](const Caller& c, const Request&) {
-                   return accounts_.tokens(c);
-               }));
-    server.Post("/v1/tokens", authed(accounts_, [this](const Caller& c, const Request& req) {
-                    return accounts_.createToken(c, req.body);
-                }));
-    server.Delete(R"(/v1/tokens/([^/]+))",
-                  authed(accounts_, [this](const Caller& c, const Request& req) {
-                      return accounts_.revokeToken(c, req.matches[1].str());
-                  }));
-    server.Post("/v1/logout", authed(accounts_, [this](const Caller& c, const Request&) {
-                    return accounts_.logout(c);
-                }));
+    route(server, "GET", "/v1/me", Access::token,
+          [this](const Request&, const std::string&, const Caller* c) { return accounts_.me(*c); });
+    route(server, "PATCH", "/v1/me", Access::token,
+          [this](const Request&, const std::string& body, const Caller* c) {
+              return accounts_.updateMe(*c, body);
+          });
+    route(server, "DELETE", "/v1/me", Access::token,
+          [this](const Request&, const std::string&, const Caller* c) {
+              return accounts_.deleteMe(*c);
+          });
+    route(server, "GET", "/v1/tokens", Access::token,
+          [this](const Request&, const std::string&, const Caller* c) {
+              return accounts_.tokens(*c);
+          });
+    route(server, "POST", "/v1/tokens", Access::token,
+          [this](const Request&, const std::string& body, const Caller* c) {
+              return accounts_.createToken(*c, body);
+          });
+    route(server, "DELETE", R"(/v1/tokens/([^/]+))", Access::token,
+          [this](const Request& req, const std::string&, const Caller* c) {
+              return accounts_.revokeToken(*c, req.matches[1].str());
+          });
+    route(server, "POST", "/v1/logout", Access::token,
+          [this](const Request&, const std::string&, const Caller* c) {
+              return accounts_.logout(*c);
+          });
 }
 
 void HttpApi::installDataRoutes(httplib::Server& server) {
-    server.Get("/v1/sync", authed(accounts_, [this](const Caller& c, const Request& req) {
-                   std::optional<std::int64_t> since;
-                   if (req.has_param("since")) {
-                       since = parseRevision(req.get_param_value("since"));
-                       if (!since)
-                           return ApiResult<std::string>(std::unexpected(ApiError::invalidRequest(
-                               "since: expected a revision, a whole number of 0 or more")));
-                   }
-                   return records_.sync(c.accountId, since);
-               }));
-    server.Get("/v1/tasks", authed(accounts_, [this](const Caller& c, const Request& req) {
-                   std::optional<ListKind> list;
-                   if (req.has_param("view")) {
-                       const std::string view = req.get_param_value("view");
-                       list = enumFrom<ListKind>(view);
-                       if (!list)
-                           return ApiResult<std::string>(std::unexpected(
-                               ApiError::invalidRequest("view: unknown list \"" + view + "\"")));
-                   }
-                   ApiResult<Day> today = accounts_.today(c);
-                   if (!today)
-                       return ApiResult<std::string>(std::unexpected(today.error()));
-                   return records_.tasks(c.accountId, list, *today);
-               }));
-    for (const KindRoute& route : kindRoutes) {
-        const std::string collection = "/v1/" + std::string(route.plural);
+    route(
+        server, "GET", "/v1/sync", Access::token,
+        [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<std::string> {
+            std::optional<std::int64_t> since;
+            if (req.has_param("since")) {
+                since = parseRevision(req.get_param_value("since"));
+                if (!since)
+                    return std::unexpected(ApiError::invalidRequest(
+                        "since: expected a revision, a whole number of 0 or more"));
+            }
+            return records_.sync(c->accountId, since);
+        });
+    route(
+        server, "GET", "/v1/tasks", Access::token,
+        [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<std::string> {
+            std::optional<ListKind> list;
+            if (req.has_param("view")) {
+                const std::string view = req.get_param_value("view");
+                list = enumFrom<ListKind>(view);
+                if (!list)
+                    return std::unexpected(
+                        ApiError::invalidRequest("view: unknown list \"" + view + "\""));
+            }
+            ApiResult<Day> today = accounts_.today(*c);
+            if (!today)
+                return std::unexpected(today.error());
+            return records_.tasks(c->accountId, list, *today);
+        });
+    for (const KindRoute& kindRoute : kindRoutes) {
+        const std::string collection = "/v1/" + std::string(kindRoute.plural);
         const std::string one = collection + "/([^/]+)";
-        const RecordKind kind = route.kind;
-        server.Post(collection,
-                    authed(accounts_, [this, kind](const Caller& c, const Request& req) {
-                        return records_.create(kind, c.accountId, req.body);
-                    }));
-        server.Patch(one, authed(accounts_, [this, kind](const Caller& c, const Request& req) {
-                         return records_.update(kind, c.accountId, req.matches[1].str(), req.body);
-                     }));
-        server.Delete(one, authed(accounts_, [this, kind](const Caller& c, const Request& req) {
-                          return records_.trash(kind, c.accountId, req.matches[1].str());
-                      }));
-        if (route.restorable)
-            server.Post(one + "/restore",
-                        authed(accounts_, [this, kind](const Caller& c, const Request& req) {
-                            return records_.restore(kind, c.accountId, req.matches[1].str());
-                        }));
+        const RecordKind kind = kindRoute.kind;
+        route(server, "POST", collection, Access::token,
+              [this, kind](const Request&, const std::string& body, const Caller* c) {
+                  return records_.create(kind, c->accountId, body);
+              });
+        route(server, "PATCH", one, Access::token,
+              [this, kind](const Request& req, const std::string& body, const Caller* c) {
+                  return records_.update(kind, c->accountId, req.matches[1].str(), body);
+              });
+        route(server, "DELETE", one, Access::token,
+              [this, kind](const Request& req, const std::string&, const Caller* c) {
+                  return records_.trash(kind, c->accountId, req.matches[1].str());
+              });
+        if (kindRoute.restorable)
+            route(server, "POST", one + "/restore", Access::token,
+                  [this, kind](const Request& req, const std::string&, const Caller* c) {
+                      return records_.restore(kind, c->accountId, req.matches[1].str());
+                  });
     }
-    server.Post("/v1/trash/empty", authed(accounts_, [this](const Caller& c, const Request&) {
-                    return records_.emptyTrash(c.accountId);
-                }));
+    route(server, "POST", "/v1/trash/empty", Access::token,
+          [this](const Request&, const std::string&, const Caller* c) {
+              return records_.emptyTrash(c->accountId);
+          });
 }
 
 } // namespace quilm::server

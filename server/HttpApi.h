@@ -28,6 +28,14 @@ public:
     void install(httplib::Server& server);
 
 private:
+    enum class Access { open, token };
+    // What a route answers: `body` is the request body ("" without one); `caller` is set on
+    // routes with Access::token, which answer 401 without a known token.
+    using Call = std::function<ApiResult<std::string>(
+        const httplib::Request& req, const std::string& body, const Caller* caller)>;
+
+    void route(httplib::Server& server, const char* method, const std::string& pattern,
+               Access access, Call call);
     void installAccountRoutes(httplib::Server& server);
     void installDataRoutes(httplib::Server& server);
 

@@ -6,6 +6,7 @@
 #include "Model/Records.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace quilm::server {
 
@@ -289,29 +290,33 @@ void applyStatus(std::optional<TaskStatus> status, TaskStatus& current,
     completedAt = isFinished(current) ? std::optional(stamp) : std::nullopt;
 }
 
+template <class T, class Field> void assignIfSet(const std::optional<T>& change, Field& field) {
+    if (change)
+        field = *change;
+}
+
+// What tasks and projects share: the texts, days, tags, position and "when".
+template <class Fields, class R> void applySharedFields(const Fields& f, R& record) {
+    assignIfSet(f.title, record.title);
+    assignIfSet(f.notes, record.notes);
+    assignIfSet(f.deadline, record.deadline);
+    assignIfSet(f.tags, record.tags);
+    assignIfSet(f.position, record.position);
+    if (f.when) {
+        record.when = f.when->bucket;
+        record.scheduledFor = f.when->day;
+    }
+}
+
 void applyTaskFields(const TaskFields& f, QuilmTask& task, Write& write) {
-    if (f.title)
-        task.title = *f.title;
-    if (f.notes)
-        task.notes = *f.notes;
-    if (f.deadline)
-        task.deadline = *f.deadline;
-    if (f.tags)
-        task.tags = *f.tags;
-    if (f.checklist)
-        task.checklist = *f.checklist;
-    if (f.position)
-        task.position = *f.position;
+    applySharedFields(f, task);
+    assignIfSet(f.checklist, task.checklist);
     const bool placed = f.projectId || f.areaId || f.headingId;
     if (placed)
         applyPlacement(f, task, write.tx());
-    if (f.when) {
-        task.when = f.when->bucket;
-        task.scheduledFor = f.when->day;
-    } else if (placed && task.when == Bucket::inbox && (task.projectId || task.areaId)) {
-        // A task filed into a project or an area leaves the Inbox.
+    // A task filed into a project or an area leaves the Inbox.
+    if (!f.when && placed && task.when == Bucket::inbox && (task.projectId || task.areaId))
         task.when = Bucket::anytime;
-    }
     applyStatus(f.status, task.status, task.completedAt, write.stamp());
 }
 
@@ -328,22 +333,8 @@ void closeOpenTasks(Write& write, const Project& project) {
 }
 
 void applyProjectFields(const ProjectFields& f, Project& project, Write& write) {
-    if (f.title)
-        project.title = *f.title;
-    if (f.notes)
-        project.notes = *f.notes;
-    if (f.deadline)
-        project.deadline = *f.deadline;
-    if (f.areaId)
-        project.areaId = *f.areaId;
-    if (f.tags)
-        project.tags = *f.tags;
-    if (f.position)
-        project.position = *f.position;
-    if (f.when) {
-        project.when = f.when->bucket;
-        project.scheduledFor = f.when->day;
-    }
+    applySharedFields(f, project);
+    assignIfSet(f.areaId, project.areaId);
     const TaskStatus before = project.status;
     applyStatus(f.status, project.status, project.completedAt, write.stamp());
     if (project.status != before && isFinished(project.status))
@@ -558,6 +549,21 @@ ApiResult<std::string> restoreRecord(Storage& storage, const Clock& clock,
     return encodeRecord(*record);
 }
 
+// Runs `call` with the record type of a kind.
+template <class Call> ApiResult<std::string> forKind(RecordKind kind, Call call) {
+    switch (kind) {
+    case RecordKind::task:
+        return call(std::type_identity<QuilmTask>{});
+    case RecordKind::project:
+        return call(std::type_identity<Project>{});
+    case RecordKind::area:
+        return call(std::type_identity<Area>{});
+    case RecordKind::heading:
+        return call(std::type_identity<Heading>{});
+    }
+    return std::unexpected(ApiError::notFound());
+}
+
 template <class R>
 void appendRecords(JsonWriter& out, std::string_view key, const std::vector<R>& records) {
     out.key(key);
@@ -570,47 +576,23 @@ Records::Records(Storage& storage, Clock clock) : storage_(storage), clock_(std:
 
 ApiResult<std::string> Records::create(RecordKind kind, std::string_view accountId,
                                        std::string_view body) {
-    switch (kind) {
-    case RecordKind::task:
-        return createRecord<QuilmTask>(storage_, clock_, accountId, body);
-    case RecordKind::project:
-        return createRecord<Project>(storage_, clock_, accountId, body);
-    case RecordKind::area:
-        return createRecord<Area>(storage_, clock_, accountId, body);
-    case RecordKind::heading:
-        return createRecord<Heading>(storage_, clock_, accountId, body);
-    }
-    return std::unexpected(ApiError::notFound());
+    return forKind(kind, [&]<class R>(std::type_identity<R>) {
+        return createRecord<R>(storage_, clock_, accountId, body);
+    });
 }
 
 ApiResult<std::string> Records::update(RecordKind kind, std::string_view accountId,
                                        std::string_view id, std::string_view body) {
-    switch (kind) {
-    case RecordKind::task:
-        return updateRecord<QuilmTask>(storage_, clock_, accountId, id, body);
-    case RecordKind::project:
-        return updateRecord<Project>(storage_, clock_, accountId, id, body);
-    case RecordKind::area:
-        return updateRecord<Area>(storage_, clock_, accountId, id, body);
-    case RecordKind::heading:
-        return updateRecord<Heading>(storage_, clock_, accountId, id, body);
-    }
-    return std::unexpected(ApiError::notFound());
+    return forKind(kind, [&]<class R>(std::type_identity<R>) {
+        return updateRecord<R>(storage_, clock_, accountId, id, body);
+    });
 }
 
 ApiResult<std::string> Records::trash(RecordKind kind, std::string_view accountId,
                                       std::string_view id) {
-    switch (kind) {
-    case RecordKind::task:
-        return trashRecord<QuilmTask>(storage_, clock_, accountId, id);
-    case RecordKind::project:
-        return trashRecord<Project>(storage_, clock_, accountId, id);
-    case RecordKind::area:
-        return trashRecord<Area>(storage_, clock_, accountId, id);
-    case RecordKind::heading:
-        return trashRecord<Heading>(storage_, clock_, accountId, id);
-    }
-    return std::unexpected(ApiError::notFound());
+    return forKind(kind, [&]<class R>(std::type_identity<R>) {
+        return trashRecord<R>(storage_, clock_, accountId, id);
+    });
 }
 
 ApiResult<std::string> Records::restore(RecordKind kind, std::string_view accountId,

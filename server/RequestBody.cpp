@@ -25,6 +25,18 @@ bool looksLikeDay(std::string_view text) {
     return true;
 }
 
+std::string shortened(std::string message) {
+    constexpr std::size_t most = 300;
+    if (message.size() <= most)
+        return message;
+    std::size_t cut = most;
+    // Never split a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80)
+        --cut;
+    message.resize(cut);
+    return message + "...";
+}
+
 void checkText(const JsonIn& at, std::string_view text, std::size_t maxChars) {
     if (characterCount(text) > maxChars)
         at.fail("longer than " + std::to_string(maxChars) + " characters");

@@ -64,6 +64,9 @@ std::optional<std::optional<std::string>> clearableIdOf(const JsonIn& in, std::s
 void checkText(const JsonIn& at, std::string_view text, std::size_t maxChars);
 void checkId(const JsonIn& at, std::string_view id);
 
+// A message that quotes a value from the request stays short.
+std::string shortened(std::string message);
+
 // A request body read by `Read`, which sees the body's top-level object.
 template <class T, T (*Read)(const JsonIn&)> struct BodyOf { T value; };
 
@@ -71,7 +74,7 @@ template <class T, T (*Read)(const JsonIn&)> struct BodyOf { T value; };
 template <class T, T (*Read)(const JsonIn&)> ApiResult<T> parseBody(std::string_view body) {
     Decoded<BodyOf<T, Read>> decoded = decodeJSON<BodyOf<T, Read>>(body);
     if (!decoded)
-        return std::unexpected(ApiError::invalidRequest(decoded.error().message));
+        return std::unexpected(ApiError::invalidRequest(shortened(decoded.error().message)));
     return std::move(decoded->value);
 }
 

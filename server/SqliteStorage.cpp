@@ -186,16 +186,22 @@ template <> struct Table<Project> {
     }
 };
 
+// Areas and headings need no query columns besides "deleted".
+template <class R>
+void putPlain(Connection& db, std::string_view table, std::string_view account, const R& record) {
+    db.query("INSERT INTO " + std::string(table) +
+             " (account_id, id, rev, deleted, body) VALUES (?1, ?2, ?3, ?4, ?5) "
+             "ON CONFLICT (account_id, id) DO UPDATE SET rev = excluded.rev, "
+             "deleted = excluded.deleted, body = excluded.body")
+        .with(account, record.id, record.rev, record.deletedAt.has_value(), encodeStored(record))
+        .run();
+}
+
 template <> struct Table<Area> {
     static constexpr std::string_view find =
         "SELECT body FROM areas WHERE account_id = ?1 AND id = ?2";
     static void put(Connection& db, std::string_view account, const Area& a) {
-        db.query(
-              "INSERT INTO areas (account_id, id, rev, deleted, body) VALUES (?1, ?2, ?3, ?4, ?5) "
-              "ON CONFLICT (account_id, id) DO UPDATE SET rev = excluded.rev, "
-              "deleted = excluded.deleted, body = excluded.body")
-            .with(account, a.id, a.rev, a.deletedAt.has_value(), encodeStored(a))
-            .run();
+        putPlain(db, "areas", account, a);
     }
 };
 
@@ -203,12 +209,7 @@ template <> struct Table<Heading> {
     static constexpr std::string_view find =
         "SELECT body FROM headings WHERE account_id = ?1 AND id = ?2";
     static void put(Connection& db, std::string_view account, const Heading& h) {
-        db.query(
-              "INSERT INTO headings (account_id, id, rev, deleted, body) VALUES (?1, ?2, ?3, ?4, "
-              "?5) ON CONFLICT (account_id, id) DO UPDATE SET rev = excluded.rev, "
-              "deleted = excluded.deleted, body = excluded.body")
-            .with(account, h.id, h.rev, h.deletedAt.has_value(), encodeStored(h))
-            .run();
+        putPlain(db, "headings", account, h);
     }
 };
 

@@ -39,7 +39,9 @@ std::unique_ptr<httplib::Server> makeServer(const Config& config) {
 
 int run(const Config& config) {
     std::error_code error;
-    std::filesystem::create_directories(config.dataDir, error);
+    // The database holds password and token hashes: a new data folder is the owner's alone.
+    if (std::filesystem::create_directories(config.dataDir, error))
+        std::filesystem::permissions(config.dataDir, std::filesystem::perms::owner_all, error);
     if (error) {
         std::cerr << "quilm-server: cannot create the data folder " << config.dataDir << ": "
                   << error.message() << "\n";
@@ -67,6 +69,8 @@ int run(const Config& config) {
     }
     // Each keep-alive connection holds a worker, so there are more workers than cores.
     server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Replies go out as headers then body; without this, delayed ACKs add 40 ms to each.
+    server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(10000);
     server->set_keep_alive_timeout(config.keepAliveSeconds);
     api.install(*server);

@@ -1,6 +1,7 @@
 #include "Store/QuilmStore.h"
 
 #include "Model/SnapshotStorage.h"
+#include "Store/RecordWalk.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -36,8 +37,7 @@ void assignIfDifferent(Record& field, Record value, Notify notify) {
 template <class Record>
 void writeRecords(JsonWriter& out, std::string_view key, const RecordMap<Record>& records) {
     out.key(key).beginArray();
-    for (const auto& entry : records)
-        JsonCodec<Record>::write(out, entry.second);
+    forEachRecord(records, [&](const Record& record) { JsonCodec<Record>::write(out, record); });
     out.endArray();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Store/QuilmStore.h"
 
+#include "Store/RecordWalk.h"
 #include "Store/TextSearch.h"
 
 #include <algorithm>
@@ -15,10 +16,10 @@ namespace {
 template <class Record, class Keep, class Less>
 std::vector<Record> collect(const RecordMap<Record>& map, Keep keep, Less less) {
     std::vector<const Record*> kept;
-    for (const auto& [id, record] : map) {
+    forEachRecord(map, [&](const Record& record) {
         if (keep(record))
             kept.push_back(&record);
-    }
+    });
     std::sort(kept.begin(), kept.end(),
               [&](const Record* left, const Record* right) { return less(*left, *right); });
     std::vector<Record> result;
@@ -58,9 +59,7 @@ std::vector<QuilmTask> QuilmStore::tasks(ListKind list) const {
 
 std::size_t QuilmStore::count(ListKind list) const {
     const Day& day = today_;
-    return static_cast<std::size_t>(
-        std::count_if(tasks_.begin(), tasks_.end(),
-                      [&](const auto& entry) { return isIn(entry.second, list, day); }));
+    return countRecords(tasks_, [&](const QuilmTask& task) { return isIn(task, list, day); });
 }
 
 std::vector<QuilmTask> QuilmStore::openTasks(TaskField field, std::string_view id) const {
@@ -190,8 +189,7 @@ bool QuilmStore::trashIsEmpty() const {
 
 std::int64_t QuilmStore::bloomedThisWeek() const {
     const std::string cutoff = now_().toUTC().addSecs(-604800).toString(Qt::ISODate).toStdString();
-    return std::count_if(tasks_.begin(), tasks_.end(), [&](const auto& entry) {
-        const QuilmTask& task = entry.second;
+    return countRecords(tasks_, [&](const QuilmTask& task) {
         return !task.deletedAt && task.status == TaskStatus::completed && task.completedAt &&
                *task.completedAt >= cutoff;
     });

@@ -92,21 +92,55 @@ Snapshot makeAccount(int count) {
     return snapshot;
 }
 
+// Encodes every save into memory and keeps nothing: the cost of a save without the file system.
+class EncodeOnlyStorage final : public SnapshotStorage {
+public:
+    std::expected<std::optional<Snapshot>, StorageError> load() override {
+        return std::move(first);
+    }
+    std::expected<void, StorageError> save(const Snapshot& snapshot) override {
+        return saveWritten([&](JsonWriter& out) { JsonCodec<Snapshot>::write(out, snapshot); });
+    }
+    std::expected<void, StorageError> erase() override { return {}; }
+    std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override {
+        JsonWriter writer(std::move(buffer), 1 << 20);
+        write(writer);
+        buffer = writer.take();
+        benchmark::DoNotOptimize(buffer.data());
+        return {};
+    }
+
+    std::optional<Snapshot> first;
+    std::string buffer;
+};
+
+// A file in a temporary folder on disk, or in memory-backed /dev/shm (the file system's cost
+// without the disk's), the memory storage, or encoding only.
+enum class Storage { file, shmFile, memory, encodeOnly };
+
 struct Fixture {
-    explicit Fixture(int count, bool onDisk) {
+    explicit Fixture(int count, Storage kind) {
         std::shared_ptr<SnapshotStorage> storage;
-        if (onDisk)
+        if (kind == Storage::encodeOnly) {
+            auto encodeOnly = std::make_shared<EncodeOnlyStorage>();
+            encodeOnly->first = makeAccount(count);
+            storage = encodeOnly;
+        } else if (kind == Storage::file || kind == Storage::shmFile) {
+            QTemporaryDir& where = kind == Storage::file ? folder : shmFolder;
             storage =
-                std::make_shared<FileSnapshotStorage>(folder.filePath("bench.json").toStdString());
-        else
+                std::make_shared<FileSnapshotStorage>(where.filePath("bench.json").toStdString());
+        } else {
             storage = std::make_shared<MemorySnapshotStorage>();
-        storage->save(makeAccount(count));
+        }
+        if (kind != Storage::encodeOnly)
+            storage->save(makeAccount(count));
         store = std::make_unique<QuilmStore>(
             APIClient(QUrl("http://127.0.0.1:9"), std::nullopt, nullptr), storage, QTimeZone::utc(),
             false, [] { return start; });
     }
 
     QTemporaryDir folder;
+    QTemporaryDir shmFolder{"/dev/shm/quilm-bench-XXXXXX"};
     std::unique_ptr<QuilmStore> store;
 };
 
@@ -126,7 +160,7 @@ template <class Body> void timeEach(benchmark::State& state, Body body) {
 }
 
 void BM_UpdateTaskWithSave(benchmark::State& state) {
-    Fixture fixture(static_cast<int>(state.range(0)), true);
+    Fixture fixture(static_cast<int>(state.range(0)), Storage::file);
     int n = 0;
     timeEach(state, [&] {
         TaskChanges changes;
@@ -141,10 +175,44 @@ BENCHMARK(BM_UpdateTaskWithSave)
     ->Iterations(40)
     ->Unit(benchmark::kMillisecond);
 
+// The same edit saved to a file in /dev/shm: the file system without the disk.
+void BM_UpdateTaskWithSaveToShm(benchmark::State& state) {
+    Fixture fixture(static_cast<int>(state.range(0)), Storage::shmFile);
+    int n = 0;
+    timeEach(state, [&] {
+        TaskChanges changes;
+        changes.title = "Edited title " + std::to_string(++n);
+        fixture.store->updateTask("task5000", changes);
+    });
+}
+BENCHMARK(BM_UpdateTaskWithSaveToShm)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// The same edit, its save encoded in memory only: what the edit costs before the file system.
+void BM_UpdateTaskEncodeOnly(benchmark::State& state) {
+    Fixture fixture(static_cast<int>(state.range(0)), Storage::encodeOnly);
+    int n = 0;
+    timeEach(state, [&] {
+        TaskChanges changes;
+        changes.title = "Edited title " + std::to_string(++n);
+        fixture.store->updateTask("task5000", changes);
+    });
+}
+BENCHMARK(BM_UpdateTaskEncodeOnly)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_TasksInList(benchmark::State& state) {
     static std::unique_ptr<Fixture> fixture;
     if (!fixture || fixture->store->tasks().size() != static_cast<std::size_t>(state.range(1)))
-        fixture = std::make_unique<Fixture>(static_cast<int>(state.range(1)), false);
+        fixture = std::make_unique<Fixture>(static_cast<int>(state.range(1)), Storage::memory);
     const auto list = static_cast<ListKind>(state.range(0));
     std::size_t size = 0;
     timeEach(state, [&] {
@@ -162,7 +230,7 @@ BENCHMARK(BM_TasksInList)
 void BM_CountInList(benchmark::State& state) {
     static std::unique_ptr<Fixture> fixture;
     if (!fixture || fixture->store->tasks().size() != static_cast<std::size_t>(state.range(1)))
-        fixture = std::make_unique<Fixture>(static_cast<int>(state.range(1)), false);
+        fixture = std::make_unique<Fixture>(static_cast<int>(state.range(1)), Storage::memory);
     const auto list = static_cast<ListKind>(state.range(0));
     timeEach(state, [&] { benchmark::DoNotOptimize(fixture->store->count(list)); });
     state.SetLabel(std::string(toString(list)));
@@ -173,13 +241,13 @@ BENCHMARK(BM_CountInList)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SearchTasks(benchmark::State& state) {
-    Fixture fixture(static_cast<int>(state.range(0)), false);
+    Fixture fixture(static_cast<int>(state.range(0)), Storage::memory);
     timeEach(state, [&] { benchmark::DoNotOptimize(fixture.store->searchTasks("receipt")); });
 }
 BENCHMARK(BM_SearchTasks)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_MoveOneRow(benchmark::State& state) {
-    Fixture fixture(static_cast<int>(state.range(0)), true);
+    Fixture fixture(static_cast<int>(state.range(0)), Storage::file);
     for (auto _ : state) {
         state.PauseTiming();
         const auto shown = fixture.store->tasks(ListKind::anytime);
@@ -190,7 +258,7 @@ void BM_MoveOneRow(benchmark::State& state) {
 BENCHMARK(BM_MoveOneRow)->Arg(10000)->Arg(100000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_TrashProjectOf1000Tasks(benchmark::State& state) {
-    Fixture fixture(static_cast<int>(state.range(0)), true);
+    Fixture fixture(static_cast<int>(state.range(0)), Storage::file);
     for (auto _ : state) {
         fixture.store->trashProject("project0");
         state.PauseTiming();

@@ -23,6 +23,7 @@ ServerClient::ServerClient(const std::string& baseUrl, std::string token)
     : client_(baseUrl), token_(std::move(token)) {
     client_.set_connection_timeout(std::chrono::seconds(10));
     client_.set_read_timeout(std::chrono::seconds(30));
+    client_.set_tcp_nodelay(true);
 }
 
 Reply ServerClient::call(const std::string& method, const std::string& path,

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <csignal>
+#include <cstdio>
+
 namespace quilm::test {
 namespace {
 
@@ -49,8 +56,70 @@ TEST(ServerProcess, TwoServersGetTheirOwnPortsAndFolders) {
     EXPECT_NE(first.dataDir(), second.dataDir());
 }
 
+TEST(ServerProcess, SigintStopsCleanlyToo) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start()) << server.error();
+    ASSERT_EQ(::kill(server.pid(), SIGINT), 0);
+    EXPECT_TRUE(server.stop()) << server.log();
+    EXPECT_NE(server.log().find("quilm-server: stopped"), std::string::npos);
+}
+
+// A throw-away self-signed certificate for 127.0.0.1, as PEM files.
+bool writeSelfSigned(const std::filesystem::path& certFile, const std::filesystem::path& keyFile) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    bool ok = X509_sign(cert, key, EVP_sha256()) > 0;
+    if (FILE* out = std::fopen(certFile.c_str(), "w")) {
+        ok = ok && PEM_write_X509(out, cert) == 1;
+        std::fclose(out);
+    }
+    if (FILE* out = std::fopen(keyFile.c_str(), "w")) {
+        ok = ok && PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+        std::fclose(out);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return ok;
+}
+
+TEST(ServerProcess, ServesHttpsWithACertificateAndKey) {
+    ServerProcess plain; // only for its temporary folder
+    const std::filesystem::path cert = plain.dataDir() / "cert.pem";
+    const std::filesystem::path key = plain.dataDir() / "key.pem";
+    ASSERT_TRUE(writeSelfSigned(cert, key));
+
+    ServerProcess::Options options;
+    options.extraArgs = {"--tls-cert", cert.string(), "--tls-key", key.string()};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.error();
+    EXPECT_EQ(server.baseUrl().rfind("https://127.0.0.1:", 0), 0u) << server.baseUrl();
+
+    httplib::Client client(server.baseUrl());
+    client.enable_server_certificate_verification(false);
+    auto reply = client.Post("/v1/enter",
+                             R"({"email":"tls@example.com","password":"over tls!",)"
+                             R"("create":true})",
+                             "application/json");
+    ASSERT_TRUE(reply) << httplib::to_string(reply.error());
+    EXPECT_EQ(reply->status, 200);
+
+    httplib::Client cleartext("http://127.0.0.1:" + std::to_string(server.port()));
+    auto refused = cleartext.Get("/v1/me");
+    EXPECT_TRUE(!refused || refused->status != 401) << "plain HTTP must not reach the API";
+}
+
 TEST(ServerProcess, ReportsAServerThatCannotStart) {
-    ServerProcess server({.extraArgs = {"--pwhash-ops", "not-a-number"}});
+    ServerProcess::Options options;
+    options.extraArgs = {"--pwhash-ops", "not-a-number"};
+    ServerProcess server(options);
     EXPECT_FALSE(server.start());
     EXPECT_NE(server.error().find("--pwhash-ops"), std::string::npos) << server.error();
 }

@@ -260,9 +260,17 @@ std::string ServerProcess::log() const {
 }
 
 std::vector<fs::path> ServerProcess::mails() const {
+    return mailsIn(mailDir_);
+}
+
+std::optional<std::string> ServerProcess::latestResetCode(std::string_view email) const {
+    return latestResetCodeIn(mailDir_, email);
+}
+
+std::vector<fs::path> mailsIn(const fs::path& folder) {
     std::vector<fs::path> files;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(mailDir_, error)) {
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
         if (entry.path().extension() == ".eml")
             files.push_back(entry.path());
     }
@@ -271,8 +279,8 @@ std::vector<fs::path> ServerProcess::mails() const {
     return files;
 }
 
-std::optional<std::string> ServerProcess::latestResetCode(std::string_view email) const {
-    const std::vector<fs::path> files = mails();
+std::optional<std::string> latestResetCodeIn(const fs::path& folder, std::string_view email) {
+    const std::vector<fs::path> files = mailsIn(folder);
     for (auto it = files.rbegin(); it != files.rend(); ++it) {
         std::ifstream in(*it, std::ios::binary);
         std::string line;

@@ -87,4 +87,10 @@ private:
     std::string error_;
 };
 
+// The e-mails (.eml) in a mail folder, oldest first, and the code of the newest reset e-mail
+// there (to `email`, compared without letter case, when given).
+std::vector<std::filesystem::path> mailsIn(const std::filesystem::path& folder);
+std::optional<std::string> latestResetCodeIn(const std::filesystem::path& folder,
+                                             std::string_view email = {});
+
 } // namespace quilm::test

@@ -1,0 +1,216 @@
+// The sync engine under load: a full pull of 10,000 tasks decoded, merged and saved to a real
+// snapshot file (into an empty store and into one that holds them already), served by a
+// transport that answers with a prepared reply; and the push of 1,000 queued writes to a
+// quilm-server on loopback.
+
+#include "API/APIClient.h"
+#include "API/NetworkTransport.h"
+#include "Model/SnapshotStorage.h"
+#include "ServerProcess.h"
+#include "Store/QuilmStore.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+using namespace quilm;
+
+constexpr int pullTasks = 10'000;
+
+// The reply of a full pull: tasks of every shape, with a few dozen projects and areas.
+std::string fullPullReply() {
+    SyncResponse reply;
+    reply.rev = 40'000;
+    reply.full = true;
+    for (int p = 0; p < 40; ++p) {
+        Project project;
+        project.id = "project" + std::to_string(p);
+        project.title = "Project number " + std::to_string(p);
+        project.when = Bucket::anytime;
+        project.position = p;
+        project.createdAt = project.updatedAt = "2025-03-01T09:00:00.000Z";
+        project.rev = p + 1;
+        reply.projects.push_back(project);
+    }
+    for (int a = 0; a < 8; ++a) {
+        Area area;
+        area.id = "area" + std::to_string(a);
+        area.title = "Area " + std::to_string(a);
+        area.createdAt = area.updatedAt = "2025-03-01T09:00:00.000Z";
+        area.rev = 100 + a;
+        reply.areas.push_back(area);
+    }
+    for (int i = 0; i < pullTasks; ++i) {
+        QuilmTask task;
+        task.id = "task" + std::to_string(100000 + i);
+        task.title = "Call the plumber about the kitchen sink " + std::to_string(i);
+        if (i % 3 == 0)
+            task.notes = "Ask whether Tuesday works; bring the old receipt and the warranty card.";
+        task.when = i % 5 == 0 ? Bucket::inbox : Bucket::anytime;
+        if (i % 6 == 0)
+            task.scheduledFor = Day("2025-03-" + std::to_string(10 + i % 18));
+        if (i % 4 == 0)
+            task.tags = {"home", "errand"};
+        if (i % 10 == 0)
+            task.checklist = {{"c" + std::to_string(i), "First step", false},
+                              {"d" + std::to_string(i), "Second step", true}};
+        if (i % 7 == 0)
+            task.projectId = "project" + std::to_string(i % 40);
+        else if (i % 11 == 0)
+            task.areaId = "area" + std::to_string(i % 8);
+        if (i % 3 == 1) {
+            task.status = TaskStatus::completed;
+            task.completedAt = "2025-03-02T17:45:12.345Z";
+        }
+        task.position = 1024.0 * i + 0.5;
+        task.createdAt = "2025-03-01T09:00:00.000Z";
+        task.updatedAt = "2025-03-02T17:45:12.345Z";
+        task.rev = 1000 + i;
+        reply.tasks.push_back(std::move(task));
+    }
+    return encodeJSON(reply).value();
+}
+
+// Answers every request at once with the same reply.
+class PreparedTransport final : public HTTPTransport {
+public:
+    explicit PreparedTransport(std::string body) : body_(std::move(body)) {}
+    QCoro::Task<TransportResult> send(HTTPRequest) override {
+        HTTPResponse response;
+        response.status = 200;
+        response.body = body_;
+        co_return response;
+    }
+
+private:
+    std::string body_;
+};
+
+QCoro::Task<void> finish(QuilmStore& store, bool& done) {
+    co_await store.sync();
+    done = true;
+}
+
+// Runs one sync pass to its end on the event loop.
+void syncOnce(QuilmStore& store) {
+    bool done = false;
+    QCoro::Task<void> task = finish(store, done);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (store.syncState() != SyncState::idle())
+        throw std::runtime_error("the pass failed: " + store.syncState().message());
+}
+
+QDateTime clock() {
+    return QDateTime::currentDateTimeUtc();
+}
+
+struct PullSetup {
+    QTemporaryDir folder;
+    APIClient client{QUrl("http://quilm.test"), std::string("token"),
+                     std::make_shared<PreparedTransport>(fullPullReply())};
+
+    std::shared_ptr<FileSnapshotStorage> storage() const {
+        return std::make_shared<FileSnapshotStorage>(
+            folder.filePath("snapshot.json").toStdString());
+    }
+};
+
+void BM_FullPullIntoEmptyStore(benchmark::State& state) {
+    PullSetup setup;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto storage = setup.storage();
+        (void)storage->erase();
+        auto store =
+            std::make_unique<QuilmStore>(setup.client, storage, QTimeZone::utc(), false, clock);
+        state.ResumeTiming();
+        syncOnce(*store);
+        state.PauseTiming();
+        if (store->tasks().size() != pullTasks)
+            state.SkipWithError("the pull was not merged");
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FullPullIntoEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FullPullIntoFullStore(benchmark::State& state) {
+    PullSetup setup;
+    QuilmStore store(setup.client, setup.storage(), QTimeZone::utc(), false, clock);
+    syncOnce(store);
+    for (auto _ : state)
+        syncOnce(store);
+    if (store.tasks().size() != pullTasks)
+        state.SkipWithError("the pull was not merged");
+}
+BENCHMARK(BM_FullPullIntoFullStore)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+QCoro::Task<void> enter(QUrl baseURL, std::shared_ptr<HTTPTransport> transport,
+                        std::optional<APIResult<SignedIn>>& result) {
+    APIClient::Entry entry{"bench@example.com", "long enough password", true, "UTC", "bench"};
+    result = co_await APIClient::enter(std::move(entry), std::move(baseURL), std::move(transport));
+}
+
+// 1,000 task creations queued offline, then one pass that sends them one by one and pulls.
+void BM_PushQueuedWrites(benchmark::State& state, bool fileSnapshot) {
+    constexpr int writes = 1000;
+    test::ServerProcess server;
+    if (!server.start()) {
+        state.SkipWithError(("the server did not start: " + server.error()).c_str());
+        return;
+    }
+    auto transport = std::make_shared<NetworkTransport>();
+    std::optional<APIResult<SignedIn>> signedIn;
+    const QUrl baseURL(QString::fromStdString(server.baseUrl()));
+    QCoro::Task<void> entering = enter(baseURL, transport, signedIn);
+    while (!signedIn)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!*signedIn) {
+        state.SkipWithError(("sign-in failed: " + signedIn->error().message()).c_str());
+        return;
+    }
+    APIClient client(baseURL, (*signedIn)->token, transport);
+    QTemporaryDir folder;
+    std::shared_ptr<SnapshotStorage> storage =
+        fileSnapshot ? std::shared_ptr<SnapshotStorage>(std::make_shared<FileSnapshotStorage>(
+                           folder.filePath("snapshot.json").toStdString()))
+                     : MemorySnapshotStorage::make();
+    QuilmStore store(client, storage, QTimeZone::utc(), false, clock);
+    syncOnce(store);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < writes; ++i)
+            store.addTask(TaskDraft("Queued task " + std::to_string(i)));
+        state.ResumeTiming();
+        syncOnce(store);
+        if (!store.outbox().empty())
+            state.SkipWithError("writes were left unsent");
+    }
+    state.SetItemsProcessed(state.iterations() * writes);
+}
+BENCHMARK_CAPTURE(BM_PushQueuedWrites, memorySnapshot, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_PushQueuedWrites, fileSnapshot, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,171 @@
+// Revisions, full and delta pulls, purges from emptying the Trash, and the list views.
+
+#include "DataFixture.h"
+
+#include <set>
+
+namespace quilm::test {
+namespace {
+
+using SyncTest = DataFixture;
+
+TEST_F(SyncTest, AFreshAccountPullsAnEmptyFullReply) {
+    Reply reply = api->get("/v1/sync");
+    ASSERT_EQ(reply.status, 200);
+    EXPECT_EQ(reply.body,
+              R"({"rev":0,"full":true,"tasks":[],"projects":[],"areas":[],"headings":[]})");
+}
+
+TEST_F(SyncTest, EveryChangeRaisesTheRevisionAndDeltasCarryOnlyNewerRecords) {
+    const QuilmTask a = task(R"({"id":"a"})");
+    const QuilmTask b = task(R"({"id":"b"})");
+    const Area area = write<Area>("POST", "/v1/areas", R"({"id":"ar","title":"A"})");
+    EXPECT_LT(a.rev, b.rev);
+    EXPECT_LT(b.rev, area.rev);
+
+    const SyncResponse full = pull();
+    EXPECT_TRUE(full.full);
+    EXPECT_EQ(full.rev, area.rev);
+    EXPECT_EQ(full.tasks.size(), 2u);
+
+    const QuilmTask changed = write<QuilmTask>("PATCH", "/v1/tasks/a", R"({"title":"A!"})");
+    const SyncResponse delta = pull(full.rev);
+    EXPECT_FALSE(delta.full);
+    EXPECT_EQ(delta.rev, changed.rev);
+    ASSERT_EQ(delta.tasks.size(), 1u);
+    EXPECT_EQ(delta.tasks[0], changed);
+    EXPECT_TRUE(delta.areas.empty());
+
+    const SyncResponse nothing = pull(delta.rev);
+    EXPECT_FALSE(nothing.full);
+    EXPECT_TRUE(nothing.tasks.empty());
+    EXPECT_EQ(nothing.rev, delta.rev);
+}
+
+TEST_F(SyncTest, FullRepliesKeepTrashedTasksAndProjectsButNotTrashedAreasAndHeadings) {
+    task(R"({"id":"t"})");
+    project(R"({"id":"p","title":"P"})");
+    write<Area>("POST", "/v1/areas", R"({"id":"ar","title":"A"})");
+    write<Heading>("POST", "/v1/headings", R"({"id":"h","projectId":"p","title":"H"})");
+    const std::int64_t beforeTrash = pull().rev;
+    write<QuilmTask>("DELETE", "/v1/tasks/t");
+    write<Project>("DELETE", "/v1/projects/p");
+    write<Area>("DELETE", "/v1/areas/ar");
+    write<Heading>("DELETE", "/v1/headings/h");
+
+    const SyncResponse full = pull();
+    ASSERT_EQ(full.tasks.size(), 1u);
+    EXPECT_TRUE(full.tasks[0].deletedAt);
+    ASSERT_EQ(full.projects.size(), 1u);
+    EXPECT_TRUE(full.projects[0].deletedAt);
+    EXPECT_TRUE(full.areas.empty());
+    EXPECT_TRUE(full.headings.empty());
+
+    // A delta tells clients that have them that the area and heading went to the Trash.
+    const SyncResponse delta = pull(beforeTrash);
+    ASSERT_EQ(delta.areas.size(), 1u);
+    EXPECT_TRUE(delta.areas[0].deletedAt);
+    ASSERT_EQ(delta.headings.size(), 1u);
+    EXPECT_TRUE(delta.headings[0].deletedAt);
+}
+
+TEST_F(SyncTest, ASinceTheServerCannotAnswerGetsAFullReply) {
+    task(R"({"id":"t"})");
+    const SyncResponse ahead = pull(1000);
+    EXPECT_TRUE(ahead.full);
+    EXPECT_EQ(ahead.tasks.size(), 1u);
+    for (const char* since : {"-1", "abc", "1.5", ""}) {
+        Reply reply = api->get(std::string("/v1/sync?since=") + since);
+        EXPECT_EQ(reply.status, 400) << since;
+        EXPECT_EQ(reply.errorCode(), "invalid_request");
+    }
+}
+
+TEST_F(SyncTest, EmptyingTheTrashPurgesOnceInDeltasAndForGoodInFullReplies) {
+    task(R"({"id":"keep"})");
+    task(R"({"id":"gone"})");
+    project(R"({"id":"p","title":"P"})");
+    task(R"({"id":"inP","headingId":null,"projectId":"p"})");
+    write<QuilmTask>("DELETE", "/v1/tasks/gone");
+    write<Project>("DELETE", "/v1/projects/p");
+    const std::int64_t seen = pull().rev;
+
+    Reply emptied = api->post("/v1/trash/empty", "");
+    ASSERT_EQ(emptied.status, 200) << emptied.body;
+
+    const SyncResponse delta = pull(seen);
+    std::set<std::string> purgedIds;
+    for (const QuilmTask& t : delta.tasks) {
+        EXPECT_TRUE(t.purged) << t.id;
+        purgedIds.insert(t.id);
+    }
+    EXPECT_EQ(purgedIds, (std::set<std::string>{"gone", "inP"}));
+    ASSERT_EQ(delta.projects.size(), 1u);
+    EXPECT_TRUE(delta.projects[0].purged);
+
+    EXPECT_TRUE(pull(delta.rev).tasks.empty()) << "a purge travels once";
+    const SyncResponse full = pull();
+    ASSERT_EQ(full.tasks.size(), 1u);
+    EXPECT_EQ(full.tasks[0].id, "keep");
+    EXPECT_TRUE(full.projects.empty());
+
+    // Gone for good: no write reaches it, and a retried create gets the purged record back.
+    EXPECT_EQ(api->patch("/v1/tasks/gone", R"({"title":"back?"})").status, 404);
+    EXPECT_EQ(api->post("/v1/tasks/gone/restore", "").status, 404);
+    EXPECT_EQ(api->del("/v1/projects/p").status, 404);
+    EXPECT_TRUE(task(R"({"id":"gone","title":"again"})").purged);
+    EXPECT_EQ(pull().tasks.size(), 1u);
+
+    // Emptying an empty Trash changes nothing.
+    const std::int64_t rev = pull().rev;
+    ASSERT_EQ(api->post("/v1/trash/empty", "").status, 200);
+    EXPECT_EQ(pull().rev, rev);
+}
+
+TEST_F(SyncTest, ThePullIsWhatTheClientDecodes) {
+    task(R"({"id":"t","title":"Ünïcode \"quoted\"\n","tags":["a","b"],"checklist":[)"
+         R"({"id":"c","title":"step","done":false}],"deadline":"2030-01-01","when":"2029-12-31"})");
+    Reply reply = api->get("/v1/sync");
+    Decoded<SyncResponse> decoded = decodeJSON<SyncResponse>(reply.body);
+    ASSERT_TRUE(decoded) << decoded.error().message;
+    const QuilmTask& t = decoded->tasks.at(0);
+    EXPECT_EQ(t.title, "Ünïcode \"quoted\"\n");
+    EXPECT_EQ(t.scheduledFor, Day("2029-12-31"));
+    EXPECT_EQ(t.when, Bucket::anytime);
+    EXPECT_EQ(encodeJSON(t).value(), encodeJSON(storedTask("t")).value());
+}
+
+TEST_F(SyncTest, TaskListsFollowTheListRulesWithTheAccountsDay) {
+    const std::string today = api->get("/v1/me")["today"].asString();
+    const std::string tomorrow = Day(today).adding(1).rawValue();
+    task(R"({"id":"inbox","position":3})");
+    task(R"({"id":"todayLate","when":")" + today + R"(","position":2})");
+    task(R"({"id":"todayEarly","when":")" + today + R"(","position":1})");
+    task(R"({"id":"upcoming","when":")" + tomorrow + R"("})");
+    task(R"({"id":"someday","when":"someday"})");
+    task(R"({"id":"logged","status":"completed","when":"anytime"})");
+    task(R"({"id":"trashed"})");
+    write<QuilmTask>("DELETE", "/v1/tasks/trashed");
+
+    const auto ids = [&](const std::string& query) {
+        Reply reply = api->get("/v1/tasks" + query);
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        std::vector<std::string> result;
+        for (const JSONValue& t : reply["tasks"].asArray())
+            result.push_back(t.find("id")->asString());
+        return result;
+    };
+    using Ids = std::vector<std::string>;
+    EXPECT_EQ(ids("?view=inbox"), Ids{"inbox"});
+    EXPECT_EQ(ids("?view=today"), (Ids{"todayEarly", "todayLate"}));
+    EXPECT_EQ(ids("?view=upcoming"), Ids{"upcoming"});
+    EXPECT_EQ(ids("?view=anytime"), (Ids{"todayEarly", "todayLate"}));
+    EXPECT_EQ(ids("?view=someday"), Ids{"someday"});
+    EXPECT_EQ(ids("?view=logbook"), Ids{"logged"});
+    EXPECT_EQ(ids("?view=trash"), Ids{"trashed"});
+    EXPECT_EQ(ids("").size(), 7u);
+    EXPECT_EQ(api->get("/v1/tasks?view=done").errorCode(), "invalid_request");
+}
+
+} // namespace
+} // namespace quilm::test

@@ -1,0 +1,182 @@
+// The rules that depend on time (token life, code life, rate-limit window, tombstone life),
+// driven in-process with a clock the test moves.
+
+#include "ServerProcess.h"
+
+#include "Accounts.h"
+#include "Crypto.h"
+#include "Mailer.h"
+#include "RateLimiter.h"
+#include "Records.h"
+#include "SqliteStorage.h"
+
+#include "Model/JSON.h"
+#include "Model/JSONValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace quilm::server {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+class TimeRulesTest : public ::testing::Test {
+protected:
+    TimeRulesTest()
+        : folder(makeFolder()), storage(folder / "quilm.sqlite3"), hasher(1, 8192),
+          mailer(folder / "mail", clock()), accounts(storage, hasher, mailer, clock()),
+          records(storage, clock()) {}
+
+    ~TimeRulesTest() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    static fs::path makeFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quilm-time-XXXXXX").string();
+        return mkdtemp(pattern.data());
+    }
+
+    Clock clock() {
+        return [this] { return now; };
+    }
+
+    static std::string text(const ApiResult<std::string>& reply) {
+        EXPECT_TRUE(reply) << (reply ? "" : reply.error().message);
+        return reply.value_or("");
+    }
+
+    static JSONValue json(const ApiResult<std::string>& reply) {
+        return decodeJSON<JSONValue>(text(reply)).value_or(JSONValue());
+    }
+
+    // Signs up and gives the bearer text.
+    std::string signUp(const std::string& email) {
+        const JSONValue reply = json(accounts.signIn(
+            SignInMode::signup, R"({"email":")" + email + R"(","password":"correct horse"})",
+            "127.0.0.1"));
+        return reply.find("token")->find("token")->asString();
+    }
+
+    bool accepted(const std::string& token) {
+        return accounts.authenticate("Bearer " + token).has_value();
+    }
+
+    TimePoint now = std::chrono::sys_days{std::chrono::year{2026} / 3 / 5} + 9h;
+    fs::path folder;
+    SqliteStorage storage;
+    PasswordHasher hasher;
+    Mailer mailer;
+    Accounts accounts;
+    Records records;
+};
+
+TEST_F(TimeRulesTest, SessionTokensLapseAfterSixtyIdleDaysApiTokensDoNot) {
+    const std::string session = signUp("a@example.com");
+    const Caller caller = *accounts.authenticate("Bearer " + session);
+    const std::string api =
+        json(accounts.createToken(caller, R"({"name":"script"})")).find("token")->asString();
+
+    // Use keeps a session alive, however long in total.
+    now += 59 * 24h;
+    EXPECT_TRUE(accepted(session));
+    now += 59 * 24h;
+    EXPECT_TRUE(accepted(session));
+    now += 61 * 24h;
+    EXPECT_FALSE(accepted(session));
+    EXPECT_FALSE(accepted(session)) << "a lapsed token stays lapsed";
+    EXPECT_TRUE(accepted(api));
+}
+
+TEST_F(TimeRulesTest, LastUsedAtFollowsUseToTheMinute) {
+    const std::string session = signUp("b@example.com");
+    const Caller caller = *accounts.authenticate("Bearer " + session);
+    const auto lastUsed = [&] {
+        return json(accounts.tokens(caller))
+            .find("tokens")
+            ->asArray()[0]
+            .find("lastUsedAt")
+            ->asString();
+    };
+    EXPECT_EQ(lastUsed(), "2026-03-05T09:00:00.000Z");
+    now += 10min;
+    ASSERT_TRUE(accepted(session));
+    EXPECT_EQ(lastUsed(), "2026-03-05T09:10:00.000Z");
+    now += 30s;
+    ASSERT_TRUE(accepted(session));
+    EXPECT_EQ(lastUsed(), "2026-03-05T09:10:00.000Z");
+    now += 31s;
+    ASSERT_TRUE(accepted(session));
+    EXPECT_EQ(lastUsed(), "2026-03-05T09:11:01.000Z");
+}
+
+TEST_F(TimeRulesTest, AResetCodeWorksForThirtyMinutes) {
+    signUp("early@example.com");
+    signUp("late@example.com");
+    ASSERT_TRUE(accounts.forgotPassword(R"({"email":"early@example.com"})"));
+    ASSERT_TRUE(accounts.forgotPassword(R"({"email":"late@example.com"})"));
+    const std::string early = *quilm::test::latestResetCodeIn(folder / "mail", "early@example.com");
+    const std::string late = *quilm::test::latestResetCodeIn(folder / "mail", "late@example.com");
+
+    const auto reset = [&](const std::string& code) {
+        return accounts.resetPassword(R"({"token":")" + code + R"(","password":"new password"})",
+                                      "127.0.0.1");
+    };
+    now += 29min;
+    EXPECT_TRUE(reset(early));
+    now += 2min;
+    ApiResult<std::string> expired = reset(late);
+    ASSERT_FALSE(expired);
+    EXPECT_EQ(expired.error().code, "invalid_token");
+}
+
+TEST_F(TimeRulesTest, TheRateLimitLiftsWhenTheWindowHasPassed) {
+    RateLimiter limiter(3, std::chrono::minutes(15), clock());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(limiter.blocked("k"));
+        limiter.recordFailure("k");
+        now += 1min;
+    }
+    EXPECT_TRUE(limiter.blocked("k"));
+    EXPECT_FALSE(limiter.blocked("other"));
+    // The first failure leaves the window 15 minutes after it happened.
+    now += 12min - 1s;
+    EXPECT_TRUE(limiter.blocked("k"));
+    now += 1s;
+    EXPECT_FALSE(limiter.blocked("k"));
+    limiter.recordFailure("k");
+    EXPECT_TRUE(limiter.blocked("k"));
+    limiter.clear("k");
+    EXPECT_FALSE(limiter.blocked("k"));
+}
+
+TEST_F(TimeRulesTest, OldPurgesAreForgottenAndPullsFromBeforeThemBecomeFull) {
+    signUp("c@example.com");
+    const std::string account = storage.accountByEmailKey("c@example.com")->id;
+    const auto sync = [&](std::int64_t since) {
+        return decodeJSON<SyncResponse>(text(records.sync(account, since))).value();
+    };
+    text(records.create(RecordKind::task, account, R"({"id":"old"})"));
+    text(records.trash(RecordKind::task, account, "old"));
+    text(records.emptyTrash(account));
+    const std::int64_t afterFirstPurge = sync(0).rev;
+    EXPECT_FALSE(sync(1).full);
+
+    now += Records::tombstoneLife + 1h;
+    text(records.create(RecordKind::task, account, R"({"id":"new"})"));
+    text(records.trash(RecordKind::task, account, "new"));
+    text(records.emptyTrash(account));
+
+    EXPECT_TRUE(sync(1).full) << "the first purge is forgotten";
+    const SyncResponse delta = sync(afterFirstPurge);
+    EXPECT_FALSE(delta.full);
+    ASSERT_EQ(delta.tasks.size(), 1u);
+    EXPECT_EQ(delta.tasks[0].id, "new");
+    EXPECT_TRUE(delta.tasks[0].purged);
+}
+
+} // namespace
+} // namespace quilm::server

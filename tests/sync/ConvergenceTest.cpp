@@ -1,0 +1,590 @@
+// Randomized convergence: several clients of one account make random edits of every kind, some
+// while the server is down, and sync in random order. At the end, after every client has synced
+// twice, every client equals the server's full pull, no write was lost or sent twice, and the
+// last acknowledged value of every field that only explicit edits change is on the server.
+//
+// Seeds are fixed; QUILM_SYNC_SEEDS="7 8 9" runs others. A failure names its seed.
+
+#include "RecordingTransport.h"
+#include "ServerProcess.h"
+#include "SyncTestClient.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace quilm {
+namespace {
+
+using test::Exchange;
+using test::holdsRecordsOf;
+using test::RecordingTransport;
+using test::serverFullPull;
+using test::serverURL;
+using test::SyncTestClient;
+
+bool isDataWrite(const Exchange& e) {
+    return e.method != "GET" && e.path.starts_with("/v1/") && !e.path.starts_with("/v1/enter");
+}
+
+bool isRejection(int status) {
+    return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
+}
+
+// A record as the server's JSON shows it, for comparing with write bodies.
+template <class Record> JSONValue::Object asObject(const Record& record) {
+    Decoded<JSONValue> value = decodeJSON<JSONValue>(encodeJSON(record).value());
+    return value ? value->asObject() : JSONValue::Object{};
+}
+
+using RecordKey = std::pair<std::string, std::string>; // collection ("tasks"...) and id
+
+// Fields that only explicit edits change (no cascade touches them), per collection.
+const std::map<std::string, std::set<std::string>>& trackedFields() {
+    static const std::map<std::string, std::set<std::string>> fields{
+        {"tasks", {"title", "notes", "tags", "checklist", "position", "deadline"}},
+        {"projects", {"title", "notes", "deadline"}},
+        {"areas", {"title"}},
+        {"headings", {"title"}},
+    };
+    return fields;
+}
+
+class Convergence : public ::testing::TestWithParam<unsigned> {
+protected:
+    static constexpr std::size_t clientCount = 3;
+    static constexpr int steps = 160;
+
+    void SetUp() override {
+        seed = GetParam();
+        random.seed(seed);
+        ASSERT_TRUE(server.start()) << server.error();
+        const std::string email = "converge-" + makeID() + "@example.com";
+        for (std::size_t i = 0; i < clientCount; ++i) {
+            // One client keeps its snapshot in memory; the others in files, so that they can
+            // be restarted mid-run.
+            const auto storage =
+                i == 0 ? SyncTestClient::Storage::memory : SyncTestClient::Storage::file;
+            auto transport = std::make_shared<RecordingTransport>(log, i);
+            clients.push_back(SyncTestClient::signIn(serverURL(server), email, "long enough pw",
+                                                     true, storage, transport));
+            ASSERT_TRUE(clients.back());
+            transport->onSend = [this, i](const HTTPRequest&) {
+                expectPendingRecordsKept(i);
+                maybeEditInFlight(i);
+            };
+        }
+        queued.assign(clientCount, 0);
+        pendingViews.resize(clientCount);
+    }
+
+    // --- random choices, reproducible from the seed ----------------------------------------
+
+    int pick(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(random); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(random); }
+    std::string text(const char* what) {
+        return std::string(what) + " " + std::to_string(step) + "." + std::to_string(pick(1000));
+    }
+
+    // A record id of a table, chosen among the records that pass the filter. Ids are random,
+    // so the choice goes by title order, which the seed fixes.
+    template <class Map, class Filter>
+    std::optional<std::string> pickId(const Map& table, Filter filter) {
+        std::vector<std::pair<std::string, std::string>> candidates;
+        for (const auto& [id, record] : table)
+            if (filter(record))
+                candidates.emplace_back(record.title, id);
+        if (candidates.empty())
+            return std::nullopt;
+        std::ranges::sort(candidates);
+        return candidates[pick(static_cast<int>(candidates.size()))].second;
+    }
+    template <class Map> std::optional<std::string> pickAny(const Map& table) {
+        return pickId(table, [](const auto&) { return true; });
+    }
+    template <class Map> std::optional<std::string> pickLive(const Map& table) {
+        return pickId(table, [](const auto& record) { return !record.deletedAt; });
+    }
+
+    WhenInput randomWhen() {
+        switch (pick(6)) {
+        case 0:
+            return WhenInput::inbox();
+        case 1:
+            return WhenInput::today();
+        case 2:
+            return WhenInput::tomorrow();
+        case 3:
+            return WhenInput::anytime();
+        case 4:
+            return WhenInput::someday();
+        default:
+            return WhenInput::on(
+                Day("2031-0" + std::to_string(1 + pick(9)) + "-1" + std::to_string(pick(10))));
+        }
+    }
+    std::optional<Day> randomDeadline() {
+        if (chance(0.4))
+            return std::nullopt;
+        return Day("2032-0" + std::to_string(1 + pick(9)) + "-0" + std::to_string(1 + pick(9)));
+    }
+    std::vector<std::string> randomTags() {
+        std::vector<std::string> tags;
+        for (const char* tag : {"home", " work ", "Home", "errand"})
+            if (chance(0.3))
+                tags.push_back(tag);
+        return tags;
+    }
+    TaskStatus randomStatus() {
+        return std::array{TaskStatus::open, TaskStatus::completed, TaskStatus::canceled}[pick(3)];
+    }
+
+    // --- the edits ------------------------------------------------------------------------
+
+    void addTask(QuilmStore& store) {
+        TaskDraft draft(text("task"));
+        draft.notes = chance(0.5) ? text("notes") : "";
+        if (chance(0.6))
+            draft.when = randomWhen();
+        draft.deadline = randomDeadline();
+        switch (pick(4)) {
+        case 0:
+            draft.projectId = pickLive(store.projects());
+            break;
+        case 1:
+            draft.areaId = pickLive(store.areas());
+            break;
+        case 2:
+            draft.headingId = pickLive(store.headings());
+            break;
+        default:
+            break;
+        }
+        draft.tags = randomTags();
+        for (int i = pick(3); i > 0; --i)
+            draft.checklist.push_back(text("step"));
+        store.addTask(draft);
+    }
+
+    // Sets one of the fields that task and project changes share; false for any other choice.
+    template <class Changes>
+    bool setSharedField(Changes& changes, int choice, const QuilmStore& store, const char* noun) {
+        switch (choice) {
+        case 0:
+            changes.title = text(noun);
+            return true;
+        case 1:
+            changes.notes = text("notes");
+            return true;
+        case 2:
+            changes.when = randomWhen();
+            return true;
+        case 3:
+            changes.deadline = randomDeadline();
+            return true;
+        case 4:
+            changes.areaId = pickLive(store.areas());
+            return true;
+        case 5:
+            changes.status = randomStatus();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void updateTask(QuilmStore& store) {
+        const auto id = pickAny(store.tasks());
+        if (!id)
+            return;
+        TaskChanges changes;
+        for (int n = 1 + pick(3); n > 0; --n) {
+            const int choice = pick(11);
+            if (setSharedField(changes, choice, store, "renamed task"))
+                continue;
+            switch (choice) {
+            case 6:
+                changes.projectId = pickLive(store.projects());
+                break;
+            case 7:
+                changes.headingId = pickLive(store.headings());
+                break;
+            case 8:
+                changes.tags = randomTags();
+                break;
+            case 9: {
+                std::vector<ChecklistItem> items = store.tasks().at(*id).checklist;
+                for (ChecklistItem& item : items)
+                    item.done = chance(0.5);
+                if (chance(0.3))
+                    items.push_back({makeID(), text("step"), false});
+                changes.checklist = items;
+                break;
+            }
+            default:
+                changes.position = pick(100000) / 8.0;
+                break;
+            }
+        }
+        store.updateTask(*id, changes);
+    }
+
+    void moveTask(QuilmStore& store) {
+        const auto id = pickAny(store.tasks());
+        if (!id)
+            return;
+        std::optional<std::string> after = chance(0.7) ? pickAny(store.tasks()) : std::nullopt;
+        std::optional<std::string> before = chance(0.7) ? pickAny(store.tasks()) : std::nullopt;
+        store.moveTask(*id, after, before);
+    }
+
+    void updateProject(QuilmStore& store) {
+        const auto id = pickAny(store.projects());
+        if (!id)
+            return;
+        ProjectChanges changes;
+        for (int n = 1 + pick(2); n > 0; --n)
+            setSharedField(changes, pick(6), store, "renamed project");
+        store.updateProject(*id, changes);
+    }
+
+    void randomEdit(QuilmStore& store) {
+        const auto trashed = [](const auto& record) { return record.deletedAt.has_value(); };
+        // Weights: the common edits often, the sweeping ones now and then.
+        static constexpr int weights[] = {14, 14, 5, 5, 4, 2, 5, 4, 5, 2, 2, 3, 2, 1, 3, 2, 1};
+        std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
+        switch (kind(random)) {
+        case 0:
+            return addTask(store);
+        case 1:
+            return updateTask(store);
+        case 2:
+            if (auto id = pickAny(store.tasks()))
+                store.setStatus(randomStatus(), *id);
+            return;
+        case 3:
+            if (auto id = pickLive(store.tasks()))
+                store.trashTask(*id);
+            return;
+        case 4:
+            if (auto id = pickId(store.tasks(), trashed))
+                store.restoreTask(*id);
+            return;
+        case 5:
+            return store.emptyTrash();
+        case 6:
+            return moveTask(store);
+        case 7:
+            store.addProject(text("project"), chance(0.5) ? pickLive(store.areas()) : std::nullopt);
+            return;
+        case 8:
+            return updateProject(store);
+        case 9:
+            if (auto id = pickLive(store.projects()))
+                store.trashProject(*id);
+            return;
+        case 10:
+            if (auto id = pickId(store.projects(), trashed))
+                store.restoreProject(*id);
+            return;
+        case 11:
+            store.addArea(text("area"));
+            return;
+        case 12:
+            if (auto id = pickAny(store.areas()))
+                store.renameArea(*id, text("renamed area"));
+            return;
+        case 13:
+            if (auto id = pickLive(store.areas()))
+                store.trashArea(*id);
+            return;
+        case 14:
+            if (auto project = pickLive(store.projects()))
+                store.addHeading(text("heading"), *project);
+            return;
+        case 15:
+            if (auto id = pickAny(store.headings()))
+                store.renameHeading(*id, text("renamed heading"));
+            return;
+        default:
+            if (auto id = pickLive(store.headings()))
+                store.trashHeading(*id);
+            return;
+        }
+    }
+
+    // One edit on a client, with the bookkeeping of what it queued and how its records with
+    // unsent writes look afterwards.
+    void edit(std::size_t c) {
+        QuilmStore& store = clients[c]->store();
+        const std::size_t before = store.outbox().size();
+        randomEdit(store);
+        queued[c] += store.outbox().size() - before;
+        notePendingRecords(c);
+    }
+
+    static std::optional<std::string> recordJSON(const QuilmStore& store, const EntityRef& ref) {
+        auto find = [&](const auto& table) -> std::optional<std::string> {
+            auto found = table.find(ref.id);
+            if (found == table.end())
+                return std::nullopt;
+            return encodeJSON(found->second).value();
+        };
+        switch (ref.kind) {
+        case EntityKind::task:
+            return find(store.tasks());
+        case EntityKind::project:
+            return find(store.projects());
+        case EntityKind::area:
+            return find(store.areas());
+        case EntityKind::heading:
+            return find(store.headings());
+        case EntityKind::trash:
+            break;
+        }
+        return std::nullopt;
+    }
+
+    static RecordKey refKey(const EntityRef& ref) {
+        return {std::string(toString(ref.kind)), ref.id};
+    }
+
+    void notePendingRecords(std::size_t c) {
+        const QuilmStore& store = clients[c]->store();
+        pendingViews[c].clear();
+        for (const PendingWrite& write : store.outbox())
+            if (write.entity.kind != EntityKind::trash)
+                pendingViews[c][refKey(write.entity)] = recordJSON(store, write.entity);
+    }
+
+    // A record with an unsent write keeps the client's own version: neither a pull nor the
+    // server's copy of an earlier write may replace it until its last write is through.
+    void expectPendingRecordsKept(std::size_t c) {
+        const QuilmStore& store = clients[c]->store();
+        for (const PendingWrite& write : store.outbox()) {
+            auto noted = pendingViews[c].find(refKey(write.entity));
+            if (noted == pendingViews[c].end())
+                continue;
+            EXPECT_EQ(recordJSON(store, write.entity), noted->second)
+                << "client " << c << " lost its unsent edit of " << toString(write.entity.kind)
+                << " " << write.entity.id << " at step " << step;
+        }
+    }
+
+    // Now and then an edit lands while one of the client's requests is in flight, as a user's
+    // edit does during a slow sync; with auto-sync it would also ask the pass for another cycle.
+    void maybeEditInFlight(std::size_t c) {
+        if (!editInFlight || !chance(0.25))
+            return;
+        QTimer::singleShot(0, [this, c] {
+            QuilmStore& store = clients[c]->store();
+            expectPendingRecordsKept(c);
+            edit(c);
+            ++inFlightEdits;
+            if (store.isSyncing()) {
+                QCoro::Task<void> again = store.sync(); // only marks that another cycle is due
+            }
+        });
+    }
+
+    // Lets the edits scheduled by the last requests happen now, before the next random choice.
+    static void settle() { QCoreApplication::processEvents(); }
+
+    // --- the run --------------------------------------------------------------------------
+
+    void run() {
+        bool up = true;
+        for (step = 0; step < steps; ++step) {
+            const std::size_t c = static_cast<std::size_t>(pick(clientCount));
+            SyncTestClient& client = *clients[c];
+            const int roll = pick(100);
+            if (roll < 70) {
+                edit(c);
+            } else if (roll < 92) {
+                const SyncState state = client.sync();
+                expectPendingRecordsKept(c);
+                settle();
+                const SyncState expected = up ? SyncState::idle() : SyncState::offline();
+                ASSERT_EQ(state, expected) << "client " << c << " at step " << step;
+            } else if (roll < 97) {
+                if (up) {
+                    if (chance(0.5))
+                        server.kill();
+                    else
+                        server.stop();
+                } else {
+                    ASSERT_TRUE(test::restartOnSamePort(server));
+                }
+                up = !up;
+            } else if (c != 0) {
+                client.reopen(); // an app restart; the memory-backed client 0 cannot
+                expectPendingRecordsKept(c);
+            }
+        }
+        if (!up) {
+            ASSERT_TRUE(test::restartOnSamePort(server));
+        }
+        editInFlight = false;
+        settle();
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t c = 0; c < clientCount; ++c)
+                ASSERT_EQ(clients[c]->sync(), SyncState::idle())
+                    << "client " << c << " in the final round " << round;
+    }
+
+    // Every queued write reached the server exactly once, as acknowledged or refused.
+    void expectEveryWriteAnsweredOnce() {
+        std::vector<std::size_t> answered(clientCount, 0);
+        for (const Exchange& e : *log)
+            if (isDataWrite(e) && ((e.status >= 200 && e.status <= 299) || isRejection(e.status)))
+                ++answered[e.client];
+        for (std::size_t c = 0; c < clientCount; ++c) {
+            EXPECT_TRUE(clients[c]->store().outbox().empty()) << "client " << c;
+            EXPECT_EQ(answered[c], queued[c]) << "writes of client " << c;
+        }
+    }
+
+    // The last acknowledged value of each tracked field is on the server, every record the
+    // server holds was created by an acknowledged write, and a created record is gone only if
+    // it could have been purged.
+    void expectNoAcknowledgedEditLost(const SyncResponse& full) {
+        std::map<RecordKey, JSONValue::Object> expected;
+        std::set<RecordKey> created;
+        std::set<RecordKey> trashedOnce;
+        bool anyProjectTrashed = false;
+        bool trashEmptied = false;
+        for (const Exchange& e : *log) {
+            if (!isDataWrite(e) || e.status < 200 || e.status > 299)
+                continue;
+            if (e.path == "/v1/trash/empty") {
+                trashEmptied = true;
+                continue;
+            }
+            // "/v1/<collection>" or "/v1/<collection>/<id>" with an optional "/restore".
+            const std::string rest = e.path.substr(4);
+            const std::size_t slash = rest.find('/');
+            const std::string collection = rest.substr(0, slash);
+            std::string id;
+            if (slash == std::string::npos) {
+                if (!e.body || !e.body->find("id"))
+                    continue;
+                id = e.body->find("id")->asString();
+                created.insert({collection, id});
+            } else {
+                id = rest.substr(slash + 1);
+                if (const std::size_t end = id.find('/'); end != std::string::npos)
+                    id = id.substr(0, end);
+            }
+            if (e.method == "DELETE") {
+                trashedOnce.insert({collection, id});
+                anyProjectTrashed = anyProjectTrashed || collection == "projects";
+            }
+            if (e.body && e.body->kind() == JSONValue::Kind::object)
+                for (const auto& [key, value] : e.body->asObject())
+                    if (trackedFields().at(collection).contains(key))
+                        expected[{collection, id}][key] = value;
+        }
+
+        std::set<RecordKey> onServer;
+        auto check = [&](const std::string& collection, const auto& records) {
+            for (const auto& record : records) {
+                const RecordKey key{collection, record.id};
+                onServer.insert(key);
+                EXPECT_TRUE(created.contains(key))
+                    << collection << " " << record.id << " was never created";
+                const JSONValue::Object fields = asObject(record);
+                for (const auto& [name, value] : expected[key]) {
+                    auto found = fields.find(name);
+                    const JSONValue held = found == fields.end() ? JSONValue() : found->second;
+                    EXPECT_EQ(held, value)
+                        << collection << " " << record.id << " lost its \"" << name << "\" edit";
+                }
+            }
+        };
+        check("tasks", full.tasks);
+        check("projects", full.projects);
+        check("areas", full.areas);
+        check("headings", full.headings);
+        for (const RecordKey& key : created) {
+            if (onServer.contains(key))
+                continue;
+            const auto& [collection, id] = key;
+            const bool purgeable = collection == "tasks" || collection == "projects";
+            const bool couldBeTrashed =
+                trashedOnce.contains(key) || (collection == "tasks" && anyProjectTrashed);
+            if (purgeable)
+                EXPECT_TRUE(trashEmptied && couldBeTrashed)
+                    << collection << " " << id << " vanished without being purged";
+            else
+                EXPECT_TRUE(couldBeTrashed)
+                    << collection << " " << id << " vanished without being trashed";
+        }
+    }
+
+    std::string summary() const {
+        std::map<int, int> statuses;
+        for (const Exchange& e : *log)
+            if (isDataWrite(e))
+                ++statuses[e.status];
+        std::ostringstream out;
+        out << "seed " << seed << ": " << inFlightEdits
+            << " edits during requests; writes by status";
+        for (const auto& [status, count] : statuses)
+            out << " " << status << "x" << count;
+        return out.str();
+    }
+
+    unsigned seed = 0;
+    std::mt19937 random;
+    int step = 0;
+    bool editInFlight = true;
+    int inFlightEdits = 0;
+    test::ServerProcess server;
+    // Clients take turns, one request at a time, so the log is the order in which the server
+    // applied the writes.
+    std::shared_ptr<test::ExchangeLog> log = std::make_shared<test::ExchangeLog>();
+    std::vector<std::unique_ptr<SyncTestClient>> clients;
+    std::vector<std::size_t> queued;
+    std::vector<std::map<RecordKey, std::optional<std::string>>> pendingViews;
+};
+
+TEST_P(Convergence, RandomEditsAndSyncsEndEqualOnEveryClientAndTheServer) {
+    SCOPED_TRACE("seed " + std::to_string(seed) +
+                 " (rerun with QUILM_SYNC_SEEDS=" + std::to_string(seed) + ")");
+    ASSERT_NO_FATAL_FAILURE(run());
+    const SyncResponse full = serverFullPull(clients.front()->api());
+    for (std::size_t c = 0; c < clientCount; ++c)
+        EXPECT_TRUE(holdsRecordsOf(clients[c]->store(), full)) << "client " << c;
+    expectEveryWriteAnsweredOnce();
+    expectNoAcknowledgedEditLost(full);
+    std::printf("%s\n", summary().c_str());
+}
+
+std::vector<unsigned> seeds() {
+    std::vector<unsigned> chosen;
+    if (const char* text = std::getenv("QUILM_SYNC_SEEDS")) {
+        std::istringstream in(text);
+        for (unsigned seed; in >> seed;)
+            chosen.push_back(seed);
+    }
+    if (chosen.empty())
+        chosen = {1, 2, 3, 4};
+    return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Convergence, ::testing::ValuesIn(seeds()));
+
+} // namespace
+} // namespace quilm
