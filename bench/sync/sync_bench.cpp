@@ -125,6 +125,17 @@ struct PullSetup {
     }
 };
 
+// The decoding part of a pull on its own, for comparison.
+void BM_DecodeFullPull(benchmark::State& state) {
+    const std::string reply = fullPullReply();
+    for (auto _ : state) {
+        Decoded<SyncResponse> decoded = decodeJSON<SyncResponse>(reply);
+        benchmark::DoNotOptimize(decoded);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(reply.size()));
+}
+BENCHMARK(BM_DecodeFullPull)->Unit(benchmark::kMillisecond);
+
 void BM_FullPullIntoEmptyStore(benchmark::State& state) {
     PullSetup setup;
     for (auto _ : state) {
@@ -161,8 +172,19 @@ QCoro::Task<void> enter(QUrl baseURL, std::shared_ptr<HTTPTransport> transport,
     result = co_await APIClient::enter(std::move(entry), std::move(baseURL), std::move(transport));
 }
 
+// Keeps nothing: shows what the network and the server alone cost a push.
+class DiscardingStorage final : public SnapshotStorage {
+public:
+    std::expected<std::optional<Snapshot>, StorageError> load() override { return std::nullopt; }
+    std::expected<void, StorageError> save(const Snapshot&) override { return {}; }
+    std::expected<void, StorageError> erase() override { return {}; }
+    std::expected<void, StorageError> saveWritten(const SnapshotWriter&) override { return {}; }
+};
+
+enum class Kept { nowhere, memory, file };
+
 // 1,000 task creations queued offline, then one pass that sends them one by one and pulls.
-void BM_PushQueuedWrites(benchmark::State& state, bool fileSnapshot) {
+void BM_PushQueuedWrites(benchmark::State& state, Kept kept) {
     constexpr int writes = 1000;
     test::ServerProcess server;
     if (!server.start()) {
@@ -181,10 +203,12 @@ void BM_PushQueuedWrites(benchmark::State& state, bool fileSnapshot) {
     }
     APIClient client(baseURL, (*signedIn)->token, transport);
     QTemporaryDir folder;
-    std::shared_ptr<SnapshotStorage> storage =
-        fileSnapshot ? std::shared_ptr<SnapshotStorage>(std::make_shared<FileSnapshotStorage>(
-                           folder.filePath("snapshot.json").toStdString()))
-                     : MemorySnapshotStorage::make();
+    std::shared_ptr<SnapshotStorage> storage = std::make_shared<DiscardingStorage>();
+    if (kept == Kept::memory)
+        storage = MemorySnapshotStorage::make();
+    else if (kept == Kept::file)
+        storage =
+            std::make_shared<FileSnapshotStorage>(folder.filePath("snapshot.json").toStdString());
     QuilmStore store(client, storage, QTimeZone::utc(), false, clock);
     syncOnce(store);
     for (auto _ : state) {
@@ -198,11 +222,17 @@ void BM_PushQueuedWrites(benchmark::State& state, bool fileSnapshot) {
     }
     state.SetItemsProcessed(state.iterations() * writes);
 }
-BENCHMARK_CAPTURE(BM_PushQueuedWrites, memorySnapshot, false)
+BENCHMARK_CAPTURE(BM_PushQueuedWrites, noSnapshot, Kept::nowhere)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_PushQueuedWrites, fileSnapshot, true)
+BENCHMARK_CAPTURE(BM_PushQueuedWrites, memorySnapshot, Kept::memory)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_PushQueuedWrites, fileSnapshot, Kept::file)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->Iterations(3);
 
 } // namespace

@@ -43,13 +43,29 @@ bool isRejection(int status) {
     return status >= 400 && status <= 499 && status != 401 && status != 408 && status != 429;
 }
 
+using RecordKey = std::pair<std::string, std::string>; // collection ("tasks"...) and id
+
+// The collection ("tasks"...) and id of the record a write is about: from "/v1/<collection>"
+// with the id in the body, or from "/v1/<collection>/<id>" with an optional "/restore".
+std::optional<RecordKey> recordOf(const Exchange& e) {
+    const std::string rest = e.path.substr(4);
+    const std::size_t slash = rest.find('/');
+    const std::string collection = rest.substr(0, slash);
+    if (slash != std::string::npos) {
+        const std::string id = rest.substr(slash + 1);
+        return RecordKey{collection, id.substr(0, id.find('/'))};
+    }
+    if (const JSONValue* id = e.body ? e.body->find("id") : nullptr;
+        id && id->kind() == JSONValue::Kind::string)
+        return RecordKey{collection, id->asString()};
+    return std::nullopt;
+}
+
 // A record as the server's JSON shows it, for comparing with write bodies.
 template <class Record> JSONValue::Object asObject(const Record& record) {
     Decoded<JSONValue> value = decodeJSON<JSONValue>(encodeJSON(record).value());
     return value ? value->asObject() : JSONValue::Object{};
 }
-
-using RecordKey = std::pair<std::string, std::string>; // collection ("tasks"...) and id
 
 // Fields that only explicit edits change (no cascade touches them), per collection.
 const std::map<std::string, std::set<std::string>>& trackedFields() {
@@ -465,36 +481,29 @@ protected:
         std::set<RecordKey> trashedOnce;
         bool anyProjectTrashed = false;
         bool trashEmptied = false;
+        std::vector<const Exchange*> refused;
         for (const Exchange& e : *log) {
+            if (isDataWrite(e) && isRejection(e.status))
+                refused.push_back(&e);
             if (!isDataWrite(e) || e.status < 200 || e.status > 299)
                 continue;
             if (e.path == "/v1/trash/empty") {
                 trashEmptied = true;
                 continue;
             }
-            // "/v1/<collection>" or "/v1/<collection>/<id>" with an optional "/restore".
-            const std::string rest = e.path.substr(4);
-            const std::size_t slash = rest.find('/');
-            const std::string collection = rest.substr(0, slash);
-            std::string id;
-            if (slash == std::string::npos) {
-                if (!e.body || !e.body->find("id"))
-                    continue;
-                id = e.body->find("id")->asString();
-                created.insert({collection, id});
-            } else {
-                id = rest.substr(slash + 1);
-                if (const std::size_t end = id.find('/'); end != std::string::npos)
-                    id = id.substr(0, end);
-            }
+            const std::optional<RecordKey> key = recordOf(e);
+            if (!key)
+                continue;
+            if (e.method == "POST" && e.path == "/v1/" + key->first)
+                created.insert(*key);
             if (e.method == "DELETE") {
-                trashedOnce.insert({collection, id});
-                anyProjectTrashed = anyProjectTrashed || collection == "projects";
+                trashedOnce.insert(*key);
+                anyProjectTrashed = anyProjectTrashed || key->first == "projects";
             }
             if (e.body && e.body->kind() == JSONValue::Kind::object)
-                for (const auto& [key, value] : e.body->asObject())
-                    if (trackedFields().at(collection).contains(key))
-                        expected[{collection, id}][key] = value;
+                for (const auto& [name, value] : e.body->asObject())
+                    if (trackedFields().at(key->first).contains(name))
+                        expected[*key][name] = value;
         }
 
         std::set<RecordKey> onServer;
@@ -531,19 +540,31 @@ protected:
                 EXPECT_TRUE(couldBeTrashed)
                     << collection << " " << id << " vanished without being trashed";
         }
+        // The server refuses only writes about records it no longer has (purged meanwhile).
+        for (const Exchange* e : refused) {
+            const std::optional<RecordKey> key = recordOf(*e);
+            EXPECT_EQ(e->status, 404) << e->method << " " << e->path;
+            EXPECT_TRUE(key && !onServer.contains(*key))
+                << e->method << " " << e->path << " was refused, but the record is on the server";
+        }
     }
 
     std::string summary() const {
         std::map<int, int> statuses;
-        for (const Exchange& e : *log)
-            if (isDataWrite(e))
-                ++statuses[e.status];
+        std::ostringstream refused;
+        for (const Exchange& e : *log) {
+            if (!isDataWrite(e))
+                continue;
+            ++statuses[e.status];
+            if (isRejection(e.status))
+                refused << "\n  refused " << e.status << ": " << e.method << " " << e.path;
+        }
         std::ostringstream out;
         out << "seed " << seed << ": " << inFlightEdits
             << " edits during requests; writes by status";
         for (const auto& [status, count] : statuses)
             out << " " << status << "x" << count;
-        return out.str();
+        return out.str() + refused.str();
     }
 
     unsigned seed = 0;
