@@ -2,8 +2,8 @@
 
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace quilm {
@@ -77,26 +77,73 @@ bool JsonWriter::flush() {
 }
 
 void JsonWriter::string(std::string_view text) {
-    std::size_t i = nextEscape(text, 0);
-    // Worst case: a comma, the quotes, and six bytes (\u00XX) for each escaped byte.
-    char* p = room(i == text.size() ? text.size() + 3 : text.size() * 6 + 3);
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    // A comma, the quotes, and slack for the whole-word stores below.
+    char* p = room(n + 16);
     if (needComma_)
         *p++ = ',';
     *p++ = '"';
-    std::size_t start = 0;
-    for (; i < text.size(); i = nextEscape(text, i + 1)) {
-        std::memcpy(p, text.data() + start, i - start);
-        p += i - start;
+    // Copy eight bytes at a time while checking them: most texts need no escape at all.
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (wordNeedsEscape(s + i))
+            break;
+        std::memcpy(p + i, s + i, 8);
+    }
+    if (i + 8 > n && n >= 8 && i < n && !wordNeedsEscape(s + n - 8)) {
+        // The tail as one more word overlapping bytes already copied.
+        std::memcpy(p + n - 8, s + n - 8, 8);
+        i = n;
+    }
+    for (; i < n; ++i) {
+        if (escapeTable[static_cast<unsigned char>(s[i])])
+            break;
+        p[i] = s[i];
+    }
+    if (i < n) {
+        size_ = static_cast<std::size_t>(p - out_.data());
+        escapedTail(text, i);
+        return;
+    }
+    p[n] = '"';
+    size_ = static_cast<std::size_t>(p + n + 1 - out_.data());
+}
+
+// The text from `from` on, where the first byte needs an escape; the bytes before it are
+// already written behind size_.
+void JsonWriter::escapedTail(std::string_view text, std::size_t from) {
+    // Worst case: six bytes (\u00XX) for each byte left, and the closing quote.
+    char* const start = room(from + (text.size() - from) * 6 + 1);
+    char* p = start + from;
+    std::size_t copied = from;
+    for (std::size_t i = from; i < text.size(); i = nextEscape(text, i + 1)) {
+        std::memcpy(p, text.data() + copied, i - copied);
+        p += i - copied;
         const auto c = static_cast<unsigned char>(text[i]);
         *p++ = '\\';
         switch (c) {
-        case '"': *p++ = '"'; break;
-        case '\\': *p++ = '\\'; break;
-        case '\n': *p++ = 'n'; break;
-        case '\r': *p++ = 'r'; break;
-        case '\t': *p++ = 't'; break;
-        case '\b': *p++ = 'b'; break;
-        case '\f': *p++ = 'f'; break;
+        case '"':
+            *p++ = '"';
+            break;
+        case '\\':
+            *p++ = '\\';
+            break;
+        case '\n':
+            *p++ = 'n';
+            break;
+        case '\r':
+            *p++ = 'r';
+            break;
+        case '\t':
+            *p++ = 't';
+            break;
+        case '\b':
+            *p++ = 'b';
+            break;
+        case '\f':
+            *p++ = 'f';
+            break;
         default:
             *p++ = 'u';
             *p++ = '0';
@@ -104,26 +151,12 @@ void JsonWriter::string(std::string_view text) {
             *p++ = hexDigits[c >> 4];
             *p++ = hexDigits[c & 0xf];
         }
-        start = i + 1;
+        copied = i + 1;
     }
-    std::memcpy(p, text.data() + start, text.size() - start);
-    p += text.size() - start;
+    std::memcpy(p, text.data() + copied, text.size() - copied);
+    p += text.size() - copied;
     *p++ = '"';
     size_ = static_cast<std::size_t>(p - out_.data());
-}
-
-JsonWriter& JsonWriter::plainKey(std::string_view name) {
-    char* p = room(name.size() + 4);
-    if (needComma_)
-        *p++ = ',';
-    *p++ = '"';
-    std::memcpy(p, name.data(), name.size());
-    p += name.size();
-    *p++ = '"';
-    *p++ = ':';
-    size_ = static_cast<std::size_t>(p - out_.data());
-    needComma_ = false;
-    return *this;
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
@@ -216,14 +249,26 @@ void JsonIn::failAt(std::string_view name, std::string_view what) const {
 void JsonIn::failType(std::string_view expected) const {
     std::string_view found;
     switch (element_.type()) {
-    case simdjson::dom::element_type::ARRAY: found = "an array"; break;
-    case simdjson::dom::element_type::OBJECT: found = "an object"; break;
+    case simdjson::dom::element_type::ARRAY:
+        found = "an array";
+        break;
+    case simdjson::dom::element_type::OBJECT:
+        found = "an object";
+        break;
     case simdjson::dom::element_type::INT64:
     case simdjson::dom::element_type::UINT64:
-    case simdjson::dom::element_type::DOUBLE: found = "a number"; break;
-    case simdjson::dom::element_type::STRING: found = "a string"; break;
-    case simdjson::dom::element_type::BOOL: found = "a boolean"; break;
-    case simdjson::dom::element_type::NULL_VALUE: found = "null"; break;
+    case simdjson::dom::element_type::DOUBLE:
+        found = "a number";
+        break;
+    case simdjson::dom::element_type::STRING:
+        found = "a string";
+        break;
+    case simdjson::dom::element_type::BOOL:
+        found = "a boolean";
+        break;
+    case simdjson::dom::element_type::NULL_VALUE:
+        found = "null";
+        break;
     }
     fail("expected " + std::string(expected) + ", found " + std::string(found));
 }
@@ -237,19 +282,23 @@ std::string_view JsonIn::strView() const {
 
 double JsonIn::number() const {
     switch (element_.type()) {
-    case simdjson::dom::element_type::DOUBLE: return element_.get_double().value_unsafe();
+    case simdjson::dom::element_type::DOUBLE:
+        return element_.get_double().value_unsafe();
     case simdjson::dom::element_type::INT64:
         return static_cast<double>(element_.get_int64().value_unsafe());
     case simdjson::dom::element_type::UINT64:
         return static_cast<double>(element_.get_uint64().value_unsafe());
-    default: failType("a number");
+    default:
+        failType("a number");
     }
 }
 
 std::int64_t JsonIn::integer() const {
     switch (element_.type()) {
-    case simdjson::dom::element_type::INT64: return element_.get_int64().value_unsafe();
-    case simdjson::dom::element_type::UINT64: fail("integer out of range");
+    case simdjson::dom::element_type::INT64:
+        return element_.get_int64().value_unsafe();
+    case simdjson::dom::element_type::UINT64:
+        fail("integer out of range");
     case simdjson::dom::element_type::DOUBLE: {
         // An integral number written with a fraction or an exponent (5.0, 1e3) still counts.
         const double value = element_.get_double().value_unsafe();
@@ -258,7 +307,8 @@ std::int64_t JsonIn::integer() const {
             fail("expected an integer");
         return static_cast<std::int64_t>(value);
     }
-    default: failType("an integer");
+    default:
+        failType("an integer");
     }
 }
 
@@ -297,7 +347,8 @@ std::vector<JsonIn> JsonIn::items() const {
 
 std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
     std::vector<std::pair<std::string_view, JsonIn>> result;
-    forEachMember([&](std::string_view key, const JsonIn& value) { result.emplace_back(key, value); });
+    forEachMember(
+        [&](std::string_view key, const JsonIn& value) { result.emplace_back(key, value); });
     return result;
 }
 
@@ -336,8 +387,8 @@ Decoded<simdjson::dom::element> parseRoot(std::string_view bytes, bool padded) {
     thread_local simdjson::dom::parser parser;
     simdjson::dom::element root;
     if (auto error = parser.parse(bytes.data(), bytes.size(), !padded).get(root))
-        return std::unexpected(DecodeError{std::string("Not valid JSON: ") +
-                                           simdjson::error_message(error)});
+        return std::unexpected(
+            DecodeError{std::string("Not valid JSON: ") + simdjson::error_message(error)});
     return root;
 }
 

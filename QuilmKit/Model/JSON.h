@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -31,8 +32,21 @@ public:
     JsonWriter& beginArray() { return open('['); }
     JsonWriter& endArray() { return close(']'); }
     JsonWriter& key(std::string_view name);
-    // A key known to need no escaping, such as a record's field name.
-    JsonWriter& plainKey(std::string_view name);
+    // A key known to need no escaping, such as a record's field name. Inline, so that the
+    // copy of a constant name is a few stores.
+    JsonWriter& plainKey(std::string_view name) {
+        char* p = room(name.size() + 4);
+        if (needComma_)
+            *p++ = ',';
+        *p++ = '"';
+        std::memcpy(p, name.data(), name.size());
+        p += name.size();
+        *p++ = '"';
+        *p++ = ':';
+        size_ = static_cast<std::size_t>(p - out_.data());
+        needComma_ = false;
+        return *this;
+    }
 
     JsonWriter& null();
     JsonWriter& value(bool flag);
@@ -90,6 +104,7 @@ private:
         return *this;
     }
     void string(std::string_view text);
+    void escapedTail(std::string_view text, std::size_t from);
 
     mutable std::string out_;
     std::size_t size_ = 0;
@@ -111,11 +126,9 @@ struct EncodeError {
     bool operator==(const EncodeError&) const = default;
 };
 
-template <class T>
-using Decoded = std::expected<T, DecodeError>;
+template <class T> using Decoded = std::expected<T, DecodeError>;
 
-template <class T>
-struct JsonCodec;
+template <class T> struct JsonCodec;
 
 // A position in a parsed document. Its reading methods throw DecodeError; decodeJSON() catches it,
 // so the exception never leaves the decoder.
@@ -137,16 +150,14 @@ public:
     // The number of elements of an array (throws unless array).
     std::size_t count() const { return array().size(); }
     // Calls visit(const JsonIn& item) for each element of an array, without allocating.
-    template <class F>
-    void forEachItem(F&& visit) const {
+    template <class F> void forEachItem(F&& visit) const {
         std::size_t index = 0;
         for (simdjson::dom::element item : array())
             visit(JsonIn(item, this, {}, index++, true));
     }
     // Calls visit(std::string_view key, const JsonIn& value) for each member of an object in
     // document order, duplicates included, without allocating.
-    template <class F>
-    void forEachMember(F&& visit) const {
+    template <class F> void forEachMember(F&& visit) const {
         for (auto field : object())
             visit(field.key, JsonIn(field.value, this, field.key, 0, false));
     }
@@ -155,14 +166,10 @@ public:
     // order they were written, so the search starts after the last member found.
     std::optional<JsonIn> member(std::string_view name) const;
 
-    template <class T>
-    T get() const {
-        return JsonCodec<T>::read(*this);
-    }
+    template <class T> T get() const { return JsonCodec<T>::read(*this); }
 
     // A missing key, a null or a wrong type fails.
-    template <class T>
-    T required(std::string_view name) const {
+    template <class T> T required(std::string_view name) const {
         std::optional<JsonIn> child = member(name);
         if (!child)
             failAt(name, "missing");
@@ -172,8 +179,7 @@ public:
     }
 
     // A missing key or a null reads as absent; a present value of the wrong type fails.
-    template <class T>
-    std::optional<T> optional(std::string_view name) const {
+    template <class T> std::optional<T> optional(std::string_view name) const {
         std::optional<JsonIn> child = member(name);
         if (!child || child->isNull())
             return std::nullopt;
@@ -218,8 +224,7 @@ namespace json_detail {
 // Unpadded bytes are first copied into a padded buffer.
 Decoded<simdjson::dom::element> parseRoot(std::string_view bytes, bool padded);
 
-template <class T>
-Decoded<T> decodeRoot(std::string_view bytes, bool padded) {
+template <class T> Decoded<T> decodeRoot(std::string_view bytes, bool padded) {
     Decoded<simdjson::dom::element> root = parseRoot(bytes, padded);
     if (!root)
         return std::unexpected(root.error());
@@ -231,15 +236,14 @@ Decoded<T> decodeRoot(std::string_view bytes, bool padded) {
 }
 } // namespace json_detail
 
-template <class T>
-Decoded<T> decodeJSON(std::string_view bytes) {
+template <class T> Decoded<T> decodeJSON(std::string_view bytes) {
     return json_detail::decodeRoot<T>(bytes, false);
 }
 
 // For bytes followed by simdjson::SIMDJSON_PADDING readable bytes: parsed where they are.
-template <class T>
-Decoded<T> decodeJSON(const simdjson::padded_string_view& bytes) {
-    return json_detail::decodeRoot<T>(bytes, bytes.capacity() >= bytes.size() + simdjson::SIMDJSON_PADDING);
+template <class T> Decoded<T> decodeJSON(const simdjson::padded_string_view& bytes) {
+    return json_detail::decodeRoot<T>(bytes, bytes.capacity() >=
+                                                 bytes.size() + simdjson::SIMDJSON_PADDING);
 }
 
 template <class T>
@@ -247,32 +251,29 @@ std::expected<std::string, EncodeError> encodeJSON(const T& value, std::size_t r
     JsonWriter writer(reserve);
     JsonCodec<T>::write(writer, value);
     if (writer.failed())
-        return std::unexpected(EncodeError{"A number that is not finite cannot be written as JSON."});
+        return std::unexpected(
+            EncodeError{"A number that is not finite cannot be written as JSON."});
     return writer.take();
 }
 
 // Codecs of the plain types.
 
-template <>
-struct JsonCodec<std::string> {
+template <> struct JsonCodec<std::string> {
     static std::string read(const JsonIn& in) { return in.str(); }
     static void write(JsonWriter& out, const std::string& value) { out.value(value); }
 };
 
-template <>
-struct JsonCodec<bool> {
+template <> struct JsonCodec<bool> {
     static bool read(const JsonIn& in) { return in.boolean(); }
     static void write(JsonWriter& out, bool value) { out.value(value); }
 };
 
-template <>
-struct JsonCodec<double> {
+template <> struct JsonCodec<double> {
     static double read(const JsonIn& in) { return in.number(); }
     static void write(JsonWriter& out, double value) { out.value(value); }
 };
 
-template <>
-struct JsonCodec<std::int64_t> {
+template <> struct JsonCodec<std::int64_t> {
     static std::int64_t read(const JsonIn& in) { return in.integer(); }
     static void write(JsonWriter& out, std::int64_t value) { out.value(value); }
 };
@@ -280,10 +281,11 @@ struct JsonCodec<std::int64_t> {
 // A codec may also offer `static void readInto(const JsonIn&, T&)`, which fills a
 // default-constructed value in place; lists then build their elements where they live.
 template <class T>
-concept ReadsInPlace = requires(const JsonIn& in, T& value) { JsonCodec<T>::readInto(in, value); };
+concept ReadsInPlace = requires(const JsonIn& in, T& value) {
+    JsonCodec<T>::readInto(in, value);
+};
 
-template <class T>
-struct JsonCodec<std::vector<T>> {
+template <class T> struct JsonCodec<std::vector<T>> {
     static std::vector<T> read(const JsonIn& in) {
         std::vector<T> result;
         result.reserve(in.count());

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace quilm {
 
@@ -77,7 +79,9 @@ void writeField(JsonWriter& out, std::string_view key, const std::optional<M>& v
 }
 
 template <class M> void readValue(const JsonIn& in, M& value) {
-    if constexpr (ReadsInPlace<M>) {
+    if constexpr (std::is_same_v<M, std::string>) {
+        value.assign(in.strView());
+    } else if constexpr (ReadsInPlace<M>) {
         JsonCodec<M>::readInto(in, value);
     } else {
         value = JsonCodec<M>::read(in);
@@ -134,21 +138,19 @@ template <Record R> struct JsonCodec<R> {
         std::uint64_t seen = 0;
         std::size_t next = 0;
         in.forEachMember([&](std::string_view key, const JsonIn& value) {
-            std::size_t index = next < keys.size() && keys[next] == key ? next : find(key);
+            const std::size_t index = find(key, next);
             if (index == keys.size() || (seen >> index & 1)) {
                 return;
             }
             seen |= std::uint64_t{1} << index;
             next = index + 1;
-            visitField(record, index, [&](std::string_view, auto& member) {
-                record_detail::readPresent(value, member);
-            });
+            presentReaders[index](value, record);
         });
-        for (std::size_t index = 0; index < keys.size(); ++index) {
-            if (!(seen >> index & 1)) {
-                visitField(record, index, [&](std::string_view fieldKey, auto& member) {
-                    record_detail::readMissing(in, fieldKey, member);
-                });
+        if (seen != allSeen) {
+            for (std::size_t index = 0; index < keys.size(); ++index) {
+                if (!(seen >> index & 1)) {
+                    missingReaders[index](in, record);
+                }
             }
         }
     }
@@ -170,24 +172,58 @@ template <Record R> struct JsonCodec<R> {
     }
 
 private:
-    static std::size_t find(std::string_view key) {
-        for (std::size_t index = 0; index < keys.size(); ++index) {
-            if (keys[index] == key) {
+    static constexpr std::uint64_t allSeen =
+        keys.size() == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << keys.size()) - 1;
+
+    // Keys are short: a plain loop beats a call to memcmp.
+    static bool sameKey(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i] != b[i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The field of a key, searched from the expected one onwards (absent optional fields are
+    // skipped over), then from the start; keys.size() for an unknown key.
+    static std::size_t find(std::string_view key, std::size_t from) {
+        for (std::size_t index = from; index < keys.size(); ++index) {
+            if (sameKey(keys[index], key)) {
+                return index;
+            }
+        }
+        for (std::size_t index = 0; index < from && index < keys.size(); ++index) {
+            if (sameKey(keys[index], key)) {
                 return index;
             }
         }
         return keys.size();
     }
 
-    // Calls visit(key, member) for the field at a run-time index.
-    template <class F> static void visitField(R& record, std::size_t index, F&& visit) {
-        std::apply(
-            [&](const auto&... f) {
-                std::size_t i = 0;
-                ((i++ == index ? visit(f.key, record.*(f.member)) : void()), ...);
-            },
-            RecordFields<R>::fields);
+    using Reader = void (*)(const JsonIn&, R&);
+
+    template <std::size_t I> static void readPresentField(const JsonIn& value, R& record) {
+        record_detail::readPresent(value, record.*(std::get<I>(RecordFields<R>::fields).member));
     }
+    template <std::size_t I> static void readMissingField(const JsonIn& in, R& record) {
+        const auto& f = std::get<I>(RecordFields<R>::fields);
+        record_detail::readMissing(in, f.key, record.*(f.member));
+    }
+    template <std::size_t... I>
+    static constexpr std::array<Reader, sizeof...(I)> presentTable(std::index_sequence<I...>) {
+        return {&readPresentField<I>...};
+    }
+    template <std::size_t... I>
+    static constexpr std::array<Reader, sizeof...(I)> missingTable(std::index_sequence<I...>) {
+        return {&readMissingField<I>...};
+    }
+    // One reader per field, indexed like keys.
+    static constexpr auto presentReaders = presentTable(std::make_index_sequence<keys.size()>());
+    static constexpr auto missingReaders = missingTable(std::make_index_sequence<keys.size()>());
 };
 
 // Consistent with member-wise equality: every field takes part.

@@ -3,12 +3,15 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace quilm {
@@ -59,6 +62,80 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+// Removes files on a thread of its own. Removing the last name of a big file frees its pages
+// and blocks, which takes milliseconds; a save hands that work over instead of waiting for it.
+// Whatever is queued is removed before the process ends.
+class Remover {
+public:
+    static Remover& shared() {
+        static Remover remover;
+        return remover;
+    }
+
+    // Returns once every path queued so far is removed.
+    void wait() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    }
+
+    void removeLater(std::string path) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(path));
+            if (!thread_.joinable()) {
+                thread_ = std::thread([this] { run(); });
+            }
+        }
+        wake_.notify_one();
+    }
+
+    ~Remover() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (queue_.empty()) {
+                return;
+            }
+            const std::string path = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            ::unlink(path.c_str());
+            lock.lock();
+            busy_ = false;
+            if (queue_.empty()) {
+                idle_.notify_all();
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::string> queue_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+// A second, hidden name of the snapshot file, held only while a save replaces the file.
+std::string oldName(const fs::path& target) {
+    const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
+    return folder + "/." + target.filename().string() + ".old";
+}
+
 // The data goes to a temporary file of the same folder, reaches the disk, and only then takes
 // the old file's name in one rename; the folder is synced too, so that the rename itself
 // survives a crash. Whatever fails, the old file stays as it was.
@@ -80,19 +157,40 @@ std::expected<void, StorageError> replaceAtomically(const std::string& path, Fil
     if (const int closeError = file.close(); error == 0) {
         error = closeError;
     }
-    if (filled && error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = errno;
+    // A big old file keeps a second name through the rename, so that the rename does not have
+    // to free it; the Remover does that afterwards. A name left by a crash is replaced.
+    const std::string old = oldName(target);
+    bool keptOld = false;
+    if (filled && error == 0) {
+        constexpr off_t big = 1024 * 1024;
+        struct stat info {};
+        keptOld = ::stat(path.c_str(), &info) == 0 && info.st_size >= big &&
+                  ::link(path.c_str(), old.c_str()) == 0;
+        if (!keptOld && info.st_size >= big && errno == EEXIST && ::unlink(old.c_str()) == 0) {
+            keptOld = ::link(path.c_str(), old.c_str()) == 0;
+        }
+        if (::rename(temporary.c_str(), path.c_str()) != 0) {
+            error = errno;
+        }
     }
     if (!filled || error != 0) {
         ::unlink(temporary.c_str());
+        if (keptOld) {
+            ::unlink(old.c_str());
+        }
         if (!filled) {
             return filled;
         }
         return failure("Could not write the snapshot file", path, error);
     }
     Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0 || ::fsync(directory.get()) != 0) {
-        return failure("Could not sync the folder", folder, errno);
+    const bool synced = directory.get() >= 0 && ::fsync(directory.get()) == 0;
+    const int syncError = errno;
+    if (keptOld) {
+        Remover::shared().removeLater(old);
+    }
+    if (!synced) {
+        return failure("Could not sync the folder", folder, syncError);
     }
     return {};
 }
@@ -169,7 +267,12 @@ FileSnapshotStorage::forAccount(const std::string& name) {
     return FileSnapshotStorage(*folder + "/" + name + ".json");
 }
 
+void FileSnapshotStorage::waitForRemovals() {
+    Remover::shared().wait();
+}
+
 std::expected<void, StorageError> FileSnapshotStorage::eraseAll() {
+    waitForRemovals();
     auto folder = directory();
     if (!folder) {
         return std::unexpected(folder.error());
@@ -257,6 +360,8 @@ std::expected<void, StorageError> FileSnapshotStorage::erase() {
     if (::unlink(url_.c_str()) != 0 && errno != ENOENT) {
         return failure("Could not remove the snapshot file", url_, errno);
     }
+    // An old copy a crash left behind goes too: nothing of the account stays.
+    ::unlink(oldName(url_).c_str());
     return {};
 }
 

@@ -58,8 +58,8 @@ Snapshot makeSnapshot(int taskCount) {
     for (int i = 0; i < taskCount; ++i) {
         QuilmTask task;
         task.id = makeID();
-        task.title = sentence(random, 3 + static_cast<int>(random() % 4));
-        task.notes = random() % 3 == 0 ? sentence(random, 8 + static_cast<int>(random() % 10))
+        task.title = sentence(random, 4 + static_cast<int>(random() % 5));
+        task.notes = random() % 2 == 0 ? sentence(random, 8 + static_cast<int>(random() % 10))
                                        : std::string();
         task.status = random() % 4 == 0 ? TaskStatus::completed : TaskStatus::open;
         task.when = static_cast<Bucket>(random() % 3);
@@ -82,7 +82,11 @@ Snapshot makeSnapshot(int taskCount) {
         for (int c = random() % 3 == 0 ? static_cast<int>(random() % 4) : 0; c > 0; --c) {
             task.checklist.push_back({makeID(), sentence(random, 2), random() % 2 == 0});
         }
-        task.position = 1.7e12 + static_cast<double>(random() % 100000000) / 7.0;
+        // Creation times in milliseconds, some moved between two neighbours.
+        task.position = 1.7e12 + static_cast<double>(random() % 100000000);
+        if (random() % 4 == 0) {
+            task.position += random() % 2 == 0 ? 0.5 : 0.25;
+        }
         if (task.status != TaskStatus::open) {
             task.completedAt = stamp(random);
         }

@@ -272,3 +272,23 @@ TEST(MemoryStorage, CanBeUsedFromManyThreads) {
         thread.join();
     }
 }
+
+TEST_F(FileStorageTest, ReplacingABigFileLeavesNothingBehind) {
+    FileSnapshotStorage storage(path("account.json"));
+    const Snapshot big = sample(20000);
+    ASSERT_TRUE(storage.save(big));
+    // A hidden name left over by a crash in the middle of an earlier save.
+    write(path(".account.json.old"), "stale");
+    Snapshot bigger = big;
+    bigger.rev = 10;
+    ASSERT_TRUE(storage.save(bigger));
+    EXPECT_EQ(storage.load().value(), bigger);
+    ASSERT_TRUE(storage.save(big));
+    EXPECT_EQ(storage.load().value(), big);
+    FileSnapshotStorage::waitForRemovals();
+    EXPECT_EQ(filesIn(folder.path().toStdString()), std::vector<std::string>{"account.json"});
+
+    write(path(".account.json.old"), "stale");
+    ASSERT_TRUE(storage.erase());
+    EXPECT_TRUE(filesIn(folder.path().toStdString()).empty());
+}
