@@ -57,8 +57,10 @@ std::size_t nextEscape(std::string_view text, std::size_t from) {
 void JsonWriter::grow(std::size_t n) {
     if (sink_) {
         flush();
-        if (out_.size() >= n)
-            return;
+        // Only as big as this one value needs: pieces stay about the size asked for.
+        if (out_.size() < n)
+            out_.resize(n);
+        return;
     }
     out_.resize(std::max(out_.size() * 2, size_ + n + 4096));
 }
@@ -102,7 +104,9 @@ void JsonWriter::string(std::string_view text) {
         p[i] = s[i];
     }
     if (i < n) {
-        size_ = static_cast<std::size_t>(p - out_.data());
+        // What is written so far becomes part of the text before the buffer may grow or be
+        // handed to a sink.
+        size_ = static_cast<std::size_t>(p + i - out_.data());
         escapedTail(text, i);
         return;
     }
@@ -111,11 +115,10 @@ void JsonWriter::string(std::string_view text) {
 }
 
 // The text from `from` on, where the first byte needs an escape; the bytes before it are
-// already written behind size_.
+// already part of the text.
 void JsonWriter::escapedTail(std::string_view text, std::size_t from) {
     // Worst case: six bytes (\u00XX) for each byte left, and the closing quote.
-    char* const start = room(from + (text.size() - from) * 6 + 1);
-    char* p = start + from;
+    char* p = room((text.size() - from) * 6 + 1);
     std::size_t copied = from;
     for (std::size_t i = from; i < text.size(); i = nextEscape(text, i + 1)) {
         std::memcpy(p, text.data() + copied, i - copied);

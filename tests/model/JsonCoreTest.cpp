@@ -74,24 +74,28 @@ TEST(JsonWriter, NumbersUseTheShortestTextThatReadsBackExactly) {
 TEST(JsonWriter, StreamsInPiecesThatJoinToTheWholeText) {
     std::vector<std::string> values;
     for (int i = 0; i < 500; ++i) {
-        values.push_back(std::string(static_cast<std::size_t>(i % 37), 'a' + i % 26) + "\"\n");
+        values.push_back(std::string(static_cast<std::size_t>(i % 37), 'a' + i % 26) + "\"\n" +
+                         std::string(static_cast<std::size_t>(i % 11), 'z') + "\\");
     }
     const std::string whole = encodeJSON(values).value();
 
-    std::string joined;
-    int pieces = 0;
-    JsonWriter out(std::string(), 0);
-    out.streamTo(
-        [&](std::string_view piece) {
-            joined += piece;
-            ++pieces;
-            return true;
-        },
-        256);
-    JsonCodec<std::vector<std::string>>::write(out, values);
-    EXPECT_TRUE(out.flush());
-    EXPECT_EQ(joined, whole);
-    EXPECT_GT(pieces, 10);
+    // Every piece size, so that pieces end inside keys, plain texts and escaped texts alike.
+    for (std::size_t size = 16; size < 400; size += 7) {
+        std::string joined;
+        int pieces = 0;
+        JsonWriter out(std::string(), 0);
+        out.streamTo(
+            [&](std::string_view piece) {
+                joined += piece;
+                ++pieces;
+                return true;
+            },
+            size);
+        JsonCodec<std::vector<std::string>>::write(out, values);
+        EXPECT_TRUE(out.flush());
+        ASSERT_TRUE(joined == whole) << "pieces of " << size << " bytes";
+        EXPECT_GT(pieces, 10);
+    }
 
     // A sink that fails is not called again, and flush() says so.
     int calls = 0;
