@@ -1,6 +1,7 @@
 // Several clients of one account against a real quilm-server on loopback: edits of the same and
-// of different records, offline spells, refused writes, an emptied Trash. After every scenario
-// each client holds exactly the records of the server's full pull.
+// of different records, offline spells, refused writes, an emptied Trash. After each of these
+// every client holds exactly the records of the server's full pull. Also: a revoked token, and
+// the local data erased while a request is in flight.
 
 #include "RecordingTransport.h"
 #include "RunTask.h"
