@@ -136,6 +136,22 @@ std::string oldName(const fs::path& target) {
     return folder + "/." + target.filename().string() + ".old";
 }
 
+// The temporary files of saves that a killed process never finished: hidden names of the form
+// ".<file>.XXXXXX" (six characters of mkostemp). They hold no data that is not elsewhere, but
+// each is as big as a snapshot, so they are removed rather than left to pile up.
+void removeLeftoverTemporaries(const std::string& path) {
+    const fs::path target(path);
+    const std::string prefix = "." + target.filename().string() + ".";
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) {
+            ::unlink(it->path().c_str());
+        }
+    }
+}
+
 // The data goes to a temporary file of the same folder, reaches the disk, and only then takes
 // the old file's name in one rename; the folder is synced too, so that the rename itself
 // survives a crash. Whatever fails, the old file stays as it was.
@@ -286,6 +302,9 @@ std::expected<void, StorageError> FileSnapshotStorage::eraseAll() {
 }
 
 std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load() {
+    // Loading happens once, when the app starts; a save cut short before then left its
+    // temporary file behind.
+    removeLeftoverTemporaries(url_);
     auto found = readFile(url_, buffer_);
     if (!found) {
         return std::unexpected(found.error());
@@ -360,8 +379,9 @@ std::expected<void, StorageError> FileSnapshotStorage::erase() {
     if (::unlink(url_.c_str()) != 0 && errno != ENOENT) {
         return failure("Could not remove the snapshot file", url_, errno);
     }
-    // An old copy a crash left behind goes too: nothing of the account stays.
+    // What a crash left behind goes too: nothing of the account stays.
     ::unlink(oldName(url_).c_str());
+    removeLeftoverTemporaries(url_);
     return {};
 }
 

@@ -292,3 +292,22 @@ TEST_F(FileStorageTest, ReplacingABigFileLeavesNothingBehind) {
     ASSERT_TRUE(storage.erase());
     EXPECT_TRUE(filesIn(folder.path().toStdString()).empty());
 }
+
+TEST_F(FileStorageTest, LoadAndEraseRemoveTemporariesOfInterruptedSaves) {
+    FileSnapshotStorage storage(path("account.json"));
+    ASSERT_TRUE(storage.save(sample(2)));
+    // What a process killed in the middle of two saves leaves behind, beside another account's.
+    write(path(".account.json.a1B2c3"), "{\"partial");
+    write(path(".account.json.Zz9Yy8"), "");
+    write(path(".other.json.a1B2c3"), "{\"partial");
+    write(path("account.json.notes"), "not ours to remove");
+
+    EXPECT_EQ(storage.load().value(), sample(2));
+    EXPECT_EQ(filesIn(folder.path().toStdString()),
+              (std::vector<std::string>{".other.json.a1B2c3", "account.json", "account.json.notes"}));
+
+    write(path(".account.json.q7W8e9"), "{");
+    ASSERT_TRUE(storage.erase());
+    EXPECT_EQ(filesIn(folder.path().toStdString()),
+              (std::vector<std::string>{".other.json.a1B2c3", "account.json.notes"}));
+}
