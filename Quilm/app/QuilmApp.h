@@ -1,0 +1,47 @@
+#pragma once
+
+// The application: one Session for the process, one QML engine, and any number of windows on
+// them, each showing the main window while the session has a store and the sign-in form
+// otherwise.
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QQmlApplicationEngine;
+class QQuickWindow;
+
+namespace quilm {
+
+class Session;
+struct SessionEnvironment;
+
+class QuilmApp final : public QObject {
+    Q_OBJECT
+
+public:
+    // Needs a QGuiApplication. Registers the fonts and makes the session.
+    explicit QuilmApp(SessionEnvironment environment, QObject* parent = nullptr);
+    ~QuilmApp() override;
+
+    Session* session() const { return session_; }
+    QQmlApplicationEngine* engine() const { return engine_.get(); }
+    // Opens one more window (980 x 680); nothing when the window's QML fails to load.
+    QQuickWindow* openWindow();
+    const std::vector<QPointer<QQuickWindow>>& windows() const { return windows_; }
+
+private:
+    Session* session_ = nullptr;
+    std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::vector<QPointer<QQuickWindow>> windows_;
+};
+
+// Registers the app font files from the resources; a missing file is ignored.
+void registerFonts();
+
+// The process entry: runs the app until its last window closes.
+int runQuilmApp(int argc, char** argv);
+
+} // namespace quilm

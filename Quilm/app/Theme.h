@@ -1,0 +1,73 @@
+#pragma once
+
+// The palette, the appearance (light or dark), reduce motion and the app font, as one object
+// every view reads. QML: the singleton Theme, e.g. `color: Theme.paper`,
+// `font: Theme.font(14, Theme.Regular)`, `enabled: !Theme.reduceMotion`.
+
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace quilm {
+
+class Theme final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool dark READ isDark NOTIFY appearanceChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion NOTIFY reduceMotionChanged)
+    Q_PROPERTY(QColor paper READ paper NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor muted READ muted NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor coral READ coral NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor violet READ violet NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor surface READ surface NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor text READ text NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor line READ line NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor onViolet READ onViolet NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor pink READ pink NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor sun READ sun NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor leaf READ leaf NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor sky READ sky NOTIFY appearanceChanged)
+
+public:
+    enum Weight { Regular, Medium, Bold, Heavy };
+    Q_ENUM(Weight)
+
+    explicit Theme(QObject* parent = nullptr);
+
+    bool isDark() const { return dark_; }
+    void setDark(bool dark);
+    bool reduceMotion() const { return reduceMotion_; }
+    void setReduceMotion(bool on);
+
+    QColor paper() const;
+    QColor muted() const;
+    QColor coral() const;
+    QColor violet() const;
+    QColor surface() const;
+    QColor text() const;
+    QColor line() const;
+    QColor onViolet() const;
+    QColor pink() const;
+    QColor sun() const;
+    QColor leaf() const;
+    QColor sky() const;
+
+    // The app font at a size in device-independent pixels and one of the four weights.
+    Q_INVOKABLE QFont font(double size, int weight = Regular) const;
+    // A palette colour by its name ("sky", "coral", ...); transparent for an unknown name.
+    Q_INVOKABLE QColor color(const QString& name) const;
+
+signals:
+    void appearanceChanged();
+    void reduceMotionChanged();
+
+private:
+    QColor pick(unsigned darkRGB, unsigned lightRGB) const;
+
+    bool dark_ = false;
+    bool reduceMotion_ = false;
+};
+
+} // namespace quilm

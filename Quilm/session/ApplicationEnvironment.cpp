@@ -1,0 +1,24 @@
+#include "session/Session.h"
+
+#include "API/NetworkTransport.h"
+#include "Model/SnapshotStorage.h"
+
+namespace quilm {
+
+SessionEnvironment applicationSessionEnvironment() {
+    SessionEnvironment environment;
+    environment.credentialStore = std::make_shared<KeychainCredentials>();
+    environment.transport = std::make_shared<NetworkTransport>();
+    environment.makeStorage = [](const Credentials& credentials) -> std::shared_ptr<SnapshotStorage> {
+        auto storage = FileSnapshotStorage::forAccount(credentials.cacheName());
+        if (!storage)
+            return nullptr;
+        return std::make_shared<FileSnapshotStorage>(std::move(*storage));
+    };
+    const QString server = qEnvironmentVariable("QUILM_SERVER");
+    environment.defaultServerAddress =
+        server.isEmpty() ? std::string(QUILM_DEFAULT_SERVER_ADDRESS) : server.toStdString();
+    return environment;
+}
+
+} // namespace quilm

@@ -1,0 +1,114 @@
+#pragma once
+
+// The one object that knows whether the program is signed in. It restores the sign-in from the
+// credential store, signs in or creates an account, keeps the credentials, builds the account's
+// store, and lists and revokes devices. Lives on the main thread; every server call is a QCoro
+// task whose failure comes back as a SignInError value.
+
+#include "API/APIClient.h"
+#include "API/Credentials.h"
+#include "API/DeviceToken.h"
+#include "API/HTTPTransport.h"
+#include "Store/QuilmStore.h"
+#include "session/CredentialStore.h"
+#include "session/SignInError.h"
+
+#include <QLoggingCategory>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimeZone>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <qcoro/qcorotask.h>
+
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+Q_DECLARE_LOGGING_CATEGORY(lcSession)
+
+namespace quilm {
+
+class SnapshotStorage;
+
+template <class T> using SignInResult = std::expected<T, SignInError>;
+
+// What the session is built on; the app hands in the real ones, tests fakes.
+struct SessionEnvironment {
+    std::shared_ptr<CredentialStore> credentialStore;
+    // Every client the session builds talks through this transport.
+    std::shared_ptr<HTTPTransport> transport;
+    // The snapshot storage of an account; nothing when its folder cannot be made (the session
+    // then keeps the account in memory).
+    std::function<std::shared_ptr<SnapshotStorage>(const Credentials&)> makeStorage;
+    // The address used for every call made before sign-in.
+    std::string defaultServerAddress;
+    std::function<QTimeZone()> timeZone = [] { return QTimeZone::systemTimeZone(); };
+    QuilmStore::Clock now = [] { return QDateTime::currentDateTimeUtc(); };
+    // Sent with every sign-in.
+    std::string deviceName = "Linux";
+};
+
+// The environment of the real app: the keychain, the shared network transport, snapshot files
+// in the data folder, and the default address (QUILM_SERVER overrides the built-in one).
+SessionEnvironment applicationSessionEnvironment();
+
+class Session final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The app makes the one session")
+    Q_PROPERTY(quilm::QuilmStore* store READ store NOTIFY storeChanged)
+    Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY storeChanged)
+    // Empty until the server has told the account's e-mail.
+    Q_PROPERTY(QString email READ emailText NOTIFY emailChanged)
+
+public:
+    // Restores the sign-in from the credential store, when it holds one.
+    explicit Session(SessionEnvironment environment, QObject* parent = nullptr);
+    ~Session() override;
+
+    QuilmStore* store() const { return store_.get(); }
+    bool isSignedIn() const { return store_ != nullptr; }
+    const std::optional<std::string>& email() const { return email_; }
+    QString emailText() const { return email_ ? QString::fromStdString(*email_) : QString(); }
+    const std::optional<Credentials>& credentials() const { return credentials_; }
+    const SessionEnvironment& environment() const { return environment_; }
+
+    QCoro::Task<SignInResult<Credentials>> enter(std::string email, std::string password,
+                                                 bool create);
+    SignInResult<void> persist(const Credentials& credentials);
+    QCoro::Task<SignInResult<void>> signIn(std::string server, std::string token);
+    static std::optional<QUrl> serverURL(std::string_view text);
+    QCoro::Task<SignInResult<void>> forgotPassword(std::string email);
+    QCoro::Task<SignInResult<void>> resetPassword(std::string code, std::string password);
+    QCoro::Task<SignInResult<std::vector<DeviceToken>>> tokens();
+    QCoro::Task<SignInResult<void>> revokeToken(DeviceToken token);
+    // Returns at once: the logout goes out in the background, local state is cleared now.
+    Q_INVOKABLE void signOut();
+    QCoro::Task<SignInResult<void>> deleteAccount();
+
+signals:
+    // Every assignment of the store notifies, even of an equal value.
+    void storeChanged();
+    void emailChanged();
+
+private:
+    void adopt(const Credentials& credentials);
+    void clearLocalState();
+    void setEmail(std::optional<std::string> email);
+    APIClient clientFor(const Credentials& credentials) const;
+
+    SessionEnvironment environment_;
+    // Deleted later, so that views still bound to a replaced store never see it vanish mid-event.
+    std::unique_ptr<QuilmStore, void (*)(QuilmStore*)> store_;
+    std::optional<std::string> email_;
+    std::optional<Credentials> credentials_;
+};
+
+} // namespace quilm
