@@ -1,0 +1,23 @@
+#pragma once
+
+// What a task dragged onto a sidebar row turns into: one store operation per task. Built only
+// from the store's public operations.
+
+#include "Store/QuilmStore.h"
+#include "scene/SidebarItem.h"
+
+#include <QStringList>
+
+#include <string_view>
+
+namespace quilm {
+
+// A list row schedules, completes or trashes the task; a project or area row files it there; a
+// tag row adds the tag; the search item does nothing.
+void drop(QuilmStore& store, std::string_view taskId, const SidebarItem& target);
+
+// Drops each text that names a task of the store, in order, and ignores the others. True when
+// at least one was a task.
+bool dropTasks(QuilmStore& store, const QStringList& texts, const SidebarItem& target);
+
+} // namespace quilm
