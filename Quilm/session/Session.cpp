@@ -13,6 +13,30 @@ void deleteStoreLater(QuilmStore* store) {
         store->deleteLater();
 }
 
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// White space and line breaks go from both ends; letter case stays.
+std::string trimmed(std::string_view text) {
+    return fromUtf8(text).trimmed().toStdString();
+}
+
+std::string describe(const KeychainError& error) {
+    const std::string status = "status " + std::to_string(error.status);
+    return error.text.empty() ? status : error.text + " (" + status + ")";
+}
+
+template <class T> SignInResult<T> failure(const APIError& error) {
+    return std::unexpected(SignInError::from(error));
+}
+
+// What an operation reports when the session went away while it waited for the server; only
+// happens while the app shuts down.
+SignInError sessionGone() {
+    return SignInError::refused({});
+}
+
 } // namespace
 
 Session::Session(SessionEnvironment environment, QObject* parent)
@@ -29,18 +53,37 @@ APIClient Session::clientFor(const Credentials& credentials) const {
     return APIClient(credentials.baseURL, credentials.token, environment_.transport);
 }
 
+std::string Session::deviceTimeZone() const {
+    return environment_.timeZone().id().toStdString();
+}
+
 void Session::adopt(const Credentials& credentials) {
+    ++signInGeneration_;
     credentials_ = credentials;
+    APIClient client = clientFor(credentials);
     std::shared_ptr<SnapshotStorage> storage =
         environment_.makeStorage ? environment_.makeStorage(credentials) : nullptr;
     if (!storage)
         storage = std::make_shared<MemorySnapshotStorage>();
-    store_.reset(new QuilmStore(clientFor(credentials), std::move(storage),
-                                environment_.timeZone(), true, environment_.now));
+    // A store this replaces keeps its snapshot; it is deleted once the views have let go of it.
+    store_.reset(new QuilmStore(client, std::move(storage), environment_.timeZone(), true,
+                                environment_.now));
     emit storeChanged();
+    refreshEmail(std::move(client));
+}
+
+QCoro::Task<void> Session::refreshEmail(APIClient client) {
+    QPointer<Session> self(this);
+    const std::uint64_t generation = signInGeneration_;
+    APIResult<Account> account = co_await client.me();
+    // A reply for a sign-in that has since ended must not show its e-mail under another one.
+    if (!self || self->signInGeneration_ != generation)
+        co_return;
+    self->setEmail(account ? account->email : std::nullopt);
 }
 
 void Session::clearLocalState() {
+    ++signInGeneration_;
     if (store_)
         store_->eraseLocalData();
     if (environment_.credentialStore)
@@ -58,8 +101,139 @@ void Session::setEmail(std::optional<std::string> email) {
     emit emailChanged();
 }
 
+std::optional<QUrl> Session::serverURL(std::string_view text) {
+    QString address = fromUtf8(text).trimmed();
+    if (address.isEmpty())
+        return std::nullopt;
+    if (!address.contains(u"://")) {
+        const bool local = address.startsWith(u"localhost") || address.startsWith(u"127.0.0.1");
+        address.prepend(local ? u"http://" : u"https://");
+    }
+    while (address.endsWith(u'/'))
+        address.chop(1);
+    QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QCoro::Task<SignInResult<Credentials>> Session::enter(std::string email, std::string password,
+                                                      bool create) {
+    const std::optional<QUrl> base = serverURL(environment_.defaultServerAddress);
+    if (!base)
+        co_return std::unexpected(SignInError::badAddress());
+    APIClient::Entry entry{trimmed(email), std::move(password), create, deviceTimeZone(),
+                           environment_.deviceName};
+    const APIResult<SignedIn> reply =
+        co_await APIClient::enter(std::move(entry), *base, environment_.transport);
+    if (!reply)
+        co_return failure<Credentials>(reply.error());
+    // The reply's e-mail is not used: the account's e-mail comes from the background fetch.
+    co_return Credentials{*base, reply->token, reply->accountID};
+}
+
+SignInResult<void> Session::persist(const Credentials& credentials) {
+    if (environment_.credentialStore) {
+        std::expected<void, KeychainError> saved = environment_.credentialStore->save(credentials);
+        if (!saved) {
+            qCCritical(lcSession, "Keychain save failed: %s", describe(saved.error()).c_str());
+            return std::unexpected(SignInError::keychain());
+        }
+    }
+    adopt(credentials);
+    return {};
+}
+
+QCoro::Task<SignInResult<void>> Session::signIn(std::string server, std::string token) {
+    const std::optional<QUrl> base = serverURL(server);
+    if (!base)
+        co_return std::unexpected(SignInError::badAddress());
+    Credentials credentials{*base, trimmed(token), std::nullopt};
+    const APIClient client = clientFor(credentials);
+    const std::string zone = deviceTimeZone();
+    QPointer<Session> self(this);
+
+    const APIResult<Account> account = co_await client.me();
+    if (!account) {
+        if (account.error().isUnauthorized())
+            co_return std::unexpected(
+                SignInError::refused("That token was not accepted. Check it and try again."));
+        co_return failure<void>(account.error());
+    }
+    credentials.accountID = account->id;
+    // An account still on the server's default zone takes the device's; a failure is harmless.
+    if (account->timezone == "UTC" && zone != "UTC")
+        (void)co_await client.updateMe(zone);
+    if (!self)
+        co_return std::unexpected(sessionGone());
+    co_return self->persist(credentials);
+}
+
+QCoro::Task<SignInResult<void>> Session::forgotPassword(std::string email) {
+    const std::optional<QUrl> base = serverURL(environment_.defaultServerAddress);
+    if (!base)
+        co_return std::unexpected(SignInError::badAddress());
+    const APIResult<void> reply =
+        co_await APIClient::forgotPassword(*base, trimmed(email), environment_.transport);
+    if (!reply)
+        co_return failure<void>(reply.error());
+    co_return {};
+}
+
+QCoro::Task<SignInResult<void>> Session::resetPassword(std::string code, std::string password) {
+    const std::optional<QUrl> base = serverURL(environment_.defaultServerAddress);
+    if (!base)
+        co_return std::unexpected(SignInError::badAddress());
+    const APIResult<void> reply = co_await APIClient::resetPassword(
+        *base, trimmed(code), std::move(password), environment_.transport);
+    if (!reply)
+        co_return failure<void>(reply.error());
+    co_return {};
+}
+
+QCoro::Task<SignInResult<std::vector<DeviceToken>>> Session::tokens() {
+    if (!credentials_)
+        co_return std::vector<DeviceToken>{};
+    const APIClient client = clientFor(*credentials_);
+    APIResult<std::vector<DeviceToken>> reply = co_await client.tokens();
+    if (!reply)
+        co_return failure<std::vector<DeviceToken>>(reply.error());
+    co_return std::move(*reply);
+}
+
+QCoro::Task<SignInResult<void>> Session::revokeToken(DeviceToken token) {
+    if (!credentials_)
+        co_return {};
+    const APIClient client = clientFor(*credentials_);
+    const APIResult<void> reply = co_await client.revokeToken(std::move(token.id));
+    if (!reply)
+        co_return failure<void>(reply.error());
+    co_return {};
+}
+
 void Session::signOut() {
+    if (credentials_) {
+        // Sent in the background and never awaited: a sign-out works offline too.
+        [](APIClient client) -> QCoro::Task<void> {
+            (void)co_await client.logout();
+        }(clientFor(*credentials_));
+    }
     clearLocalState();
+}
+
+QCoro::Task<SignInResult<void>> Session::deleteAccount() {
+    if (!credentials_)
+        co_return {};
+    const Credentials deleted = *credentials_;
+    const APIClient client = clientFor(deleted);
+    QPointer<Session> self(this);
+    const APIResult<void> reply = co_await client.deleteAccount();
+    if (!reply)
+        co_return failure<void>(reply.error());
+    // Only the account that was deleted is forgotten, should another have signed in meanwhile.
+    if (self && self->credentials_ == deleted)
+        self->clearLocalState();
+    co_return {};
 }
 
 } // namespace quilm

@@ -23,6 +23,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -103,12 +104,18 @@ private:
     void clearLocalState();
     void setEmail(std::optional<std::string> email);
     APIClient clientFor(const Credentials& credentials) const;
+    // The background fetch of the account's e-mail, started by adopt().
+    QCoro::Task<void> refreshEmail(APIClient client);
+    // The IANA name of the device's time zone.
+    std::string deviceTimeZone() const;
 
     SessionEnvironment environment_;
     // Deleted later, so that views still bound to a replaced store never see it vanish mid-event.
     std::unique_ptr<QuilmStore, void (*)(QuilmStore*)> store_;
     std::optional<std::string> email_;
     std::optional<Credentials> credentials_;
+    // Counts sign-ins and sign-outs, so that a late e-mail reply of an earlier sign-in is dropped.
+    std::uint64_t signInGeneration_ = 0;
 };
 
 } // namespace quilm
