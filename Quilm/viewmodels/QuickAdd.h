@@ -1,0 +1,46 @@
+#pragma once
+
+// The "New To-Do" field at the top of a list: a typed title becomes an open task filed so that
+// it shows in the list being looked at.
+
+#include "Store/QuilmStore.h"
+#include "scene/SidebarItem.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace quilm {
+
+// The draft for a typed title in a list, or none for a blank title. The title is trimmed of
+// spaces, tabs and the other space separators at both ends; line breaks stay.
+std::optional<TaskDraft> quickAddDraft(const QString& title, const SidebarItem& item);
+
+class QuickAddModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
+    Q_PROPERTY(quilm::SidebarItem item MEMBER item_ NOTIFY itemChanged)
+
+public:
+    explicit QuickAddModel(QObject* parent = nullptr);
+
+    QObject* storeObject() const { return store_; }
+    void setStoreObject(QObject* store);
+
+    // Adds the task; false (nothing added) for a blank title.
+    Q_INVOKABLE bool submit(const QString& title);
+
+signals:
+    void storeChanged();
+    void itemChanged();
+
+private:
+    QPointer<QuilmStore> store_;
+    SidebarItem item_;
+};
+
+} // namespace quilm

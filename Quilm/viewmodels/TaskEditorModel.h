@@ -1,0 +1,122 @@
+#pragma once
+
+// The inline editor of one task. The title, notes, tag and new-step texts are edited here and
+// reach the store in one change on commit(): Return in the title or tags, Escape, or the editor
+// going away. Steps, dates and menus write to the store at once; the checklist and the date
+// labels follow the store's copy of the task.
+
+#include "Store/QuilmStore.h"
+#include "scene/SceneState.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quilm {
+
+// The change a commit sends for the edited texts, against the store's current copy of the
+// task: a blank title is ignored, notes are taken as typed, tags are split at commas and
+// trimmed, and empty pieces are dropped. Fields equal to the stored ones stay unset.
+TaskChanges editorChanges(const QuilmTask& stored, const QString& title, const QString& notes,
+                          const QString& tags);
+// Trims spaces and tabs, but not line breaks, at both ends.
+QString trimmedOfBlanks(const QString& text);
+
+class TaskEditorModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
+    Q_PROPERTY(quilm::SceneState* state READ state WRITE setState NOTIFY stateChanged)
+    // Set once, when the editor opens: the edited texts are taken from the task then.
+    Q_PROPERTY(QString taskId READ taskId WRITE setTaskId NOTIFY taskIdChanged)
+    Q_PROPERTY(QString title MEMBER title_ NOTIFY titleChanged)
+    Q_PROPERTY(QString notes MEMBER notes_ NOTIFY notesChanged)
+    Q_PROPERTY(QString tags MEMBER tags_ NOTIFY tagsChanged)
+    Q_PROPERTY(QString newStep MEMBER newStep_ NOTIFY newStepChanged)
+    // Each step as {id, title, done}.
+    Q_PROPERTY(QVariantList checklist READ checklist NOTIFY taskChanged)
+    Q_PROPERTY(QString whenLabel READ whenLabel NOTIFY taskChanged)
+    Q_PROPERTY(QString deadlineLabel READ deadlineLabel NOTIFY taskChanged)
+    Q_PROPERTY(bool hasDeadline READ hasDeadline NOTIFY taskChanged)
+    // "" while the day picker is closed, "when" or "deadline" while it is open.
+    Q_PROPERTY(QString datePicker READ datePicker NOTIFY datePickerChanged)
+    // "When" or "Deadline".
+    Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY datePickerChanged)
+    // The day the picker starts at: the task's day for the field, else today.
+    Q_PROPERTY(QDate pickerDate READ pickerDate NOTIFY datePickerChanged)
+
+public:
+    explicit TaskEditorModel(QObject* parent = nullptr);
+    // Commits the texts: the editor is leaving the screen.
+    ~TaskEditorModel() override;
+
+    QObject* storeObject() const { return store_; }
+    void setStoreObject(QObject* store);
+    SceneState* state() const { return state_; }
+    void setState(SceneState* state);
+    QString taskId() const { return QString::fromStdString(taskId_); }
+    void setTaskId(const QString& id);
+
+    QVariantList checklist() const;
+    QString whenLabel() const;
+    QString deadlineLabel() const;
+    bool hasDeadline() const;
+    QString datePicker() const { return datePicker_; }
+    QString pickerTitle() const;
+    QDate pickerDate() const;
+
+    // Sends the edited texts. Nothing at all when the task is gone.
+    Q_INVOKABLE void commit();
+    // Commits, then closes the row (Return in the title, Escape).
+    Q_INVOKABLE void commitAndClose();
+    Q_INVOKABLE void toggleStep(const QString& stepId);
+    Q_INVOKABLE void removeStep(const QString& stepId);
+    // Appends the trimmed new-step text as an undone step; a blank text stays in the field.
+    Q_INVOKABLE void addStep();
+    // "today", "tomorrow", "anytime", "someday" or "inbox".
+    Q_INVOKABLE void setWhen(const QString& when);
+    Q_INVOKABLE void removeDeadline();
+    // Opens the day picker for "when" or "deadline"; anything else closes it.
+    Q_INVOKABLE void openPicker(const QString& field);
+    Q_INVOKABLE void closePicker() { openPicker({}); }
+    // The picker's button: sets the open field to the day and closes the picker.
+    Q_INVOKABLE void pick(const QDate& date);
+    // The task menu's entries and actions, as the list model offers them.
+    Q_INVOKABLE QVariantList menuEntries() const;
+    Q_INVOKABLE void perform(const QString& action, const QString& argument = {});
+
+signals:
+    void storeChanged();
+    void stateChanged();
+    void taskIdChanged();
+    void titleChanged();
+    void notesChanged();
+    void tagsChanged();
+    void newStepChanged();
+    void taskChanged();
+    void datePickerChanged();
+
+private:
+    const QuilmTask* task() const;
+    void writeChecklist(std::vector<ChecklistItem> checklist);
+    void loadTexts();
+
+    QPointer<QuilmStore> store_;
+    QPointer<SceneState> state_;
+    std::string taskId_;
+    QString title_;
+    QString notes_;
+    QString tags_;
+    QString newStep_;
+    QString datePicker_;
+    bool loaded_ = false;
+};
+
+} // namespace quilm

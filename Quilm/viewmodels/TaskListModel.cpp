@@ -1,0 +1,585 @@
+#include "viewmodels/TaskListModel.h"
+
+#include "Model/Flower.h"
+#include "viewmodels/DayLabels.h"
+#include "viewmodels/TaskRowLogic.h"
+#include "viewmodels/ViewHelpers.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quilm {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Past this many single-row moves and insertions a whole reset is cheaper for the view.
+constexpr int maxRowOperations = 64;
+
+std::string taskKey(const QuilmTask& task) {
+    return "t:" + task.id;
+}
+
+} // namespace
+
+std::vector<TaskGroup> taskGroups(const QuilmStore& store, const SidebarItem& item,
+                                  const std::string& searchText) {
+    switch (item.kind()) {
+    case SidebarItem::Kind::project: {
+        const auto open = store.openTasksInProject(item.value());
+        const auto headings = store.headingsInProject(item.value());
+        std::vector<TaskGroup> groups{{item.value(), std::nullopt, std::nullopt, {}}};
+        std::unordered_map<std::string_view, std::size_t> groupOf;
+        for (const auto& heading : headings) {
+            groupOf.emplace(heading.id, groups.size());
+            groups.push_back({heading.id, qs(heading.title), heading, {}});
+        }
+        for (const auto& task : open) {
+            if (!task.headingId) {
+                groups.front().tasks.push_back(task);
+            } else if (auto found = groupOf.find(*task.headingId); found != groupOf.end()) {
+                groups[found->second].tasks.push_back(task);
+            }
+        }
+        return groups;
+    }
+    case SidebarItem::Kind::area:
+        return {{item.value(), std::nullopt, std::nullopt, store.openTasksInArea(item.value())}};
+    case SidebarItem::Kind::tag:
+        return {{"tag-" + item.value(), std::nullopt, std::nullopt,
+                 store.openTasksTagged(item.value())}};
+    case SidebarItem::Kind::search:
+        return {{"search", std::nullopt, std::nullopt, store.searchTasks(searchText)}};
+    case SidebarItem::Kind::list:
+        break;
+    }
+    auto tasks = store.tasks(item.list());
+    if (item.list() != ListKind::upcoming)
+        return {{std::string(toString(item.list())), std::nullopt, std::nullopt, std::move(tasks)}};
+    std::map<Day, std::vector<QuilmTask>> byDay;
+    for (auto& task : tasks)
+        byDay[task.scheduledFor.value_or(store.today())].push_back(std::move(task));
+    std::vector<TaskGroup> groups;
+    for (auto& [day, dayTasks] : byDay)
+        groups.push_back({day.rawValue(), relativeDayLabel(day, store.today()), std::nullopt,
+                          std::move(dayTasks)});
+    return groups;
+}
+
+std::optional<QString> emptyMessage(const QuilmStore& store, const SidebarItem& item,
+                                    const std::string& searchText) {
+    switch (item.kind()) {
+    case SidebarItem::Kind::project:
+    case SidebarItem::Kind::area:
+        return std::nullopt;
+    case SidebarItem::Kind::tag:
+        return QObject::tr("Nothing open with this tag.");
+    case SidebarItem::Kind::search:
+        if (!store.searchProjects(searchText).empty())
+            return std::nullopt;
+        return QObject::tr("Nothing matches.");
+    case SidebarItem::Kind::list:
+        break;
+    }
+    switch (item.list()) {
+    case ListKind::inbox:
+        return QObject::tr("Inbox is clear.");
+    case ListKind::today:
+        return QObject::tr("Nothing left for today.");
+    case ListKind::upcoming:
+        return QObject::tr("Nothing scheduled yet.");
+    case ListKind::anytime:
+        return QObject::tr("Nothing waiting.");
+    case ListKind::someday:
+        return QObject::tr("No someday ideas yet.");
+    case ListKind::logbook:
+        return QObject::tr("Finished tasks bloom here.");
+    case ListKind::trash:
+        return QObject::tr("Trash is empty.");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> emptySeed(const SidebarItem& item) {
+    if (item.kind() != SidebarItem::Kind::list)
+        return std::nullopt;
+    return Flower::seed(toString(item.list()));
+}
+
+QString paneTitle(const QuilmStore& store, const SidebarItem& item) {
+    switch (item.kind()) {
+    case SidebarItem::Kind::project: {
+        const auto found = store.projects().find(item.value());
+        return found == store.projects().end() ? QObject::tr("Project") : qs(found->second.title);
+    }
+    case SidebarItem::Kind::area: {
+        const auto found = store.areas().find(item.value());
+        return found == store.areas().end() ? QObject::tr("Area") : qs(found->second.title);
+    }
+    case SidebarItem::Kind::tag:
+        return qs(item.value());
+    case SidebarItem::Kind::search:
+        return QObject::tr("Search");
+    case SidebarItem::Kind::list:
+        break;
+    }
+    switch (item.list()) {
+    case ListKind::inbox:
+        return QObject::tr("Inbox");
+    case ListKind::today:
+        return QObject::tr("Today");
+    case ListKind::upcoming:
+        return QObject::tr("Upcoming");
+    case ListKind::anytime:
+        return QObject::tr("Anytime");
+    case ListKind::someday:
+        return QObject::tr("Someday");
+    case ListKind::logbook:
+        return QObject::tr("Logbook");
+    case ListKind::trash:
+        return QObject::tr("Trash");
+    }
+    return {};
+}
+
+bool sectionsReorder(const SidebarItem& item) {
+    if (item.kind() == SidebarItem::Kind::search)
+        return false;
+    if (item.kind() != SidebarItem::Kind::list)
+        return true;
+    switch (item.list()) {
+    case ListKind::inbox:
+    case ListKind::today:
+    case ListKind::anytime:
+    case ListKind::someday:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool offersQuickAdd(const SidebarItem& item) {
+    if (item.kind() == SidebarItem::Kind::search)
+        return false;
+    return item.kind() != SidebarItem::Kind::list ||
+           (item.list() != ListKind::logbook && item.list() != ListKind::trash);
+}
+
+TaskListModel::TaskListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void TaskListModel::setStoreObject(QObject* object) {
+    if (!rebindStore(store_, object, this))
+        return;
+    if (store_) {
+        connect(store_, &QuilmStore::tasksChanged, this, &TaskListModel::refresh);
+        connect(store_, &QuilmStore::headingsChanged, this, &TaskListModel::refresh);
+        // Titles of projects and areas and today's day show in the badges of every row.
+        connect(store_, &QuilmStore::projectsChanged, this, &TaskListModel::refreshWithContext);
+        connect(store_, &QuilmStore::areasChanged, this, &TaskListModel::refreshWithContext);
+        connect(store_, &QuilmStore::todayChanged, this, &TaskListModel::refreshWithContext);
+    }
+    emit storeChanged();
+    refresh();
+}
+
+void TaskListModel::setState(SceneState* state) {
+    if (state == state_)
+        return;
+    if (state_)
+        disconnect(state_, nullptr, this, nullptr);
+    state_ = state;
+    if (state_)
+        connect(state_, &SceneState::searchTextChanged, this, [this] {
+            if (item_.kind() == SidebarItem::Kind::search)
+                refresh();
+        });
+    emit stateChanged();
+    refresh();
+}
+
+void TaskListModel::setItem(const SidebarItem& item) {
+    if (item == item_ && !entries_.empty())
+        return;
+    item_ = item;
+    showsFinished_ = false;
+    // A new item is a new list: no animation from the old rows.
+    beginResetModel();
+    entries_.clear();
+    endResetModel();
+    emit itemChanged();
+    emit showsFinishedChanged();
+    refresh();
+}
+
+void TaskListModel::setShowsFinished(bool shows) {
+    if (shows == showsFinished_)
+        return;
+    showsFinished_ = shows;
+    emit showsFinishedChanged();
+    refresh();
+}
+
+QString TaskListModel::title() const {
+    return store_ ? paneTitle(*store_, item_) : QString();
+}
+
+int TaskListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(entries_.size());
+}
+
+QVariant TaskListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= int(entries_.size()))
+        return {};
+    const Entry& entry = entries_[std::size_t(index.row())];
+    const QuilmTask* task = entry.task ? &*entry.task : nullptr;
+    switch (role) {
+    case RowTypeRole:
+        return int(entry.type);
+    case SectionRole:
+        return qs(entry.section);
+    case KeyRole:
+        return qs(entry.key);
+    case RecordIdRole:
+        return qs(entry.recordId);
+    case Qt::DisplayRole:
+    case TitleRole:
+        return task ? qs(task->title) : entry.title;
+    case StatusRole:
+        return task ? qs(std::string(toString(task->status))) : QString();
+    case TrashedRole:
+        return task && task->deletedAt.has_value();
+    case DetailsRole:
+        return task && store_ ? toVariant(taskDetails(*task, *store_, item_)) : QVariantList();
+    case CheckboxRole: {
+        if (!task)
+            return {};
+        const auto look = checkboxLook(task->status);
+        return QVariantMap{{"symbol", look.symbol},
+                           {"color", look.color},
+                           {"accessibleName", look.accessibleName}};
+    }
+    case LeadingSwipeRole:
+        return task ? toVariant(leadingSwipe(*task)) : QVariant();
+    case TrailingSwipeRole:
+        return task ? toVariant(trailingSwipe(*task)) : QVariantList();
+    case ReorderableRole:
+        return entry.reorderable;
+    case IsHeadingRole:
+        return entry.isHeading;
+    case SeedRole:
+        return QVariant::fromValue(qint64(entry.seed.value_or(0)));
+    case HasSeedRole:
+        return entry.seed.has_value();
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> TaskListModel::roleNames() const {
+    return {{RowTypeRole, "rowType"},
+            {SectionRole, "section"},
+            {KeyRole, "key"},
+            {RecordIdRole, "recordId"},
+            {TitleRole, "title"},
+            {StatusRole, "status"},
+            {TrashedRole, "trashed"},
+            {DetailsRole, "details"},
+            {CheckboxRole, "checkbox"},
+            {LeadingSwipeRole, "leadingSwipe"},
+            {TrailingSwipeRole, "trailingSwipe"},
+            {ReorderableRole, "reorderable"},
+            {IsHeadingRole, "isHeading"},
+            {SeedRole, "seed"},
+            {HasSeedRole, "hasSeed"}};
+}
+
+std::vector<TaskListModel::Entry> TaskListModel::build() const {
+    std::vector<Entry> rows;
+    if (!store_)
+        return rows;
+    const QuilmStore& store = *store_;
+    const std::string searchText = state_ ? state_->searchText() : std::string();
+    bool empty = true;
+    if (item_.kind() == SidebarItem::Kind::list && item_.list() == ListKind::trash) {
+        for (auto& project : store.trashedProjects()) {
+            empty = false;
+            rows.push_back({TrashedProjectRow, "p:" + project.id, "trashed-projects",
+                            project.title.empty() ? QObject::tr("New Project") : qs(project.title),
+                            std::nullopt, project.id, false, false, std::nullopt});
+        }
+    }
+    const bool reorders = sectionsReorder(item_);
+    auto groups = taskGroups(store, item_, searchText);
+    std::size_t total = rows.size();
+    for (const auto& group : groups)
+        total += group.tasks.size() + 1;
+    rows.reserve(total + 2);
+    for (auto& group : groups) {
+        if (group.title)
+            rows.push_back({GroupHeaderRow, "h:" + group.id, group.id, *group.title, std::nullopt,
+                            group.heading ? group.heading->id : std::string(), false,
+                            group.heading.has_value(), std::nullopt});
+        for (auto& task : group.tasks) {
+            empty = false;
+            std::string key = taskKey(task);
+            std::string id = task.id;
+            rows.push_back({TaskRow,
+                            std::move(key),
+                            group.id,
+                            {},
+                            std::move(task),
+                            std::move(id),
+                            reorders,
+                            false,
+                            std::nullopt});
+        }
+    }
+    if (empty) {
+        if (auto message = emptyMessage(store, item_, searchText)) {
+            const auto seed = emptySeed(item_);
+            rows.push_back({PlaceholderRow,
+                            "empty:" + (seed ? std::to_string(*seed) : std::string("text")),
+                            "placeholder",
+                            *message,
+                            std::nullopt,
+                            {},
+                            false,
+                            false,
+                            seed});
+        }
+    }
+    if (item_.kind() == SidebarItem::Kind::project) {
+        auto finished = store.finishedTasksInProject(item_.value());
+        if (!finished.empty()) {
+            const QString text =
+                showsFinished_ ? QObject::tr("Hide logged items")
+                : finished.size() == 1
+                    ? QObject::tr("Show 1 logged item")
+                    : QObject::tr("Show %1 logged items").arg(qlonglong(finished.size()));
+            rows.push_back({LoggedToggleRow,
+                            "logged-toggle",
+                            "logged",
+                            text,
+                            std::nullopt,
+                            {},
+                            false,
+                            false,
+                            std::nullopt});
+            if (showsFinished_) {
+                for (auto& task : finished) {
+                    std::string key = taskKey(task);
+                    std::string id = task.id;
+                    rows.push_back({TaskRow,
+                                    std::move(key),
+                                    "logged",
+                                    {},
+                                    std::move(task),
+                                    std::move(id),
+                                    false,
+                                    false,
+                                    std::nullopt});
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+void TaskListModel::refresh() {
+    // A row's handler may change the store while the rows are being applied; run once more then
+    // rather than inside the walk.
+    if (refreshing_) {
+        refreshAgain_ = true;
+        return;
+    }
+    refreshing_ = true;
+    do {
+        refreshAgain_ = false;
+        apply(build());
+    } while (refreshAgain_);
+    refreshing_ = false;
+    emit contentChanged();
+}
+
+void TaskListModel::refreshWithContext() {
+    refresh();
+    if (!entries_.empty())
+        emit dataChanged(index(0), index(int(entries_.size()) - 1), {DetailsRole, TitleRole});
+}
+
+void TaskListModel::apply(std::vector<Entry> fresh) {
+    if (entries_.empty() || fresh.empty()) {
+        if (entries_.empty() && fresh.empty())
+            return;
+        beginResetModel();
+        entries_ = std::move(fresh);
+        endResetModel();
+        return;
+    }
+    // Keys are copied: the entries move while the walk runs. Task keys fit the short-string buffer.
+    std::unordered_map<std::string, int> freshIndex;
+    freshIndex.reserve(fresh.size());
+    for (int i = 0; i < int(fresh.size()); ++i)
+        freshIndex.emplace(fresh[std::size_t(i)].key, i);
+
+    // Removals, bottom up, one call per run of adjacent rows.
+    for (int end = int(entries_.size()); end > 0;) {
+        if (freshIndex.contains(entries_[std::size_t(end - 1)].key)) {
+            --end;
+            continue;
+        }
+        int begin = end - 1;
+        while (begin > 0 && !freshIndex.contains(entries_[std::size_t(begin - 1)].key))
+            --begin;
+        beginRemoveRows({}, begin, end - 1);
+        entries_.erase(entries_.begin() + begin, entries_.begin() + end);
+        endRemoveRows();
+        end = begin;
+    }
+
+    std::unordered_set<std::string> present;
+    present.reserve(entries_.size());
+    for (const auto& entry : entries_)
+        present.insert(entry.key);
+
+    // Walk the fresh order: rows before `i` already match it.
+    int operations = 0;
+    int changedFrom = -1;
+    auto flushChanged = [&](int upTo) {
+        if (changedFrom >= 0)
+            emit dataChanged(index(changedFrom), index(upTo - 1));
+        changedFrom = -1;
+    };
+    for (int i = 0; i < int(fresh.size()); ++i) {
+        Entry& wanted = fresh[std::size_t(i)];
+        if (i < int(entries_.size()) && entries_[std::size_t(i)].key == wanted.key) {
+            if (!(entries_[std::size_t(i)] == wanted)) {
+                entries_[std::size_t(i)] = std::move(wanted);
+                if (changedFrom < 0)
+                    changedFrom = i;
+            } else {
+                flushChanged(i);
+            }
+            continue;
+        }
+        flushChanged(i);
+        if (++operations > maxRowOperations) {
+            // Too many changes to follow one by one: start the view afresh.
+            beginResetModel();
+            entries_ = std::move(fresh);
+            endResetModel();
+            return;
+        }
+        if (!present.contains(wanted.key)) {
+            int last = i + 1;
+            while (last < int(fresh.size()) && !present.contains(fresh[std::size_t(last)].key))
+                ++last;
+            beginInsertRows({}, i, last - 1);
+            entries_.insert(entries_.begin() + i, std::make_move_iterator(fresh.begin() + i),
+                            std::make_move_iterator(fresh.begin() + last));
+            endInsertRows();
+            for (int k = i; k < last; ++k)
+                present.insert(entries_[std::size_t(k)].key);
+            i = last - 1;
+            continue;
+        }
+        // The row standing here belongs further down when the wanted one comes right after it.
+        const Entry& here = entries_[std::size_t(i)];
+        const int hereGoesTo = freshIndex.at(here.key);
+        if (i + 1 < int(entries_.size()) && entries_[std::size_t(i + 1)].key == wanted.key &&
+            hereGoesTo > i) {
+            const int to = std::min(hereGoesTo, int(entries_.size()) - 1);
+            beginMoveRows({}, i, i, {}, to + 1);
+            std::rotate(entries_.begin() + i, entries_.begin() + i + 1, entries_.begin() + to + 1);
+            endMoveRows();
+            --i; // look at this place again
+            continue;
+        }
+        int from = i + 1;
+        while (from < int(entries_.size()) && entries_[std::size_t(from)].key != wanted.key)
+            ++from;
+        if (from == int(entries_.size()))
+            continue; // cannot happen with unique keys
+        beginMoveRows({}, from, from, {}, i);
+        std::rotate(entries_.begin() + i, entries_.begin() + from, entries_.begin() + from + 1);
+        endMoveRows();
+        if (!(entries_[std::size_t(i)] == wanted)) {
+            entries_[std::size_t(i)] = std::move(wanted);
+            emit dataChanged(index(i), index(i));
+        }
+    }
+    flushChanged(int(fresh.size()));
+}
+
+int TaskListModel::rowOfTask(const QString& taskId) const {
+    const std::string id = taskId.toStdString();
+    for (int row = 0; row < int(entries_.size()); ++row)
+        if (entries_[std::size_t(row)].type == TaskRow && entries_[std::size_t(row)].recordId == id)
+            return row;
+    return -1;
+}
+
+std::pair<int, int> TaskListModel::sectionRange(int row) const {
+    const std::string& section = entries_[std::size_t(row)].section;
+    int first = row;
+    while (first > 0 && entries_[std::size_t(first - 1)].type == TaskRow &&
+           entries_[std::size_t(first - 1)].section == section)
+        --first;
+    int last = row + 1;
+    while (last < int(entries_.size()) && entries_[std::size_t(last)].type == TaskRow &&
+           entries_[std::size_t(last)].section == section)
+        ++last;
+    return {first, last};
+}
+
+bool TaskListModel::canMoveTo(int row, int insertBefore) const {
+    if (row < 0 || row >= int(entries_.size()) || !entries_[std::size_t(row)].reorderable)
+        return false;
+    const auto [first, last] = sectionRange(row);
+    return insertBefore >= first && insertBefore <= last && insertBefore != row &&
+           insertBefore != row + 1;
+}
+
+bool TaskListModel::moveRow(int row, int insertBefore) {
+    if (!store_ || !canMoveTo(row, insertBefore))
+        return false;
+    const auto [first, last] = sectionRange(row);
+    // The section's tasks as shown; the store works out the positions.
+    std::vector<QuilmTask> shown;
+    shown.reserve(std::size_t(last - first));
+    for (int k = first; k < last; ++k)
+        shown.push_back(*entries_[std::size_t(k)].task);
+    store_->moveTasks(shown, {std::size_t(row - first)}, std::size_t(insertBefore - first));
+    return true;
+}
+
+void TaskListModel::perform(const QString& taskId, const QString& action, const QString& argument) {
+    if (store_)
+        performTaskAction(*store_, taskId.toStdString(), action, argument);
+}
+
+QVariantList TaskListModel::menuEntries(const QString& taskId) const {
+    if (!store_)
+        return {};
+    const auto found = store_->tasks().find(taskId.toStdString());
+    if (found == store_->tasks().end())
+        return {};
+    return toVariant(taskMenu(found->second, *store_));
+}
+
+void TaskListModel::trashHeading(const QString& headingId) {
+    if (store_)
+        store_->trashHeading(headingId.toStdString());
+}
+
+void TaskListModel::restoreProject(const QString& projectId) {
+    if (store_)
+        store_->restoreProject(projectId.toStdString());
+}
+
+} // namespace quilm

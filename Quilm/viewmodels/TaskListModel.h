@@ -1,0 +1,159 @@
+#pragma once
+
+// The rows of the task list pane for one SidebarItem, as one flat list model: group headers,
+// task rows, trashed projects, the empty placeholder and a project's logged items, each row
+// carrying its section (the group's id). Rebuilt from the store's queries whenever the store
+// changes, and applied as row removals, moves, insertions and changes, so that a view keeps its
+// place and only the rows on screen are ever drawn.
+
+#include "Store/QuilmStore.h"
+#include "scene/SceneState.h"
+#include "scene/SidebarItem.h"
+
+#include <QAbstractListModel>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quilm {
+
+// One section of the list: a project's heading, a day of Upcoming, or the whole list.
+struct TaskGroup {
+    std::string id;
+    std::optional<QString> title;
+    std::optional<Heading> heading;
+    std::vector<QuilmTask> tasks;
+
+    bool operator==(const TaskGroup&) const = default;
+};
+
+std::vector<TaskGroup> taskGroups(const QuilmStore& store, const SidebarItem& item,
+                                  const std::string& searchText);
+// The placeholder text of an empty pane; none for projects, areas and a search that finds a
+// project.
+std::optional<QString> emptyMessage(const QuilmStore& store, const SidebarItem& item,
+                                    const std::string& searchText);
+// The flower seed of the placeholder: fixed lists only.
+std::optional<std::int64_t> emptySeed(const SidebarItem& item);
+QString paneTitle(const QuilmStore& store, const SidebarItem& item);
+// Whether rows can be dragged to a new place within their section.
+bool sectionsReorder(const SidebarItem& item);
+// Whether the pane offers the quick-add field.
+bool offersQuickAdd(const SidebarItem& item);
+
+class TaskListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
+    Q_PROPERTY(quilm::SceneState* state READ state WRITE setState NOTIFY stateChanged)
+    Q_PROPERTY(quilm::SidebarItem item READ item WRITE setItem NOTIFY itemChanged)
+    // Whether a project's logged items are listed; false again for every new item.
+    Q_PROPERTY(
+        bool showsFinished READ showsFinished WRITE setShowsFinished NOTIFY showsFinishedChanged)
+    Q_PROPERTY(QString title READ title NOTIFY contentChanged)
+    Q_PROPERTY(bool quickAdd READ quickAdd NOTIFY itemChanged)
+    Q_PROPERTY(int count READ count NOTIFY contentChanged)
+
+public:
+    enum RowType { TaskRow, GroupHeaderRow, TrashedProjectRow, PlaceholderRow, LoggedToggleRow };
+    Q_ENUM(RowType)
+
+    enum Role {
+        RowTypeRole = Qt::UserRole + 1,
+        SectionRole,
+        KeyRole,
+        // A task's or project's id; a heading's id for its header.
+        RecordIdRole,
+        TitleRole,
+        StatusRole,
+        TrashedRole,
+        DetailsRole,
+        CheckboxRole,
+        LeadingSwipeRole,
+        TrailingSwipeRole,
+        ReorderableRole,
+        IsHeadingRole,
+        SeedRole,
+        HasSeedRole,
+    };
+
+    explicit TaskListModel(QObject* parent = nullptr);
+
+    QObject* storeObject() const { return store_; }
+    void setStoreObject(QObject* store);
+    void setStore(QuilmStore* store) { setStoreObject(store); }
+    SceneState* state() const { return state_; }
+    void setState(SceneState* state);
+    const SidebarItem& item() const { return item_; }
+    void setItem(const SidebarItem& item);
+    bool showsFinished() const { return showsFinished_; }
+    void setShowsFinished(bool shows);
+    QString title() const;
+    bool quickAdd() const { return offersQuickAdd(item_); }
+    int count() const { return int(entries_.size()); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    // Rebuilds the rows from the store now.
+    Q_INVOKABLE void refresh();
+    // The row showing a task, or -1.
+    Q_INVOKABLE int rowOfTask(const QString& taskId) const;
+    // Drags the task row `row` so that it lands before the row `insertBefore` (the row count
+    // for the end). Only within the row's own section, and only where the list reorders; gives
+    // whether the store was asked to move it.
+    Q_INVOKABLE bool moveRow(int row, int insertBefore);
+    Q_INVOKABLE bool canMoveTo(int row, int insertBefore) const;
+    // Row actions (see performTaskAction) and the task menu's entries.
+    Q_INVOKABLE void perform(const QString& taskId, const QString& action,
+                             const QString& argument = {});
+    Q_INVOKABLE QVariantList menuEntries(const QString& taskId) const;
+    // The header of a heading: "Delete Heading". The trashed-project row: "Put Back".
+    Q_INVOKABLE void trashHeading(const QString& headingId);
+    Q_INVOKABLE void restoreProject(const QString& projectId);
+
+signals:
+    void storeChanged();
+    void stateChanged();
+    void itemChanged();
+    void showsFinishedChanged();
+    void contentChanged();
+
+private:
+    struct Entry {
+        RowType type = TaskRow;
+        std::string key;
+        std::string section;
+        QString title;
+        std::optional<QuilmTask> task;
+        std::string recordId;
+        bool reorderable = false;
+        bool isHeading = false;
+        std::optional<std::int64_t> seed;
+
+        bool operator==(const Entry&) const = default;
+    };
+
+    std::vector<Entry> build() const;
+    void apply(std::vector<Entry> fresh);
+    // The first and one-past-last row of the task rows of a row's section.
+    std::pair<int, int> sectionRange(int row) const;
+    QuilmStore* store() const { return store_.data(); }
+    void refreshWithContext();
+
+    QPointer<QuilmStore> store_;
+    QPointer<SceneState> state_;
+    SidebarItem item_;
+    bool showsFinished_ = false;
+    std::vector<Entry> entries_;
+    bool refreshing_ = false;
+    bool refreshAgain_ = false;
+};
+
+} // namespace quilm

@@ -1,0 +1,405 @@
+// The rows of the list pane: grouping for every kind of item, the placeholder and when it shows,
+// which sections reorder, the logged items of a project, and that store changes reach the view
+// as row moves, insertions, removals and changes that leave the model equal to a fresh build.
+#include "viewmodels/TaskListModel.h"
+
+#include "Model/Flower.h"
+
+#include "AccountFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace quilm::test {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+// One line per row: "task t1", "header Tomorrow", "empty Inbox is clear. (flower)".
+Rows rows(const TaskListModel& model) {
+    Rows out;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex at = model.index(row);
+        const auto type = TaskListModel::RowType(at.data(TaskListModel::RowTypeRole).toInt());
+        const std::string title = at.data(TaskListModel::TitleRole).toString().toStdString();
+        const std::string id = at.data(TaskListModel::RecordIdRole).toString().toStdString();
+        switch (type) {
+        case TaskListModel::TaskRow:
+            out.push_back("task " + id);
+            break;
+        case TaskListModel::GroupHeaderRow:
+            out.push_back(
+                (at.data(TaskListModel::IsHeadingRole).toBool() ? "heading " : "header ") + title);
+            break;
+        case TaskListModel::TrashedProjectRow:
+            out.push_back("project " + title);
+            break;
+        case TaskListModel::PlaceholderRow:
+            out.push_back("empty " + title +
+                          (at.data(TaskListModel::HasSeedRole).toBool() ? " (flower)" : ""));
+            break;
+        case TaskListModel::LoggedToggleRow:
+            out.push_back("toggle " + title);
+            break;
+        }
+    }
+    return out;
+}
+
+// An account with a bit of everything; today is 2025-03-04.
+struct Account : AccountFixture {
+    Account() {
+        project("p1", "Garden");
+        project("p2", "Old").deletedAt = "2025-03-01T00:00:00.000Z";
+        area("a1", "Home");
+        addHeading("h1", "p1", "Beds", 1);
+        addHeading("h2", "p1", "Empty", 2);
+        addHeading("h3", "p1", "Gone", 3).deletedAt = "2025-03-01T00:00:00.000Z";
+        auto& loose = task("loose");
+        loose.projectId = "p1";
+        loose.when = Bucket::anytime;
+        auto& bed = task("bed");
+        bed.projectId = "p1";
+        bed.headingId = "h1";
+        bed.when = Bucket::anytime;
+        for (const char* id : {"stray", "gonehead"}) {
+            auto& t = task(id);
+            t.projectId = "p1";
+            t.headingId = std::string(id) == "stray" ? "nowhere" : "h3";
+            t.when = Bucket::anytime;
+        }
+        auto& done = task("done");
+        done.projectId = "p1";
+        done.status = TaskStatus::completed;
+        done.completedAt = "2025-03-03T00:00:00.000Z";
+        auto& homeTask = task("hometask");
+        homeTask.areaId = "a1";
+        homeTask.when = Bucket::anytime;
+        homeTask.tags = {"Work"};
+        for (auto [id, day] : {std::pair{"later", "2025-03-07"},
+                               {"tomorrow", "2025-03-05"},
+                               {"later2", "2025-03-07"}}) {
+            auto& t = task(id);
+            t.when = Bucket::anytime;
+            t.scheduledFor = Day(day);
+        }
+        task("inboxed", "Buy milk");
+        auto& binned = task("binned");
+        binned.deletedAt = "2025-03-02T00:00:00.000Z";
+    }
+    Heading& addHeading(std::string id, std::string project, std::string title, double position) {
+        Heading& heading = seed.headings.emplace_back();
+        heading.id = std::move(id);
+        heading.projectId = std::move(project);
+        heading.title = std::move(title);
+        heading.position = position;
+        return heading;
+    }
+};
+
+struct Pane {
+    explicit Pane(QuilmStore& store, SidebarItem item) {
+        model.setState(&state);
+        model.setStore(&store);
+        model.setItem(item);
+    }
+    SceneState state;
+    TaskListModel model;
+};
+
+TEST(TaskListModel, GroupsEveryKindOfItem) {
+    struct Case {
+        SidebarItem item;
+        std::string search;
+        Rows expected;
+    };
+    const std::vector<Case> cases = {
+        {SidebarItem::forProject("p1"),
+         {},
+         {"task loose", "heading Beds", "task bed", "heading Empty", "toggle Show 1 logged item"}},
+        {SidebarItem::forArea("a1"), {}, {"task hometask"}},
+        {SidebarItem::forTag("work"), {}, {"task hometask"}},
+        {SidebarItem::forSearch(), "milk", {"task inboxed"}},
+        {SidebarItem::forList(ListKind::upcoming),
+         {},
+         {"header Tomorrow", "task tomorrow", "header Fri, Mar 7", "task later", "task later2"}},
+        {SidebarItem::forList(ListKind::inbox), {}, {"task inboxed"}},
+        {SidebarItem::forList(ListKind::logbook), {}, {"task done"}},
+        {SidebarItem::forList(ListKind::trash), {}, {"project Old", "task binned"}},
+    };
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const Case& c : cases) {
+        Account account;
+        QuilmStore& store = account.open();
+        Pane pane(store, c.item);
+        pane.state.setSearchText(c.search);
+        EXPECT_EQ(rows(pane.model), c.expected) << c.item.toKey().toStdString();
+    }
+}
+
+TEST(TaskListModel, PlaceholderOnlyWhenNothingIsListed) {
+    struct Case {
+        SidebarItem item;
+        std::string search;
+        Rows expected;
+    };
+    const std::vector<Case> cases = {
+        {SidebarItem::forList(ListKind::inbox), {}, {"empty Inbox is clear. (flower)"}},
+        {SidebarItem::forList(ListKind::today), {}, {"empty Nothing left for today. (flower)"}},
+        {SidebarItem::forList(ListKind::upcoming), {}, {"empty Nothing scheduled yet. (flower)"}},
+        {SidebarItem::forList(ListKind::anytime), {}, {"empty Nothing waiting. (flower)"}},
+        {SidebarItem::forList(ListKind::someday), {}, {"empty No someday ideas yet. (flower)"}},
+        {SidebarItem::forList(ListKind::logbook),
+         {},
+         {"empty Finished tasks bloom here. (flower)"}},
+        {SidebarItem::forList(ListKind::trash), {}, {"empty Trash is empty. (flower)"}},
+        {SidebarItem::forTag("none"), {}, {"empty Nothing open with this tag."}},
+        {SidebarItem::forSearch(), "zzz", {"empty Nothing matches."}},
+        // The header lists the project that matches, so the pane says nothing.
+        {SidebarItem::forSearch(), "shed", {}},
+        {SidebarItem::forProject("p1"), {}, {}},
+        {SidebarItem::forArea("a1"), {}, {}},
+    };
+    for (const Case& c : cases) {
+        AccountFixture account;
+        account.project("p1", "Shed");
+        account.area("a1");
+        QuilmStore& store = account.open();
+        Pane pane(store, c.item);
+        pane.state.setSearchText(c.search);
+        EXPECT_EQ(rows(pane.model), c.expected) << c.item.toKey().toStdString() << " " << c.search;
+    }
+}
+
+TEST(TaskListModel, TrashWithOnlyAProjectIsNotEmpty) {
+    AccountFixture account;
+    Project& untitled = account.project("p1");
+    untitled.title.clear();
+    untitled.deletedAt = "2025-03-01T00:00:00.000Z";
+    QuilmStore& store = account.open();
+    Pane pane(store, SidebarItem::forList(ListKind::trash));
+    EXPECT_EQ(rows(pane.model), Rows{"project New Project"});
+
+    pane.model.restoreProject("p1");
+    EXPECT_EQ(rows(pane.model), Rows{"empty Trash is empty. (flower)"});
+}
+
+TEST(TaskListModel, PlaceholderSeedIsTheListsOwnAndIdentifiesTheRow) {
+    AccountFixture account;
+    QuilmStore& store = account.open();
+    Pane pane(store, SidebarItem::forList(ListKind::today));
+    const QModelIndex at = pane.model.index(0);
+    EXPECT_EQ(at.data(TaskListModel::SeedRole).toLongLong(), Flower::seed("today"));
+    const QString key = at.data(TaskListModel::KeyRole).toString();
+    pane.model.setItem(SidebarItem::forList(ListKind::inbox));
+    EXPECT_NE(pane.model.index(0).data(TaskListModel::KeyRole).toString(), key);
+}
+
+TEST(TaskListModel, OnlyTheListsThatPermitItReorderWithinASection) {
+    struct Case {
+        SidebarItem item;
+        bool reorders;
+    };
+    const std::vector<Case> cases = {
+        {SidebarItem::forList(ListKind::inbox), true},
+        {SidebarItem::forList(ListKind::today), true},
+        {SidebarItem::forList(ListKind::anytime), true},
+        {SidebarItem::forList(ListKind::someday), true},
+        {SidebarItem::forProject("p1"), true},
+        {SidebarItem::forArea("a1"), true},
+        {SidebarItem::forTag("t"), true},
+        {SidebarItem::forList(ListKind::upcoming), false},
+        {SidebarItem::forList(ListKind::logbook), false},
+        {SidebarItem::forList(ListKind::trash), false},
+        {SidebarItem::forSearch(), false},
+    };
+    for (const Case& c : cases) {
+        AccountFixture account;
+        for (const char* id : {"x1", "x2", "x3"}) {
+            auto& t = account.task(id, std::string("find ") + id);
+            t.projectId = "p1";
+            t.areaId = "a1";
+            t.tags = {"t"};
+            t.when = Bucket::anytime;
+            if (c.item == SidebarItem::forList(ListKind::today))
+                t.scheduledFor = Day("2025-03-04");
+            if (c.item == SidebarItem::forList(ListKind::logbook)) {
+                t.status = TaskStatus::completed;
+                t.completedAt = std::string("2025-03-0") + id[1] + "T00:00:00.000Z";
+            }
+            if (c.item == SidebarItem::forList(ListKind::upcoming))
+                t.scheduledFor = Day("2025-03-09");
+            if (c.item == SidebarItem::forList(ListKind::trash))
+                t.deletedAt = std::string("2025-03-0") + id[1] + "T00:00:00.000Z";
+            if (c.item == SidebarItem::forList(ListKind::inbox)) {
+                t.when = Bucket::inbox;
+                t.projectId.reset();
+                t.areaId.reset();
+            }
+            if (c.item == SidebarItem::forList(ListKind::someday))
+                t.when = Bucket::someday;
+        }
+        QuilmStore& store = account.open();
+        Pane pane(store, c.item);
+        pane.state.setSearchText("find");
+        const int first = pane.model.rowCount() - 3;
+        ASSERT_GE(first, 0) << c.item.toKey().toStdString();
+        EXPECT_EQ(pane.model.index(first).data(TaskListModel::ReorderableRole).toBool(), c.reorders)
+            << c.item.toKey().toStdString();
+        EXPECT_EQ(pane.model.moveRow(first, first + 3), c.reorders) << c.item.toKey().toStdString();
+        EXPECT_EQ(account.writes(), c.reorders ? 1u : 0u) << c.item.toKey().toStdString();
+    }
+}
+
+TEST(TaskListModel, MovingARowPassesTheDisplayedSectionAndStaysInIt) {
+    Account account;
+    auto& second = account.task("loose2");
+    second.projectId = "p1";
+    second.when = Bucket::anytime;
+    QuilmStore& store = account.open();
+    Pane pane(store, SidebarItem::forProject("p1"));
+    ASSERT_EQ(rows(pane.model)[0], "task loose");
+    ASSERT_EQ(rows(pane.model)[1], "task loose2");
+
+    EXPECT_FALSE(pane.model.moveRow(0, 4)) << "below a heading is another section";
+    EXPECT_FALSE(pane.model.moveRow(0, 1)) << "onto its own place";
+    EXPECT_EQ(account.writes(), 0u);
+
+    EXPECT_TRUE(pane.model.moveRow(0, 2));
+    EXPECT_EQ(rows(pane.model)[0], "task loose2");
+    EXPECT_EQ(rows(pane.model)[1], "task loose");
+    EXPECT_EQ(store.outbox().back().path, "/v1/tasks/loose");
+}
+
+TEST(TaskListModel, LoggedItemsShowOnRequestAndHideForANewItem) {
+    Account account;
+    auto& canceled = account.task("cancel");
+    canceled.projectId = "p1";
+    canceled.status = TaskStatus::canceled;
+    canceled.completedAt = "2025-03-04T00:00:00.000Z";
+    QuilmStore& store = account.open();
+    Pane pane(store, SidebarItem::forProject("p1"));
+    EXPECT_EQ(rows(pane.model).back(), "toggle Show 2 logged items");
+
+    pane.model.setShowsFinished(true);
+    const Rows shown = rows(pane.model);
+    EXPECT_EQ(Rows(shown.end() - 3, shown.end()),
+              (Rows{"toggle Hide logged items", "task cancel", "task done"}));
+    EXPECT_FALSE(
+        pane.model.index(pane.model.rowCount() - 1).data(TaskListModel::ReorderableRole).toBool());
+
+    pane.model.setItem(SidebarItem::forArea("a1"));
+    pane.model.setItem(SidebarItem::forProject("p1"));
+    EXPECT_FALSE(pane.model.showsFinished());
+    EXPECT_EQ(rows(pane.model).back(), "toggle Show 2 logged items");
+}
+
+TEST(TaskListModel, TitleNamesTheItem) {
+    struct Case {
+        SidebarItem item;
+        QString title;
+    };
+    const std::vector<Case> cases = {
+        {SidebarItem::forList(ListKind::someday), "Someday"},
+        {SidebarItem::forProject("p1"), "Garden"},
+        {SidebarItem::forProject("gone"), "Project"},
+        {SidebarItem::forArea("a1"), "Home"},
+        {SidebarItem::forArea("gone"), "Area"},
+        {SidebarItem::forTag("Work"), "Work"},
+        {SidebarItem::forSearch(), "Search"},
+    };
+    Account account;
+    QuilmStore& store = account.open();
+    for (const Case& c : cases)
+        EXPECT_EQ(paneTitle(store, c.item), c.title);
+}
+
+// Every store change must leave the model's rows equal to a fresh build, reached by row
+// operations (not resets) for the small changes a user makes.
+TEST(TaskListModel, StoreChangesArriveAsRowOperations) {
+    Account account;
+    QuilmStore& store = account.open();
+    Pane pane(store, SidebarItem::forProject("p1"));
+    QAbstractItemModelTester tester(&pane.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy resets(&pane.model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&pane.model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removes(&pane.model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moves(&pane.model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy changes(&pane.model, &QAbstractItemModel::dataChanged);
+
+    TaskDraft draft("new");
+    draft.projectId = "p1";
+    const std::string added = store.addTask(draft).id;
+    EXPECT_EQ(inserts.size(), 1);
+
+    TaskChanges rename;
+    rename.title = "renamed";
+    store.updateTask("loose", rename);
+    EXPECT_GE(changes.size(), 1);
+    EXPECT_EQ(pane.model.index(0).data(TaskListModel::TitleRole).toString(), "renamed");
+
+    store.moveTask(added, std::nullopt, "loose");
+    EXPECT_EQ(moves.size(), 1);
+
+    TaskChanges underHeading;
+    underHeading.headingId = std::optional<std::string>("h2");
+    store.updateTask("loose", underHeading);
+    store.setStatus(TaskStatus::completed, "bed");
+    EXPECT_GE(removes.size(), 1);
+    EXPECT_EQ(resets.size(), 0);
+
+    Pane fresh(store, SidebarItem::forProject("p1"));
+    EXPECT_EQ(rows(pane.model), rows(fresh.model));
+}
+
+TEST(TaskListModel, RandomEditsKeepTheRowsEqualToAFreshBuild) {
+    AccountFixture account;
+    for (int i = 0; i < 40; ++i)
+        account.task("r" + std::to_string(i)).when = i % 3 ? Bucket::anytime : Bucket::inbox;
+    QuilmStore& store = account.open();
+    Pane pane(store, SidebarItem::forList(ListKind::anytime));
+    QAbstractItemModelTester tester(&pane.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QRandomGenerator random(7);
+    for (int step = 0; step < 300; ++step) {
+        const std::string id = "r" + std::to_string(random.bounded(40));
+        switch (random.bounded(5)) {
+        case 0:
+            store.setStatus(random.bounded(2) ? TaskStatus::completed : TaskStatus::open, id);
+            break;
+        case 1: {
+            TaskChanges change;
+            change.position = random.bounded(100.0);
+            store.updateTask(id, change);
+            break;
+        }
+        case 2: {
+            TaskChanges change;
+            change.when = random.bounded(2) ? WhenInput::anytime() : WhenInput::inbox();
+            store.updateTask(id, change);
+            break;
+        }
+        case 3: {
+            TaskChanges change;
+            change.title = "title " + std::to_string(step);
+            store.updateTask(id, change);
+            break;
+        }
+        case 4:
+            random.bounded(2) ? store.trashTask(id) : store.restoreTask(id);
+            break;
+        }
+        Pane fresh(store, SidebarItem::forList(ListKind::anytime));
+        ASSERT_EQ(rows(pane.model), rows(fresh.model)) << "step " << step;
+        for (int row = 0; row < pane.model.rowCount(); ++row)
+            ASSERT_EQ(pane.model.index(row).data(TaskListModel::TitleRole),
+                      fresh.model.index(row).data(TaskListModel::TitleRole));
+    }
+}
+
+} // namespace
+} // namespace quilm::test
