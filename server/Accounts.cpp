@@ -115,8 +115,9 @@ std::optional<ApiError> passwordProblem(std::string_view password) {
     return std::nullopt;
 }
 
-std::string emailLimitKey(std::string_view key) {
-    return "email " + std::string(key);
+// One e-mail from one address: the owner's own address has its own count.
+std::string pairLimitKey(std::string_view key, std::string_view address) {
+    return "email " + std::string(key) + " from " + std::string(address);
 }
 std::string addressLimitKey(std::string_view address) {
     return "address " + std::string(address);
@@ -190,7 +191,9 @@ Day dayIn(std::string_view timezone, TimePoint now) {
 
 Accounts::Accounts(Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clock clock)
     : storage_(storage), hasher_(hasher), mailer_(mailer), clock_(clock),
-      failures_(maxFailures, failureWindow, clock) {}
+      failures_(maxFailures, failureWindow, clock), signUps_(maxSignUps, floodWindow, clock),
+      resetMailsByEmail_(maxResetMailsPerEmail, floodWindow, clock),
+      resetMailsByAddress_(maxResetMailsPerAddress, floodWindow, clock) {}
 
 ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBody,
                                         std::string_view address) {
@@ -204,18 +207,23 @@ ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
         return std::unexpected(*problem);
 
     const std::string key = emailKey(email);
-    const std::string byEmail = emailLimitKey(key);
+    const std::string byPair = pairLimitKey(key, address);
     const std::string byAddress = addressLimitKey(address);
-    if (failures_.blocked(byEmail) || failures_.blocked(byAddress))
+    if (failures_.blocked(byPair) || failures_.blocked(byAddress))
         return std::unexpected(tooManyAttempts());
 
     const bool mayCreate =
         mode == SignInMode::signup || (mode == SignInMode::enter && body->create);
     std::optional<StoredAccount> account = storage_.accountByEmailKey(key);
     if (!account) {
-        if (!mayCreate)
+        if (!mayCreate) {
+            // Probing for e-mails that have accounts counts like a wrong password.
+            failures_.recordFailure(byAddress);
             return std::unexpected(
                 ApiError{404, "no_account", "There is no account with that email yet."});
+        }
+        if (!signUps_.admit({byAddress}))
+            return std::unexpected(tooManyAttempts());
         const TimePoint now = clock_();
         StoredAccount fresh;
         fresh.id = makeID();
@@ -237,16 +245,19 @@ ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
         if (!account)
             return std::unexpected(ApiError::internal());
     }
-    if (mode == SignInMode::signup)
+    if (mode == SignInMode::signup) {
+        failures_.recordFailure(byAddress);
         return std::unexpected(ApiError{409, "email_taken",
                                         "There is already an account with that email. Sign in "
                                         "instead."});
-    if (!hasher_.verify(account->passwordHash, body->password)) {
-        failures_.recordFailure(byEmail);
-        failures_.recordFailure(byAddress);
-        return std::unexpected(invalidCredentials());
     }
-    failures_.clear(byEmail);
+    // Counted before the hash runs, so that parallel guesses cannot pass the limit.
+    if (!failures_.admit({byPair, byAddress}))
+        return std::unexpected(tooManyAttempts());
+    if (!hasher_.verify(account->passwordHash, body->password))
+        return std::unexpected(invalidCredentials());
+    failures_.clear(byPair);
+    failures_.forgive(byAddress);
     return startSession(*account, deviceName(body->device), clock_());
 }
 
@@ -258,31 +269,45 @@ ApiResult<std::string> Accounts::startSession(const StoredAccount& account, std:
     return signedInReply(account, text);
 }
 
-ApiResult<std::string> Accounts::forgotPassword(std::string_view rawBody) {
+ApiResult<std::string> Accounts::forgotPassword(std::string_view rawBody,
+                                                std::string_view address) {
     auto email = parseBody<std::string, readEmail>(rawBody);
     if (!email)
         return std::unexpected(email.error());
-    const std::string address = trimmed(*email);
+    const std::string to = trimmed(*email);
     // The answer is the same whether or not the account exists.
-    if (!plausibleEmail(address))
+    if (!plausibleEmail(to))
         return emptyObject;
-    std::optional<StoredAccount> account = storage_.accountByEmailKey(emailKey(address));
-    if (!account)
+    const std::string key = emailKey(to);
+    const std::string byAddress = addressLimitKey(address);
+    if (!resetMailsByAddress_.admit({byAddress}))
+        return std::unexpected(tooManyAttempts());
+    if (!resetMailsByEmail_.admit({key})) {
+        resetMailsByAddress_.forgive(byAddress);
+        return std::unexpected(tooManyAttempts());
+    }
+    std::optional<StoredAccount> account = storage_.accountByEmailKey(key);
+    // Without a mail folder a code could reach no one, so none is made.
+    if (!account || !mailer_.enabled())
         return emptyObject;
     const TimePoint now = clock_();
     const std::string code = newResetCode();
+    const bool sent =
+        mailer_.send({account->email, "Your Quilm password reset code",
+                      "Someone asked to reset the password of your Quilm account.\r\n"
+                      "\r\n"
+                      "Code: " +
+                          code +
+                          "\r\n"
+                          "\r\n"
+                          "The code works once, for 30 minutes. Saving a new password signs every "
+                          "device out.\r\n"
+                          "If you did not ask for it, you can ignore this e-mail.\r\n"});
+    if (!sent)
+        return std::unexpected(
+            ApiError{500, "internal_error", "The e-mail could not be sent. Try again later."});
     storage_.addResetCode(secretHash(code), account->id, unixMillis(now),
                           unixMillis(now + resetCodeLife));
-    mailer_.send({account->email, "Your Quilm password reset code",
-                  "Someone asked to reset the password of your Quilm account.\r\n"
-                  "\r\n"
-                  "Code: " +
-                      code +
-                      "\r\n"
-                      "\r\n"
-                      "The code works once, for 30 minutes. Saving a new password signs every "
-                      "device out.\r\n"
-                      "If you did not ask for it, you can ignore this e-mail.\r\n"});
     return emptyObject;
 }
 
@@ -296,11 +321,12 @@ ApiResult<std::string> Accounts::resetPassword(std::string_view rawBody, std::st
     if (auto problem = passwordProblem(body->password))
         return std::unexpected(*problem);
     const std::string codeHash = secretHash(normalizeResetCode(body->code));
+    if (!failures_.admit({byAddress}))
+        return std::unexpected(tooManyAttempts());
     const TimePoint now = clock_();
-    if (!storage_.resetCodeAccount(codeHash, unixMillis(now))) {
-        failures_.recordFailure(byAddress);
+    if (!storage_.resetCodeAccount(codeHash, unixMillis(now)))
         return std::unexpected(invalidCode());
-    }
+    failures_.forgive(byAddress);
     const std::string passwordHash = hasher_.hash(body->password);
     if (passwordHash.empty())
         return std::unexpected(ApiError::internal());

@@ -35,8 +35,15 @@ class Accounts {
 public:
     static constexpr auto sessionTokenLife = std::chrono::days(60);
     static constexpr auto resetCodeLife = std::chrono::minutes(30);
+    // Wrong passwords, unknown e-mails and wrong reset codes, per client address and per
+    // e-mail from one address: a guesser elsewhere never locks the owner out.
     static constexpr std::size_t maxFailures = 10;
     static constexpr auto failureWindow = std::chrono::minutes(15);
+    // New accounts per client address; reset e-mails per e-mail and per client address.
+    static constexpr std::size_t maxSignUps = 20;
+    static constexpr std::size_t maxResetMailsPerEmail = 5;
+    static constexpr std::size_t maxResetMailsPerAddress = 20;
+    static constexpr auto floodWindow = std::chrono::hours(1);
     // lastUsedAt is written at most this often, so that reads stay reads.
     static constexpr auto lastUsedStep = std::chrono::seconds(60);
 
@@ -44,7 +51,7 @@ public:
 
     // The replies are JSON texts; `address` is the client's address for the rate limits.
     ApiResult<std::string> signIn(SignInMode mode, std::string_view body, std::string_view address);
-    ApiResult<std::string> forgotPassword(std::string_view body);
+    ApiResult<std::string> forgotPassword(std::string_view body, std::string_view address);
     ApiResult<std::string> resetPassword(std::string_view body, std::string_view address);
 
     // Checks an "Authorization: Bearer <token>" header.
@@ -71,6 +78,9 @@ private:
     Mailer& mailer_;
     Clock clock_;
     RateLimiter failures_;
+    RateLimiter signUps_;
+    RateLimiter resetMailsByEmail_;
+    RateLimiter resetMailsByAddress_;
 };
 
 // Time-zone identifiers the server knows (IANA names such as "Europe/Berlin", and "UTC").

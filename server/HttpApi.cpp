@@ -3,10 +3,11 @@
 #include "Model/Enums.h"
 #include "Model/JSON.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
+#include <memory>
 
 namespace quilm::server {
 
@@ -38,6 +39,23 @@ void reply(Response& res, const ApiResult<std::string>& result) {
     res.set_content(*result, jsonType);
 }
 
+// Sends the reply, then drops the connection: after a body left unread, whatever follows on it
+// cannot be told apart from a new request. cpp-httplib closes a connection only when a reply
+// fails, so the reply's one provider call writes all of it and then reports failure.
+void closeAfter(Response& res) {
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_header("Connection", "close");
+    res.set_content_provider(
+        body->size(), type,
+        [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            sink.write(body->data() + offset, length);
+            return false;
+        });
+}
+
 // The errors cpp-httplib answers by itself, before any route runs.
 ApiError libraryError(int status) {
     switch (status) {
@@ -62,14 +80,45 @@ std::optional<std::int64_t> parseRevision(std::string_view text) {
     return value;
 }
 
-// A path as it goes into the log: one line, at most 200 bytes, whatever the client sent.
-std::string loggedPath(const std::string& path) {
-    std::string clean = path.substr(0, 200);
-    for (char& c : clean) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            c = '?';
+// "METHOD path" as it goes into the log: one line, whatever the client sent.
+std::string loggedRequest(const Request& req) {
+    return loggable(req.method, 20) + " " + loggable(req.path);
+}
+
+// A Content-Length of digits only, given once (or repeated with the same value).
+bool plainLength(const Request& req) {
+    const std::size_t count = req.get_header_value_count("Content-Length");
+    if (count == 0)
+        return true;
+    const std::string first = req.get_header_value("Content-Length");
+    if (first.empty() || first.size() > 19 ||
+        !std::all_of(first.begin(), first.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (req.get_header_value("Content-Length", i) != first)
+            return false;
     }
-    return path.size() > clean.size() ? clean + "..." : clean;
+    return true;
+}
+
+// Why the request's framing or headers cannot be trusted, or nothing. A body whose length is
+// ambiguous could smuggle a second request past a proxy.
+std::optional<ApiError> framingProblem(const Request& req) {
+    for (const auto& [name, value] : req.headers) {
+        if (value.find('\0') != std::string::npos || name.find('\0') != std::string::npos)
+            return ApiError::invalidRequest("A header holds a NUL character.");
+    }
+    if (!plainLength(req))
+        return ApiError::invalidRequest("Content-Length must be one whole number.");
+    const std::size_t codings = req.get_header_value_count("Transfer-Encoding");
+    if (codings > 1 || (codings == 1 && req.get_header_value("Transfer-Encoding") != "chunked"))
+        return ApiError::invalidRequest("The only transfer coding understood is chunked.");
+    if (codings == 1 && req.has_header("Content-Length"))
+        return ApiError::invalidRequest("Content-Length and Transfer-Encoding exclude each other.");
+    // The app never compresses; inflating a body is how a small request grows without limit.
+    if (req.has_header("Content-Encoding"))
+        return ApiError{415, "unsupported_media_type", "Send the body without Content-Encoding."};
+    return std::nullopt;
 }
 
 // The moment the current request started, per worker thread.
@@ -96,29 +145,24 @@ bool announcesBody(const Request& req) {
 
 } // namespace
 
-LogSink stderrLog() {
-    return [](std::string_view line) {
-        static std::mutex mutex;
-        std::lock_guard lock(mutex);
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fputc('\n', stderr);
-        std::fflush(stderr);
-    };
-}
-
 HttpApi::HttpApi(Accounts& accounts, Records& records, LogSink log)
     : accounts_(accounts), records_(records), log_(std::move(log)) {}
 
 void HttpApi::install(httplib::Server& server) {
     server.set_payload_max_length(maxBodyBytes);
-    server.set_pre_routing_handler([](const Request&, Response&) {
+    server.set_pre_routing_handler([](const Request& req, Response& res) {
         requestStart = std::chrono::steady_clock::now();
+        if (std::optional<ApiError> problem = framingProblem(req)) {
+            writeError(res, *problem);
+            closeAfter(res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server.set_error_handler(
         httplib::Server::HandlerWithResponse([](const Request&, Response& res) {
             // Our own failures carry their body already.
-            if (!res.body.empty())
+            if (!res.body.empty() || res.content_provider_)
                 return httplib::Server::HandlerResponse::Unhandled;
             writeError(res, libraryError(res.status));
             return httplib::Server::HandlerResponse::Handled;
@@ -132,7 +176,7 @@ void HttpApi::install(httplib::Server& server) {
             what = e.what();
         } catch (...) {
         }
-        log_("error in " + req.method + " " + loggedPath(req.path) + ": " + what);
+        log_("error in " + loggedRequest(req) + ": " + what);
         writeError(res, ApiError::internal());
     });
     server.set_logger([this](const Request& req, const Response& res) {
@@ -145,8 +189,8 @@ void HttpApi::install(httplib::Server& server) {
             took = text;
             requestStart.reset();
         }
-        log_(isoStamp(std::chrono::system_clock::now()) + " " + req.method + " " +
-             loggedPath(req.path) + " " + std::to_string(res.status) + " " + took);
+        log_(isoStamp(std::chrono::system_clock::now()) + " " + loggedRequest(req) + " " +
+             std::to_string(res.status) + " " + took);
     });
     installAccountRoutes(server);
     installDataRoutes(server);
@@ -158,13 +202,20 @@ void HttpApi::route(httplib::Server& server, const char* method, const std::stri
                                        const httplib::ContentReader* reader) {
         std::string body;
         if (reader != nullptr && announcesBody(req)) {
-            const bool read = (*reader)([&body](const char* data, std::size_t length) {
-                body.append(data, length);
-                return true;
+            // Counted here as it arrives, whatever the framing: chunks have no length up front.
+            bool tooLarge = false;
+            const bool read = (*reader)([&body, &tooLarge](const char* data, std::size_t length) {
+                tooLarge = body.size() + length > maxBodyBytes;
+                if (!tooLarge)
+                    body.append(data, length);
+                return !tooLarge;
             });
             if (!read) {
-                // The library has set 413 for a body over the limit.
-                writeError(res, libraryError(res.status >= 400 ? res.status : 400));
+                // The library sets 413 itself for a Content-Length over the limit.
+                writeError(res, libraryError(tooLarge            ? 413
+                                             : res.status >= 400 ? res.status
+                                                                 : 400));
+                closeAfter(res);
                 return;
             }
         }
@@ -207,8 +258,8 @@ void HttpApi::installAccountRoutes(httplib::Server& server) {
     route(server, "POST", "/v1/signup", Access::open, signIn(SignInMode::signup));
     route(server, "POST", "/v1/login", Access::open, signIn(SignInMode::login));
     route(server, "POST", "/v1/password/forgot", Access::open,
-          [this](const Request&, const std::string& body, const Caller*) {
-              return accounts_.forgotPassword(body);
+          [this](const Request& req, const std::string& body, const Caller*) {
+              return accounts_.forgotPassword(body, req.remote_addr);
           });
     route(server, "POST", "/v1/password/reset", Access::open,
           [this](const Request& req, const std::string& body, const Caller*) {

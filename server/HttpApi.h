@@ -7,17 +7,14 @@
 #include "Accounts.h"
 #include "Records.h"
 
+#include "Log.h"
+
 #include <httplib.h>
 
 #include <functional>
 #include <string_view>
 
 namespace quilm::server {
-
-using LogSink = std::function<void(std::string_view line)>;
-
-// Writes lines to stderr, one whole line at a time.
-LogSink stderrLog();
 
 class HttpApi {
 public:

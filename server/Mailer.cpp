@@ -1,9 +1,13 @@
 #include "Mailer.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quilm::server {
 
@@ -33,8 +37,8 @@ std::string rfc2822Date(TimePoint when) {
 
 } // namespace
 
-Mailer::Mailer(std::optional<std::filesystem::path> folder, Clock clock)
-    : folder_(std::move(folder)), clock_(std::move(clock)) {}
+Mailer::Mailer(std::optional<std::filesystem::path> folder, Clock clock, LogSink log)
+    : folder_(std::move(folder)), clock_(std::move(clock)), log_(std::move(log)) {}
 
 bool Mailer::send(const Mail& mail) {
     if (!folder_)
@@ -46,33 +50,49 @@ bool Mailer::send(const Mail& mail) {
     const std::filesystem::path target = *folder_ / name;
     const std::filesystem::path temporary = *folder_ / ("." + name + ".part");
 
+    const std::string text = "From: Quilm <no-reply@quilm.invalid>\r\n"
+                             "To: " +
+                             headerValue(mail.to) +
+                             "\r\n"
+                             "Subject: " +
+                             headerValue(mail.subject) +
+                             "\r\n"
+                             "Date: " +
+                             rfc2822Date(now) +
+                             "\r\n"
+                             "MIME-Version: 1.0\r\n"
+                             "Content-Type: text/plain; charset=utf-8\r\n"
+                             "\r\n" +
+                             mail.body;
     std::error_code error;
     std::filesystem::create_directories(*folder_, error);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << "From: Quilm <no-reply@quilm.invalid>\r\n"
-            << "To: " << headerValue(mail.to) << "\r\n"
-            << "Subject: " << headerValue(mail.subject) << "\r\n"
-            << "Date: " << rfc2822Date(now) << "\r\n"
-            << "MIME-Version: 1.0\r\n"
-            << "Content-Type: text/plain; charset=utf-8\r\n"
-            << "\r\n"
-            << mail.body;
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temporary, error);
-            return false;
-        }
-    }
-    std::filesystem::permissions(
-        temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
+    const auto failed = [&](const char* step, int number) {
+        if (log_)
+            log_("quilm-server: could not send an e-mail: " + std::string(step) + " " +
+                 loggable(temporary.string(), 1000) + ": " + std::strerror(number));
         std::filesystem::remove(temporary, error);
         return false;
+    };
+    // 0600 from the start: the message holds a reset code.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failed("cannot create", errno);
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int number = n < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failed("cannot write", number);
+        }
+        written += static_cast<std::size_t>(n);
     }
+    if (::close(fd) != 0)
+        return failed("cannot write", errno);
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return failed("cannot rename", errno);
     return true;
 }
 

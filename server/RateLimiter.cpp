@@ -28,16 +28,47 @@ bool RateLimiter::blocked(std::string_view key) {
     return it->second.size() >= maxFailures_;
 }
 
+void RateLimiter::record(std::deque<TimePoint>& events, TimePoint now) const {
+    dropOld(events, now);
+    events.push_back(now);
+    // Only the newest maxFailures matter for the decision.
+    while (events.size() > maxFailures_)
+        events.pop_front();
+}
+
 void RateLimiter::recordFailure(std::string_view key) {
     std::lock_guard lock(mutex_);
     const TimePoint now = clock_();
     pruneIfLarge(now);
-    std::deque<TimePoint>& failures = failures_[std::string(key)];
-    dropOld(failures, now);
-    failures.push_back(now);
-    // Only the newest maxFailures matter for the decision.
-    while (failures.size() > maxFailures_)
-        failures.pop_front();
+    record(failures_[std::string(key)], now);
+}
+
+bool RateLimiter::admit(std::initializer_list<std::string_view> keys) {
+    std::lock_guard lock(mutex_);
+    const TimePoint now = clock_();
+    pruneIfLarge(now);
+    for (std::string_view key : keys) {
+        auto it = failures_.find(std::string(key));
+        if (it == failures_.end())
+            continue;
+        dropOld(it->second, now);
+        if (it->second.size() >= maxFailures_)
+            return false;
+    }
+    for (std::string_view key : keys)
+        record(failures_[std::string(key)], now);
+    return true;
+}
+
+void RateLimiter::forgive(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    auto it = failures_.find(std::string(key));
+    if (it == failures_.end())
+        return;
+    if (!it->second.empty())
+        it->second.pop_back();
+    if (it->second.empty())
+        failures_.erase(it);
 }
 
 void RateLimiter::clear(std::string_view key) {

@@ -62,7 +62,7 @@ std::optional<WhenValue> whenOf(const JsonIn& in) {
     const std::string text = child->str();
     if (std::optional<Bucket> bucket = enumFrom<Bucket>(text))
         return WhenValue{*bucket, std::nullopt};
-    if (looksLikeDay(text))
+    if (isCalendarDay(text))
         return WhenValue{Bucket::anytime, Day(text)};
     child->fail("unknown value \"" + text + "\": expected inbox, anytime, someday or a day");
 }
@@ -74,7 +74,7 @@ std::optional<std::optional<Day>> deadlineOf(const JsonIn& in) {
     if (child->isNull())
         return std::optional<Day>();
     const std::string text = child->str();
-    if (!looksLikeDay(text))
+    if (!isCalendarDay(text))
         child->fail("\"" + text + "\" is not a day such as 2026-03-05");
     return std::optional<Day>(Day(text));
 }

@@ -1,6 +1,10 @@
 #include "RequestBody.h"
 
+#include <QDate>
+
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 
 namespace quilm::server {
 
@@ -13,7 +17,7 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
-bool looksLikeDay(std::string_view text) {
+bool isCalendarDay(std::string_view text) {
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos || dash < 4 || text.size() != dash + 6 ||
         text[dash + 3] != '-')
@@ -22,7 +26,21 @@ bool looksLikeDay(std::string_view text) {
         if (i != dash && i != dash + 3 && std::isdigit(static_cast<unsigned char>(text[i])) == 0)
             return false;
     }
-    return true;
+    const auto number = [&](std::size_t from, std::size_t to) {
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data() + from, text.data() + to, value);
+        return error == std::errc() && end == text.data() + to ? value : 0;
+    };
+    // A year that overflows reads as 0, which no calendar has.
+    return QDate::isValid(number(0, dash), number(dash + 1, dash + 3),
+                          number(dash + 4, text.size()));
+}
+
+bool isRecordId(std::string_view id) {
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '-' || c == '_';
+    });
 }
 
 std::string shortened(std::string message) {
@@ -47,6 +65,9 @@ void checkId(const JsonIn& at, std::string_view id) {
         at.fail("must not be empty");
     if (id.size() > limits::idBytes)
         at.fail("longer than " + std::to_string(limits::idBytes) + " bytes");
+    // Anything else could never be named in a path again, so the record could not be changed.
+    if (!isRecordId(id))
+        at.fail("use only letters, digits, \"-\" and \"_\"");
 }
 
 namespace {

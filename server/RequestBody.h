@@ -31,8 +31,12 @@ constexpr std::size_t timezone = 100;
 // Unicode code points in UTF-8 text (the parser has checked the encoding).
 std::size_t characterCount(std::string_view text);
 
-// The program's day form: a year of four or more digits, a two-digit month and day.
-bool looksLikeDay(std::string_view text);
+// The program's day form, a year of four or more digits, a two-digit month and day, naming a
+// day that the calendar has (no "2026-02-30", no year 0).
+bool isCalendarDay(std::string_view text);
+
+// Record ids: ASCII letters, digits, "-" and "_" (makeID() uses a subset).
+bool isRecordId(std::string_view id);
 
 // The member under `key`: nothing when missing; a null fails, since the field cannot be cleared.
 template <class T> std::optional<T> changeOf(const JsonIn& in, std::string_view key) {
@@ -57,7 +61,7 @@ std::optional<std::optional<T>> clearableOf(const JsonIn& in, std::string_view k
 
 // Text members with a length limit in characters.
 std::optional<std::string> textOf(const JsonIn& in, std::string_view key, std::size_t maxChars);
-// An identifier: not empty, at most limits::idBytes bytes.
+// An identifier: not empty, at most limits::idBytes bytes, isRecordId().
 std::optional<std::string> idOf(const JsonIn& in, std::string_view key);
 std::optional<std::optional<std::string>> clearableIdOf(const JsonIn& in, std::string_view key);
 // Checks text already read from `at` (which names the key in the error).

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <memory>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -50,7 +51,7 @@ int run(const Config& config) {
     initCrypto();
     SqliteStorage storage(config.dataDir / "quilm.sqlite3");
     PasswordHasher hasher(config.pwhashOps, config.pwhashMem);
-    Mailer mailer(config.mailDir, systemClock());
+    Mailer mailer(config.mailDir, systemClock(), stderrLog());
     if (config.mailDir) {
         std::filesystem::create_directories(*config.mailDir, error);
         std::cerr << "quilm-server: e-mails go to " << config.mailDir->string() << "\n";
@@ -113,6 +114,9 @@ int run(const Config& config) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Every file the server makes (database, its journal files, e-mails) holds secrets or their
+    // hashes: the owner's alone, whatever folder they land in.
+    umask(077);
     std::signal(SIGPIPE, SIG_IGN);
     sigset_t set;
     sigemptyset(&set);

@@ -3,11 +3,6 @@
 
 #include "DataFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 
 namespace quilm::test {
@@ -232,6 +227,20 @@ TEST_F(RecordsTest, BadBodiesAreRefusedNamingTheField) {
         {"POST", "/v1/tasks", R"({"id":"x","status":"done"})", "status"},
         {"POST", "/v1/tasks", R"({"id":"x","when":"tomorrow"})", "when"},
         {"POST", "/v1/tasks", R"({"id":"x","deadline":"soon"})", "deadline"},
+        // Ids that no path could name again, and days no calendar has.
+        {"POST", "/v1/tasks", R"({"id":"a/b"})", "id"},
+        {"POST", "/v1/tasks", R"({"id":"a b"})", "id"},
+        {"POST", "/v1/tasks", R"({"id":"..."})", "id"},
+        {"POST", "/v1/tasks", R"({"id":"caf\u00e9"})", "id"},
+        {"POST", "/v1/tasks", R"({"id":"x","projectId":"p?q"})", "projectId"},
+        {"POST", "/v1/tasks", R"({"id":"x","checklist":[{"id":"c%2F","title":"t","done":false}]})",
+         "checklist[0].id"},
+        {"POST", "/v1/areas", R"({"id":"a#1","title":"A"})", "id"},
+        {"POST", "/v1/tasks", R"({"id":"x","deadline":"2026-02-30"})", "deadline"},
+        {"POST", "/v1/tasks", R"({"id":"x","deadline":"2025-02-29"})", "deadline"},
+        {"POST", "/v1/tasks", R"({"id":"x","when":"0000-00-00"})", "when"},
+        {"POST", "/v1/tasks", R"({"id":"x","when":"2026-13-01"})", "when"},
+        {"POST", "/v1/projects", R"({"id":"p","deadline":"99999999999-01-01"})", "deadline"},
         {"POST", "/v1/tasks", R"({"id":"x","tags":["a",3]})", "tags[1]"},
         {"POST", "/v1/tasks", R"({"id":"x","checklist":[{"id":"c","title":"t"}]})",
          "checklist[0].done"},
@@ -253,6 +262,18 @@ TEST_F(RecordsTest, BadBodiesAreRefusedNamingTheField) {
         ASSERT_NE(message, nullptr);
         EXPECT_NE(message->asString().find(test.field), std::string::npos) << message->asString();
     }
+    // The widest ids and real days that other clients may send are kept.
+    for (const char* id : {"Az09-_", "lY3kQ8mZ2pR7"})
+        EXPECT_EQ(api->post("/v1/tasks", std::string(R"({"id":")") + id + R"("})").status, 200)
+            << id;
+    EXPECT_EQ(
+        api->post("/v1/tasks", R"({"id":"leap","deadline":"2024-02-29","when":"12025-12-31"})")
+            .status,
+        200);
+    api->del("/v1/tasks/Az09-_");
+    api->del("/v1/tasks/lY3kQ8mZ2pR7");
+    api->del("/v1/tasks/leap");
+    api->post("/v1/trash/empty", "");
     // A quoted value never makes a long message.
     Reply echoed = api->post("/v1/tasks", R"({"id":"x","when":")" + longTitle + "\"}");
     EXPECT_EQ(echoed.status, 400);
@@ -293,26 +314,8 @@ TEST_F(RecordsTest, BodiesOverOneMebibyteAreRefused) {
 // Sends raw request text on a connection that stays open, as Qt's does, and gives the reply's
 // status line; empty when no reply came within three seconds.
 std::string rawStatusLine(int port, const std::string& request) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    timeval wait{3, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string reply;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        while (reply.find("\r\n") == std::string::npos) {
-            const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                break;
-            reply.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    close(fd);
-    return reply.substr(0, reply.find("\r\n"));
+    RawConnection connection(port);
+    return connection.send(request) ? connection.statusLine() : std::string();
 }
 
 TEST_F(RecordsTest, BodylessWritesWithoutContentLengthAreAnsweredAtOnce) {

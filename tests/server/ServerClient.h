@@ -9,6 +9,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +29,10 @@ struct Reply {
 
 class ServerClient {
 public:
-    explicit ServerClient(const std::string& baseUrl, std::string token = {});
+    // `from`: the loopback address to connect from (127.0.0.2 and so on), to act as another
+    // client address.
+    explicit ServerClient(const std::string& baseUrl, std::string token = {},
+                          const std::string& from = {});
 
     Reply call(const std::string& method, const std::string& path,
                const std::optional<std::string>& body = std::nullopt);
@@ -49,6 +54,28 @@ public:
 private:
     httplib::Client client_;
     std::string token_;
+};
+
+// A bare TCP connection to a loopback server, for requests that no HTTP client would send.
+class RawConnection {
+public:
+    explicit RawConnection(int port, const std::string& from = "127.0.0.1");
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    // False once the server has closed the connection or reset it.
+    bool send(std::string_view data);
+    // Whether a byte can be read (or the server closed) within `wait`.
+    bool readable(std::chrono::milliseconds wait);
+    // What the server sends until it closes, or until `wait` passes without a byte.
+    std::string receive(std::chrono::milliseconds wait = std::chrono::seconds(3));
+    // The status line of the reply ("HTTP/1.1 400 Bad Request"); empty when none came.
+    std::string statusLine(std::chrono::milliseconds wait = std::chrono::seconds(3));
+
+private:
+    int fd_ = -1;
 };
 
 // The compact JSON text of a value.

@@ -116,8 +116,8 @@ TEST_F(TimeRulesTest, LastUsedAtFollowsUseToTheMinute) {
 TEST_F(TimeRulesTest, AResetCodeWorksForThirtyMinutes) {
     signUp("early@example.com");
     signUp("late@example.com");
-    ASSERT_TRUE(accounts.forgotPassword(R"({"email":"early@example.com"})"));
-    ASSERT_TRUE(accounts.forgotPassword(R"({"email":"late@example.com"})"));
+    ASSERT_TRUE(accounts.forgotPassword(R"({"email":"early@example.com"})", "127.0.0.1"));
+    ASSERT_TRUE(accounts.forgotPassword(R"({"email":"late@example.com"})", "127.0.0.1"));
     const std::string early = *quilm::test::latestResetCodeIn(folder / "mail", "early@example.com");
     const std::string late = *quilm::test::latestResetCodeIn(folder / "mail", "late@example.com");
 
@@ -151,6 +151,49 @@ TEST_F(TimeRulesTest, TheRateLimitLiftsWhenTheWindowHasPassed) {
     EXPECT_TRUE(limiter.blocked("k"));
     limiter.clear("k");
     EXPECT_FALSE(limiter.blocked("k"));
+}
+
+TEST_F(TimeRulesTest, FloodsOfSignUpsResetMailsAndProbesAreCutOffForAnHour) {
+    const auto status = [](const ApiResult<std::string>& reply) {
+        return reply ? 200 : reply.error().status;
+    };
+    const auto enter = [&](const std::string& email, bool create, const std::string& from) {
+        return status(accounts.signIn(SignInMode::enter,
+                                      R"({"email":")" + email +
+                                          R"(","password":"correct horse","create":)" +
+                                          (create ? "true" : "false") + "}",
+                                      from));
+    };
+    const auto forgot = [&](const std::string& email, const std::string& from) {
+        return status(accounts.forgotPassword(R"({"email":")" + email + R"("})", from));
+    };
+    // Sign-ups per address.
+    for (std::size_t i = 0; i < Accounts::maxSignUps; ++i)
+        ASSERT_EQ(enter("new" + std::to_string(i) + "@example.com", true, "10.0.0.1"), 200);
+    EXPECT_EQ(enter("one.more@example.com", true, "10.0.0.1"), 429);
+    EXPECT_EQ(enter("one.more@example.com", true, "10.0.0.2"), 200);
+    EXPECT_EQ(enter("new0@example.com", false, "10.0.0.1"), 200) << "signing in is not a sign-up";
+
+    // Reset e-mails per e-mail, whatever the address, and per address, whatever the e-mail.
+    for (std::size_t i = 0; i < Accounts::maxResetMailsPerEmail; ++i)
+        ASSERT_EQ(forgot("new1@example.com", "10.1.0." + std::to_string(i)), 200);
+    EXPECT_EQ(forgot("new1@example.com", "10.1.1.1"), 429);
+    EXPECT_EQ(quilm::test::mailsIn(folder / "mail").size(), Accounts::maxResetMailsPerEmail);
+    for (std::size_t i = 0; i < Accounts::maxResetMailsPerAddress; ++i)
+        ASSERT_EQ(forgot("anyone" + std::to_string(i) + "@example.com", "10.2.0.1"), 200);
+    EXPECT_EQ(forgot("new2@example.com", "10.2.0.1"), 429);
+    EXPECT_EQ(forgot("new2@example.com", "10.2.0.2"), 200);
+
+    // Asking after e-mails that have no account counts against the address.
+    for (std::size_t i = 0; i < Accounts::maxFailures; ++i)
+        ASSERT_EQ(enter("ghost" + std::to_string(i) + "@example.com", false, "10.3.0.1"), 404);
+    EXPECT_EQ(enter("ghost@example.com", false, "10.3.0.1"), 429);
+    EXPECT_EQ(enter("new3@example.com", false, "10.3.0.1"), 429);
+
+    now += Accounts::floodWindow;
+    EXPECT_EQ(enter("later@example.com", true, "10.0.0.1"), 200);
+    EXPECT_EQ(forgot("new1@example.com", "10.1.1.1"), 200);
+    EXPECT_EQ(enter("new3@example.com", false, "10.3.0.1"), 200);
 }
 
 TEST_F(TimeRulesTest, OldPurgesAreForgottenAndPullsFromBeforeThemBecomeFull) {
