@@ -1,5 +1,7 @@
 #include "viewmodels/ListTint.h"
 
+#include "viewmodels/TextConversion.h"
+
 #include <array>
 #include <optional>
 
@@ -32,8 +34,7 @@ template <class Field> QString lookText(const QString& kind, Field field) {
     const std::optional<ListKind> list = enumFrom<ListKind>(kind.toStdString());
     if (!list)
         return {};
-    const std::string_view text = look(*list).*field;
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return toQString(look(*list).*field);
 }
 
 } // namespace
@@ -53,8 +54,7 @@ std::string_view symbol(ListKind list) {
 QStringList Lists::kinds() {
     QStringList texts;
     for (ListKind list : allCases<ListKind>) {
-        const std::string_view text = toString(list);
-        texts << QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+        texts << toQString(toString(list));
     }
     return texts;
 }

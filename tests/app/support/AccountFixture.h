@@ -5,10 +5,13 @@
 
 #include "ManualClock.h"
 
+#include "API/HTTPTransport.h"
+
 #include "Model/SnapshotStorage.h"
 #include "Store/QuilmStore.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace quilm::test {
@@ -19,38 +22,40 @@ public:
     ManualClock clock;
     QTimeZone zone = QTimeZone::utc();
     Snapshot seed;
+    // Without one the store cannot reach any server.
+    std::shared_ptr<HTTPTransport> transport;
     std::unique_ptr<QuilmStore> store;
 
-    // Opens the store on what was seeded; never syncs.
+    // Opens the store on what was seeded, without auto-sync.
     QuilmStore& open() {
-        store = std::make_unique<QuilmStore>(
-            APIClient(QUrl("http://127.0.0.1:9"), std::nullopt, nullptr),
-            MemorySnapshotStorage::make(seed), zone, false, clock.clock());
+        store = std::make_unique<QuilmStore>(APIClient(QUrl("http://quilm.test"), "tok", transport),
+                                             MemorySnapshotStorage::make(seed), zone, false,
+                                             clock.clock());
         return *store;
     }
 
     // Seeding: each reference holds until the next record of its kind is added.
-    QuilmTask& task(std::string id, std::string title = {}) {
+    QuilmTask& task(std::string id, std::optional<std::string> title = std::nullopt) {
         QuilmTask& task = seed.tasks.emplace_back();
         task.id = std::move(id);
-        task.title = title.empty() ? "Task " + task.id : std::move(title);
+        task.title = title ? *title : "Task " + task.id;
         task.position = static_cast<double>(seed.tasks.size());
         task.createdAt = task.updatedAt = "2025-01-01T00:00:00.000Z";
         return task;
     }
-    Project& project(std::string id, std::string title = {}) {
+    Project& project(std::string id, std::optional<std::string> title = std::nullopt) {
         Project& project = seed.projects.emplace_back();
         project.id = std::move(id);
-        project.title = title.empty() ? "Project " + project.id : std::move(title);
+        project.title = title ? *title : "Project " + project.id;
         project.when = Bucket::anytime;
         project.position = static_cast<double>(seed.projects.size());
         project.createdAt = project.updatedAt = "2025-01-01T00:00:00.000Z";
         return project;
     }
-    Area& area(std::string id, std::string title = {}) {
+    Area& area(std::string id, std::optional<std::string> title = std::nullopt) {
         Area& area = seed.areas.emplace_back();
         area.id = std::move(id);
-        area.title = title.empty() ? "Area " + area.id : std::move(title);
+        area.title = title ? *title : "Area " + area.id;
         area.position = static_cast<double>(seed.areas.size());
         area.createdAt = area.updatedAt = "2025-01-01T00:00:00.000Z";
         return area;

@@ -1,0 +1,320 @@
+#include "viewmodels/SidebarModel.h"
+
+#include "viewmodels/ListTint.h"
+#include "viewmodels/StoreDrop.h"
+#include "viewmodels/TextConversion.h"
+
+#include <QVariantMap>
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+namespace quilm {
+
+namespace {
+
+SidebarRow projectRow(const Project& project, const QString& section) {
+    // An untitled project still needs something to click.
+    const QString title =
+        project.title.empty() ? QStringLiteral("New Project") : toQString(project.title);
+    return {SidebarItem::forProject(project.id),
+            title,
+            QStringLiteral("circle.dashed"),
+            {},
+            0,
+            section};
+}
+
+std::optional<TaskStatus> finishedStatus(const QString& status) {
+    const std::optional<TaskStatus> value = enumFrom<TaskStatus>(status.toStdString());
+    if (value == TaskStatus::open)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+SidebarModel::SidebarModel(QObject* parent) : QAbstractListModel(parent) {
+    rebuild(Counts | Tags | Structure);
+}
+
+void SidebarModel::setStore(QuilmStore* store) {
+    if (store == store_)
+        return;
+    store_ = store;
+    tasksWatch_.watch(store, StoreWatch::Tasks, this, [this] { markStale(Counts | Tags); });
+    todayWatch_.watch(store, StoreWatch::Today, this, [this] { markStale(Counts); });
+    structureWatch_.watch(store, StoreWatch::Projects | StoreWatch::Areas, this,
+                          [this] { markStale(Structure); });
+    emit storeChanged();
+    stale_ = 0;
+    rebuild(Counts | Tags | Structure);
+}
+
+void SidebarModel::setState(SceneState* state) {
+    if (state == state_)
+        return;
+    QObject::disconnect(selectionConnection_);
+    state_ = state;
+    if (state)
+        selectionConnection_ =
+            connect(state, &SceneState::selectionChanged, this, &SidebarModel::updateSelectedRow);
+    emit stateChanged();
+    updateSelectedRow();
+}
+
+int SidebarModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant SidebarModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const SidebarRow& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case ItemRole:
+        return QVariant::fromValue(row.item);
+    case KindRole:
+        return row.item.kindText();
+    case RecordIdRole:
+        return row.item.idText();
+    case Qt::DisplayRole:
+    case TitleRole:
+        return row.title;
+    case SymbolRole:
+        return row.symbol;
+    case TintRole:
+        return row.tint;
+    case BadgeRole:
+        return row.badge;
+    case SectionRole:
+        return row.section;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> SidebarModel::roleNames() const {
+    return {{ItemRole, "item"},   {KindRole, "kind"},      {RecordIdRole, "recordId"},
+            {TitleRole, "title"}, {SymbolRole, "symbol"},  {TintRole, "tint"},
+            {BadgeRole, "badge"}, {SectionRole, "section"}};
+}
+
+QString SidebarModel::sectionTitle(const QString& section) const {
+    if (section == u"projects")
+        return QStringLiteral("Projects");
+    if (section == u"tags")
+        return QStringLiteral("Tags");
+    return {};
+}
+
+void SidebarModel::markStale(int pieces) {
+    stale_ |= pieces;
+    if (refreshQueued_)
+        return;
+    refreshQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshQueued_ = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void SidebarModel::refresh() {
+    if (stale_ != 0)
+        rebuild(std::exchange(stale_, 0));
+}
+
+void SidebarModel::rebuild(int pieces) {
+    QuilmStore* store = store_;
+    if (pieces & Counts) {
+        inboxCount_ = store ? static_cast<int>(store->count(ListKind::inbox)) : 0;
+        todayCount_ = store ? static_cast<int>(store->count(ListKind::today)) : 0;
+    }
+    if (pieces & Tags) {
+        tagRows_.clear();
+        if (store) {
+            for (const std::string& tag : store->allTags())
+                tagRows_.push_back({SidebarItem::forTag(tag),
+                                    toQString(tag),
+                                    QStringLiteral("tag"),
+                                    {},
+                                    0,
+                                    QStringLiteral("tags")});
+        }
+    }
+    if (pieces & Structure) {
+        structureRows_.clear();
+        QVariantList choices;
+        if (store) {
+            // One pass over the projects, grouped by area in their order.
+            std::map<std::string, std::vector<const Project*>, std::less<>> byArea;
+            const std::vector<Project> projects = store->activeProjects();
+            for (const Project& project : projects) {
+                if (!project.areaId)
+                    structureRows_.push_back(projectRow(project, QStringLiteral("projects")));
+                else
+                    byArea[*project.areaId].push_back(&project);
+            }
+            for (const Area& area : store->activeAreas()) {
+                const QString section = QStringLiteral("area:") + toQString(area.id);
+                structureRows_.push_back({SidebarItem::forArea(area.id),
+                                          toQString(area.title),
+                                          QStringLiteral("square.grid.2x2"),
+                                          {},
+                                          0,
+                                          section});
+                if (auto found = byArea.find(area.id); found != byArea.end()) {
+                    for (const Project* project : found->second)
+                        structureRows_.push_back(projectRow(*project, section));
+                }
+                choices.append(QVariantMap{{QStringLiteral("id"), toQString(area.id)},
+                                           {QStringLiteral("title"), toQString(area.title)}});
+            }
+        }
+        if (choices != areaChoices_) {
+            areaChoices_ = std::move(choices);
+            emit areaChoicesChanged();
+        }
+    }
+
+    std::vector<SidebarRow> rows;
+    rows.reserve(allCases<ListKind>.size() + structureRows_.size() + tagRows_.size());
+    for (ListKind list : allCases<ListKind>) {
+        const int badge = list == ListKind::inbox   ? inboxCount_
+                          : list == ListKind::today ? todayCount_
+                                                    : 0;
+        rows.push_back({SidebarItem::forList(list), toQString(title(list)), toQString(symbol(list)),
+                        toQString(tint(list)), badge, QStringLiteral("lists")});
+    }
+    rows.insert(rows.end(), structureRows_.begin(), structureRows_.end());
+    rows.insert(rows.end(), tagRows_.begin(), tagRows_.end());
+    applyRows(std::move(rows));
+}
+
+void SidebarModel::applyRows(std::vector<SidebarRow> rows) {
+    // Rows that keep their item are updated in place; the changed stretch between the common
+    // start and end is replaced, so the list keeps its scroll position and its other delegates.
+    const std::size_t oldCount = rows_.size();
+    const std::size_t newCount = rows.size();
+    std::size_t head = 0;
+    while (head < oldCount && head < newCount && rows_[head].item == rows[head].item)
+        ++head;
+    std::size_t tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           rows_[oldCount - 1 - tail].item == rows[newCount - 1 - tail].item)
+        ++tail;
+
+    auto updateKept = [&](std::size_t from, std::size_t to, std::ptrdiff_t shift) {
+        for (std::size_t i = from; i < to; ++i) {
+            SidebarRow& fresh =
+                rows[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + shift)];
+            if (rows_[i] == fresh)
+                continue;
+            rows_[i] = std::move(fresh);
+            const QModelIndex at = index(static_cast<int>(i));
+            emit dataChanged(at, at);
+        }
+    };
+    updateKept(0, head, 0);
+    updateKept(oldCount - tail, oldCount,
+               static_cast<std::ptrdiff_t>(newCount) - static_cast<std::ptrdiff_t>(oldCount));
+
+    const int first = static_cast<int>(head);
+    if (oldCount - tail > head) {
+        beginRemoveRows({}, first, static_cast<int>(oldCount - tail) - 1);
+        rows_.erase(rows_.begin() + first,
+                    rows_.begin() + static_cast<std::ptrdiff_t>(oldCount - tail));
+        endRemoveRows();
+    }
+    if (newCount - tail > head) {
+        beginInsertRows({}, first, static_cast<int>(newCount - tail) - 1);
+        rows_.insert(
+            rows_.begin() + first, std::make_move_iterator(rows.begin() + first),
+            std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(newCount - tail)));
+        endInsertRows();
+    }
+    updateSelectedRow();
+}
+
+void SidebarModel::updateSelectedRow() {
+    int row = -1;
+    if (state_ && state_->selection()) {
+        const auto found = std::find_if(rows_.begin(), rows_.end(), [&](const SidebarRow& r) {
+            return r.item == *state_->selection();
+        });
+        if (found != rows_.end())
+            row = static_cast<int>(found - rows_.begin());
+    }
+    if (row == selectedRow_)
+        return;
+    selectedRow_ = row;
+    emit selectedRowChanged();
+}
+
+void SidebarModel::select(int row) {
+    if (state_ && row >= 0 && row < rowCount())
+        state_->setSelection(rows_[static_cast<std::size_t>(row)].item);
+}
+
+bool SidebarModel::dropTasks(const QStringList& texts, const SidebarItem& target) {
+    return store_ && quilm::dropTasks(*store_, texts, target);
+}
+
+void SidebarModel::deleteArea(const QString& id) {
+    if (!store_)
+        return;
+    const SidebarItem area = SidebarItem::forArea(id.toStdString());
+    if (state_ && state_->selection() == area)
+        state_->show(SidebarItem::forList(ListKind::today));
+    store_->trashArea(area.value());
+}
+
+void SidebarModel::newProject() {
+    if (!store_)
+        return;
+    const Project project = store_->addProject("New Project", std::nullopt);
+    if (state_)
+        state_->show(SidebarItem::forProject(project.id));
+}
+
+void SidebarModel::newArea() {
+    if (!store_)
+        return;
+    const Area area = store_->addArea("New Area");
+    if (state_)
+        state_->show(SidebarItem::forArea(area.id));
+}
+
+void SidebarModel::setProjectStatus(const QString& id, const QString& status) {
+    const std::optional<TaskStatus> finished = finishedStatus(status);
+    if (!store_ || !finished)
+        return;
+    ProjectChanges changes;
+    changes.status = *finished;
+    store_->updateProject(id.toStdString(), changes);
+}
+
+void SidebarModel::moveProjectToArea(const QString& id, const QString& areaId) {
+    if (!store_)
+        return;
+    ProjectChanges changes;
+    changes.areaId = areaId.isEmpty() ? std::nullopt : std::optional(areaId.toStdString());
+    store_->updateProject(id.toStdString(), changes);
+}
+
+void SidebarModel::trashProject(const QString& id) {
+    if (store_)
+        store_->trashProject(id.toStdString());
+}
+
+void SidebarModel::syncNow() {
+    if (!store_)
+        return;
+    syncInBackground(store_);
+}
+
+} // namespace quilm

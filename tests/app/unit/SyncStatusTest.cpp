@@ -1,0 +1,72 @@
+// The sync status strip: shown only for offline, unauthorized and failed syncs, with the count
+// of unsent writes appended; the model follows the store.
+#include "viewmodels/SyncStatusModel.h"
+
+#include "AccountFixture.h"
+#include "RunTask.h"
+#include "ScriptedTransport.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace quilm::test {
+namespace {
+
+TEST(SyncStatus, TextAndSymbolPerStateAndUnsentCount) {
+    struct Case {
+        SyncState state;
+        std::size_t unsent;
+        std::optional<SyncStatus> status;
+    };
+    const std::vector<Case> cases = {
+        {SyncState::idle(), 0, std::nullopt},
+        {SyncState::idle(), 3, std::nullopt},
+        {SyncState::syncing(), 2, std::nullopt},
+        {SyncState::offline(), 0, SyncStatus{"Offline", "wifi.slash"}},
+        {SyncState::offline(), 2, SyncStatus{"Offline \u00b7 2 unsent", "wifi.slash"}},
+        {SyncState::offline(), 1234, SyncStatus{"Offline \u00b7 1234 unsent", "wifi.slash"}},
+        {SyncState::unauthorized(), 1,
+         SyncStatus{"Sign in again to sync \u00b7 1 unsent", "lock.slash"}},
+        {SyncState::failed("The server said no."), 0,
+         SyncStatus{"The server said no.", "exclamationmark.triangle"}},
+        {SyncState::failed("Bad reply"), 5,
+         SyncStatus{"Bad reply \u00b7 5 unsent", "exclamationmark.triangle"}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<SyncStatus> status = syncStatus(c.state, c.unsent);
+        EXPECT_EQ(status.has_value(), c.status.has_value()) << c.unsent;
+        if (status && c.status) {
+            EXPECT_EQ(status->text, c.status->text);
+            EXPECT_EQ(status->symbol, c.status->symbol);
+        }
+    }
+}
+
+TEST(SyncStatus, ShowsWhileOfflineAndGoesWhenTheNextSyncStarts) {
+    auto transport = std::make_shared<ScriptedTransport>();
+    AccountFixture account;
+    account.transport = transport;
+    QuilmStore& store = account.open();
+    SyncStatusModel model;
+    model.setStore(&store);
+    EXPECT_FALSE(model.isShown());
+
+    store.addArea("Home");
+    store.addArea("Work");
+    transport->push(ScriptedTransport::fault(ScriptedTransport::Fault::transportError));
+    runTask(store.sync());
+    EXPECT_TRUE(model.isShown());
+    EXPECT_EQ(model.text(), "Offline \u00b7 2 unsent");
+    EXPECT_EQ(model.symbol(), "wifi.slash");
+
+    transport->push(ScriptedTransport::fault(ScriptedTransport::Fault::hang));
+    QSignalSpy changes(&model, &SyncStatusModel::statusChanged);
+    auto pass = store.sync();
+    EXPECT_FALSE(model.isShown()) << "gone as soon as the sync starts";
+    transport->releaseHung();
+    runTask(std::move(pass));
+}
+
+} // namespace
+} // namespace quilm::test
