@@ -18,6 +18,13 @@ ApplicationWindow {
     color: Theme.paper
     font: Theme.font(14, Theme.Regular)
 
+    menuBar: QuilmMenuBar {
+        commands: QuilmCommands {
+            sceneState: window.sceneState
+            store: window.sceneStore
+        }
+    }
+
     RootView {
         anchors.fill: parent
         session: window.session

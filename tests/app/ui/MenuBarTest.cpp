@@ -1,0 +1,226 @@
+// The menu bar of the real window: its menus, titles and shortcuts, the To-Do menu's enabled
+// state, and commands reaching only the window they were given in.
+
+#include "AppHarness.h"
+#include "ScriptedTransport.h"
+
+#include "app/Theme.h"
+#include "scene/QuilmCommands.h"
+#include "scene/SceneState.h"
+
+#include <QKeySequence>
+#include <QQmlApplicationEngine>
+#include <QQmlListReference>
+#include <QQmlProperty>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quilm::test {
+namespace {
+
+const Credentials stored{QUrl("http://quilm.test"), "tok", std::string("acct")};
+
+std::shared_ptr<ScriptedTransport> offline() {
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->setHandler([](const HTTPRequest&) {
+        return ScriptedTransport::fault(ScriptedTransport::Fault::drop);
+    });
+    return transport;
+}
+
+QObject* menuBarOf(QQuickWindow* window) {
+    return AppHarness::findObject(window, "menuBar");
+}
+
+// The entries of a menu in order: each item's objectName, "-" for a divider.
+std::vector<std::string> entries(QObject* menu) {
+    std::vector<std::string> names;
+    const int count = QQmlProperty::read(menu, "count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* entry = nullptr;
+        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, i));
+        const std::string name = entry ? entry->objectName().toStdString() : "?";
+        names.push_back(name.empty() ? "-" : name);
+    }
+    return names;
+}
+
+QObject* actionOf(QObject* menuItem) {
+    return QQmlProperty::read(menuItem, "action").value<QObject*>();
+}
+
+// A window signed in on the shared store, with its own state, as the main window sets it up.
+SceneState* giveState(AppHarness& app, QQuickWindow* window) {
+    auto* state = new SceneState(SidebarItem::forList(ListKind::today), window);
+    window->setProperty("sceneState", QVariant::fromValue(state));
+    window->setProperty("sceneStore", QVariant::fromValue<QObject*>(app.session().store()));
+    return state;
+}
+
+TEST(MenuBar, HasTheThreeMenusWithTheirTitlesAndShortcuts) {
+    AppHarness app(AppHarness::memoryEnvironment(offline()));
+    QQuickWindow* window = app.openWindow();
+    ASSERT_NE(menuBarOf(window), nullptr);
+
+    struct Menu {
+        const char* name;
+        const char* title;
+        std::vector<std::string> entries;
+    } menus[] = {
+        {"fileMenu",
+         "File",
+         {"newToDoMenuItem", "newProjectMenuItem", "newAreaMenuItem", "-", "findMenuItem",
+          "syncNowMenuItem", "-", "quitMenuItem"}},
+        {"goMenu",
+         "Go",
+         {"goInboxMenuItem", "goTodayMenuItem", "goUpcomingMenuItem", "goAnytimeMenuItem",
+          "goSomedayMenuItem", "goLogbookMenuItem", "goTrashMenuItem"}},
+        {"toDoMenu",
+         "To-Do",
+         {"completeMenuItem", "cancelMenuItem", "-", "todayMenuItem", "tomorrowMenuItem",
+          "anytimeMenuItem", "somedayMenuItem", "-", "moveToTrashMenuItem"}},
+    };
+    const QQmlListReference inBar(menuBarOf(window), "menus");
+    ASSERT_EQ(inBar.count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(menus[i].name);
+        EXPECT_EQ(inBar.at(i)->objectName().toStdString(), menus[i].name);
+        EXPECT_EQ(inBar.at(i)->property("title").toString().toStdString(), menus[i].title);
+        EXPECT_EQ(entries(inBar.at(i)), menus[i].entries);
+    }
+
+    struct Item {
+        const char* name;
+        const char* title;
+        const char* shortcut;
+    } items[] = {
+        {"newToDoMenuItem", "New To-Do", "Ctrl+N"},
+        {"newProjectMenuItem", "New Project", "Ctrl+Alt+N"},
+        {"newAreaMenuItem", "New Area", "Ctrl+Alt+Shift+N"},
+        {"findMenuItem", "Find\u2026", "Ctrl+F"},
+        {"syncNowMenuItem", "Sync Now", "Ctrl+R"},
+        {"quitMenuItem", "Quit", "Ctrl+Q"},
+        {"goInboxMenuItem", "Inbox", "Ctrl+1"},
+        {"goTodayMenuItem", "Today", "Ctrl+2"},
+        {"goUpcomingMenuItem", "Upcoming", "Ctrl+3"},
+        {"goAnytimeMenuItem", "Anytime", "Ctrl+4"},
+        {"goSomedayMenuItem", "Someday", "Ctrl+5"},
+        {"goLogbookMenuItem", "Logbook", "Ctrl+6"},
+        {"goTrashMenuItem", "Trash", "Ctrl+7"},
+        {"completeMenuItem", "Complete", "Ctrl+K"},
+        {"cancelMenuItem", "Cancel", "Ctrl+Alt+K"},
+        {"todayMenuItem", "Today", "Ctrl+T"},
+        {"tomorrowMenuItem", "Tomorrow", "Ctrl+Shift+T"},
+        {"anytimeMenuItem", "Anytime", "Ctrl+E"},
+        {"somedayMenuItem", "Someday", "Ctrl+O"},
+        {"moveToTrashMenuItem", "Move to Trash", "Ctrl+Backspace"},
+    };
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.name);
+        QObject* menuItem = AppHarness::findObject(window, item.name);
+        ASSERT_NE(menuItem, nullptr);
+        EXPECT_EQ(menuItem->property("text").toString().toStdString(), item.title);
+        QObject* action = actionOf(menuItem);
+        ASSERT_NE(action, nullptr);
+        const QKeySequence shortcut(action->property("shortcut").toString());
+        EXPECT_EQ(shortcut, QKeySequence(QString::fromUtf8(item.shortcut)))
+            << shortcut.toString().toStdString();
+    }
+}
+
+TEST(MenuBar, TheToDoMenuIsEnabledOnlyWithAnOpenRow) {
+    AppHarness app(AppHarness::memoryEnvironment(offline(), stored));
+    QQuickWindow* window = app.openWindow();
+    QObject* complete = AppHarness::findObject(window, "completeMenuItem");
+    QObject* goTrash = AppHarness::findObject(window, "goTrashMenuItem");
+    ASSERT_TRUE(complete && goTrash);
+    EXPECT_FALSE(complete->property("enabled").toBool());
+    EXPECT_TRUE(goTrash->property("enabled").toBool());
+
+    SceneState* state = giveState(app, window);
+    const QuilmTask task = app.session().store()->addTask(TaskDraft("Open me"));
+    EXPECT_FALSE(complete->property("enabled").toBool());
+    state->setExpandedTaskID(task.id);
+    EXPECT_TRUE(complete->property("enabled").toBool());
+    EXPECT_TRUE(
+        AppHarness::findObject(window, "moveToTrashMenuItem")->property("enabled").toBool());
+
+    QMetaObject::invokeMethod(actionOf(complete), "trigger");
+    EXPECT_EQ(app.session().store()->tasks().at(task.id).status, TaskStatus::completed);
+    EXPECT_FALSE(complete->property("enabled").toBool());
+}
+
+TEST(MenuBar, ACommandActsOnItsOwnWindowOnly) {
+    AppHarness app(AppHarness::memoryEnvironment(offline(), stored));
+    QQuickWindow* first = app.openWindow();
+    QQuickWindow* second = app.openWindow();
+    SceneState* firstState = giveState(app, first);
+    SceneState* secondState = giveState(app, second);
+
+    // Through the menu, as a user clicks it.
+    QObject* goMenu = AppHarness::findObject(second, "goMenu");
+    QMetaObject::invokeMethod(goMenu, "open");
+    auto* trash = qobject_cast<QQuickItem*>(AppHarness::findObject(second, "goTrashMenuItem"));
+    ASSERT_NE(trash, nullptr);
+    ASSERT_TRUE(AppHarness::waitFor([&] { return trash->isVisible() && trash->height() > 0; }));
+    const QPointF centre = trash->mapToScene(QPointF(trash->width() / 2, trash->height() / 2));
+    QTest::mouseClick(second, Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_TRUE(AppHarness::waitFor(
+        [&] { return secondState->selection() == SidebarItem::forList(ListKind::trash); }));
+    EXPECT_EQ(firstState->selection(), SidebarItem::forList(ListKind::today));
+
+    // By its shortcut, in the window that has the keyboard.
+    first->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(first));
+    QTest::keyClick(first, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(app.session().store()->projects().size(), 1u);
+    const std::string project = app.session().store()->projects().begin()->second.id;
+    EXPECT_EQ(firstState->selection(), SidebarItem::forProject(project));
+    EXPECT_EQ(secondState->selection(), SidebarItem::forList(ListKind::trash));
+    QTest::keyClick(first, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(firstState->quickAddRequest(), 1);
+    EXPECT_EQ(secondState->quickAddRequest(), 0);
+    AppHarness::screenshot(second, "menu-bar-go");
+}
+
+TEST(MenuBar, WithTheSignInFormShownNothingHappens) {
+    AppHarness app(AppHarness::memoryEnvironment(offline()));
+    QQuickWindow* window = app.openWindow();
+    auto* state = new SceneState(SidebarItem::forList(ListKind::today), window);
+    window->setProperty("sceneState", QVariant::fromValue(state));
+    auto* commands = qobject_cast<QuilmCommands*>(
+        QQmlProperty::read(menuBarOf(window), "commands").value<QObject*>());
+    ASSERT_NE(commands, nullptr);
+    EXPECT_FALSE(commands->hasContext());
+    for (const char* name : {"goTrashMenuItem", "newToDoMenuItem", "findMenuItem"})
+        QMetaObject::invokeMethod(actionOf(AppHarness::findObject(window, name)), "trigger");
+    EXPECT_EQ(state->selection(), SidebarItem::forList(ListKind::today));
+    EXPECT_EQ(state->quickAddRequest() + state->findRequest(), 0);
+}
+
+TEST(MenuBar, Pictures) {
+    AppHarness app(AppHarness::memoryEnvironment(offline(), stored));
+    QQuickWindow* window = app.openWindow();
+    SceneState* state = giveState(app, window);
+    const std::string task = app.session().store()->addTask(TaskDraft("Call Mia")).id;
+    auto* theme = app.app().engine()->singletonInstance<Theme*>(qmlTypeId("Quilm", 1, 0, "Theme"));
+    ASSERT_NE(theme, nullptr);
+    for (bool dark : {false, true}) {
+        // Light with the To-Do menu disabled, dark with a row open.
+        theme->setDark(dark);
+        state->setExpandedTaskID(dark ? std::optional(task) : std::nullopt);
+        for (const char* menu : {"fileMenu", "toDoMenu"}) {
+            QObject* popup = AppHarness::findObject(window, menu);
+            QMetaObject::invokeMethod(popup, "open");
+            ASSERT_TRUE(AppHarness::waitFor([&] { return popup->property("opened").toBool(); }));
+            AppHarness::screenshot(window,
+                                   QStringLiteral("menu-%1-%2").arg(menu, dark ? "dark" : "light"));
+            QMetaObject::invokeMethod(popup, "close");
+            ASSERT_TRUE(AppHarness::waitFor([&] { return !popup->property("visible").toBool(); }));
+        }
+    }
+}
+
+} // namespace
+} // namespace quilm::test
