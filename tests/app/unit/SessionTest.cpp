@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -574,12 +575,15 @@ TEST_F(SessionTest, DeleteAccountRefusedKeepsEverythingAndDoneClearsWithoutLogou
 // --- tasks that outlive what they started on --------------------------------------------------
 
 TEST_F(SessionTest, ALateEmailOfAnEndedSignInIsDropped) {
-    serve({{"GET /v1/me", ScriptedTransport::fault(Fault::hang)}});
+    ScriptedTransport::Step late = ScriptedTransport::json(200, accountJSON);
+    late.delay = std::chrono::milliseconds(20);
+    serve({{"GET /v1/me", late}});
     auto session = makeSession(stored);
     session->signOut();
-    serve({{"GET /v1/me", ScriptedTransport::json(200, accountJSON)}});
-    transport->releaseHung();
-    settle();
+    const Credentials next{QUrl("http://quilm.test"), "tok-next", std::string("acct-2")};
+    serve({{"GET /v1/me", ScriptedTransport::json(404, R"({"error":{"code":"gone"}})")}});
+    ASSERT_TRUE(session->persist(next));
+    QTest::qWait(60);
     EXPECT_EQ(session->email(), std::nullopt);
 }
 
