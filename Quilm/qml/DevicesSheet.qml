@@ -2,9 +2,202 @@ import QtQuick
 import QtQuick.Controls
 import Quilm
 
-// The devices and tokens of the account, as a modal sheet of the window. Placeholder.
+// The devices and API tokens of the account, as a modal sheet of the window; open() it. Each
+// opening lists them afresh; every row but this device's can be revoked.
 Dialog {
-    required property Session session
+    id: sheet
     objectName: "devicesSheet"
+    required property Session session
+    readonly property alias model: devices
+
     modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.max(420, Math.min(520, parent ? parent.width - 40 : 520))
+    height: Math.max(360, Math.min(560, parent ? parent.height - 40 : 560))
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+    onAboutToShow: devices.open()
+
+    DevicesViewModel {
+        id: devices
+        session: sheet.session
+    }
+
+    background: Rectangle {
+        color: Theme.paper
+        radius: 12
+        border.color: Theme.line
+    }
+
+    header: SheetHeader {
+        title: qsTr("Devices")
+        buttonText: qsTr("Done")
+        buttonName: "devices-done"
+        onButtonClicked: sheet.close()
+    }
+
+    component Section: Column {
+        id: section
+        property string title
+        property string footer
+        property string actionTitle
+        property var rows: []
+
+        visible: rows.length > 0
+        spacing: 6
+
+        Label {
+            leftPadding: 12
+            text: section.title
+            font: Theme.font(12, Theme.Medium)
+            color: Theme.muted
+        }
+
+        Rectangle {
+            width: section.width
+            height: rowColumn.height
+            radius: 10
+            color: Theme.surface
+            border.color: Theme.line
+
+            Column {
+                id: rowColumn
+                width: parent.width
+
+                Repeater {
+                    model: section.rows
+                    Item {
+                        id: row
+                        required property var modelData
+                        required property int index
+                        objectName: "device-" + modelData.id
+                        width: rowColumn.width
+                        height: Math.max(texts.implicitHeight, revoke.implicitHeight) + 16
+
+                        Rectangle {
+                            visible: row.index > 0
+                            x: 12
+                            width: parent.width - 12
+                            height: 1
+                            color: Theme.line
+                        }
+
+                        Column {
+                            id: texts
+                            anchors.left: parent.left
+                            anchors.leftMargin: 12
+                            anchors.right: revoke.visible ? revoke.left : parent.right
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 2
+
+                            Label {
+                                objectName: "device-name"
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: row.modelData.name
+                                font: Theme.font(14, Theme.Regular)
+                                color: Theme.text
+                            }
+                            Label {
+                                width: parent.width
+                                elide: Text.ElideRight
+                                text: row.modelData.lastUsed
+                                font: Theme.font(12, Theme.Regular)
+                                color: Theme.muted
+                            }
+                        }
+
+                        Button {
+                            id: revoke
+                            objectName: "revoke-" + row.modelData.id
+                            Accessible.name: section.actionTitle
+                            visible: !row.modelData.current
+                            anchors.right: parent.right
+                            anchors.rightMargin: 8
+                            anchors.verticalCenter: parent.verticalCenter
+                            flat: true
+                            text: section.actionTitle
+                            font: Theme.font(13, Theme.Medium)
+                            onClicked: devices.revoke(row.modelData.id)
+                            // A destructive action reads in the warning colour.
+                            contentItem: Text {
+                                text: revoke.text
+                                font: revoke.font
+                                color: Theme.coral
+                            }
+                            background: Rectangle {
+                                radius: 6
+                                color: revoke.hovered ? Theme.line : "transparent"
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        Label {
+            width: section.width
+            leftPadding: 12
+            rightPadding: 12
+            wrapMode: Text.Wrap
+            text: section.footer
+            font: Theme.font(12, Theme.Regular)
+            color: Theme.muted
+        }
+    }
+
+    contentItem: Item {
+        BusyIndicator {
+            objectName: "devices-spinner"
+            anchors.centerIn: parent
+            running: devices.busy
+            visible: devices.busy
+        }
+
+        Flickable {
+            id: scroller
+            anchors.fill: parent
+            contentWidth: width
+            contentHeight: list.height
+            boundsBehavior: Flickable.StopAtBounds
+            clip: true
+            ScrollBar.vertical: ScrollBar {}
+
+            Column {
+                id: list
+                width: scroller.width
+                padding: 20
+                spacing: 20
+                readonly property real innerWidth: width - leftPadding - rightPadding
+
+                Label {
+                    objectName: "devices-problem"
+                    visible: devices.hasProblem
+                    width: list.innerWidth
+                    wrapMode: Text.Wrap
+                    text: devices.problem
+                    color: Theme.coral
+                }
+
+                Section {
+                    objectName: "devices-section"
+                    width: list.innerWidth
+                    title: qsTr("Devices")
+                    footer: qsTr("A device is signed out after 60 days without use.")
+                    actionTitle: qsTr("Sign Out")
+                    rows: devices.devices
+                }
+
+                Section {
+                    objectName: "api-tokens-section"
+                    width: list.innerWidth
+                    title: qsTr("API tokens")
+                    footer: qsTr("Made for agents and scripts. They do not expire.")
+                    actionTitle: qsTr("Revoke")
+                    rows: devices.apiTokens
+                }
+            }
+        }
+    }
 }

@@ -2,9 +2,41 @@ import QtQuick
 import QtQuick.Controls
 import Quilm
 
-// A growing flower over a muted message, for an empty list. Placeholder.
-Column {
+// The placeholder of an empty list: a growing flower over a muted message, read as the message.
+Item {
+    id: view
     property int seed: 0
     property string message
-    Label { text: parent.message; color: Theme.muted }
+
+    implicitWidth: column.implicitWidth
+    implicitHeight: column.implicitHeight + 48
+    Accessible.role: Accessible.StaticText
+    Accessible.name: message
+    // The list pane shows a new placeholder for a new seed: it grows again.
+    onSeedChanged: flower.grow()
+
+    Column {
+        id: column
+        y: 48
+        width: view.width
+        spacing: 14
+
+        FlowerView {
+            id: flower
+            anchors.horizontalCenter: parent.horizontalCenter
+            seed: view.seed
+            size: 17
+            grows: true
+        }
+
+        Label {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: view.message
+            font: Theme.font(14, Theme.Regular)
+            color: Theme.muted
+            Accessible.ignored: true
+        }
+    }
 }

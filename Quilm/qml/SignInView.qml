@@ -2,16 +2,179 @@ import QtQuick
 import QtQuick.Controls
 import Quilm
 
-// Placeholder until the sign-in form lands.
+// The whole window while signed out: one form that signs in and, when the server knows no
+// account for the e-mail, creates one. The state and rules live in SignInViewModel.
 Rectangle {
     id: view
     objectName: "signInView"
     required property Session session
+    readonly property alias model: form
+
     color: Theme.paper
 
-    Label {
-        anchors.centerIn: parent
-        text: "Sign in"
-        color: Theme.text
+    SignInViewModel {
+        id: form
+        session: view.session
+        reduceMotion: Theme.reduceMotion
+        onFocusRequested: field => (field === SignInViewModel.PasswordField ? passwordField
+                                                                          : emailField).forceActiveFocus()
+        onResettingChanged: if (resetting) resetSheet.openWith(form.email)
+    }
+
+    // Return submits when no field holds the focus.
+    Keys.onReturnPressed: form.submit()
+    Keys.onEnterPressed: form.submit()
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.height
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(420, scroller.width)
+            x: (scroller.width - width) / 2
+            padding: 28
+            spacing: 18
+
+            readonly property real innerWidth: width - leftPadding - rightPadding
+
+            FlowerRow {
+                anchors.horizontalCenter: parent.horizontalCenter
+                count: 3
+                firstSeed: 0
+                size: 14
+                grows: true
+            }
+
+            Label {
+                readonly property font titleFont: Theme.font(28, Theme.Heavy)
+                text: "Quilm"
+                font.family: titleFont.family
+                font.pixelSize: titleFont.pixelSize
+                font.weight: titleFont.weight
+                font.letterSpacing: -1
+                color: Theme.text
+            }
+
+            Column {
+                width: column.innerWidth
+                spacing: 10
+
+                QuilmField {
+                    id: emailField
+                    objectName: "email"
+                    width: parent.width
+                    placeholderText: qsTr("Email")
+                    text: form.email
+                    onTextEdited: form.email = text
+                    Keys.onReturnPressed: form.emailReturnPressed()
+                    Keys.onEnterPressed: form.emailReturnPressed()
+                }
+
+                QuilmField {
+                    id: passwordField
+                    objectName: "password"
+                    width: parent.width
+                    placeholderText: form.passwordPlaceholder
+                    echoMode: TextInput.Password
+                    text: form.password
+                    onTextEdited: form.password = text
+                    Keys.onReturnPressed: form.submit()
+                    Keys.onEnterPressed: form.submit()
+                }
+            }
+
+            Label {
+                objectName: "no-account"
+                Accessible.name: "no-account"
+                Accessible.description: text
+                visible: form.createMode
+                width: column.innerWidth
+                wrapMode: Text.Wrap
+                text: form.noAccountText
+                font: Theme.font(13, Theme.Regular)
+                color: Theme.text
+            }
+
+            Label {
+                objectName: "sign-in-problem"
+                Accessible.name: "sign-in-problem"
+                Accessible.description: text
+                visible: form.hasProblem
+                width: column.innerWidth
+                wrapMode: Text.Wrap
+                text: form.problem
+                font: Theme.font(13, Theme.Regular)
+                color: Theme.coral
+            }
+
+            SeedButton {
+                objectName: "submit"
+                Accessible.name: "submit"
+                width: column.innerWidth
+                title: form.title
+                phase: form.phase
+                flowerSeed: form.flowerSeed
+                enabled: form.canSubmit
+                onClicked: form.submit()
+            }
+
+            Label {
+                objectName: "consent"
+                visible: form.createMode
+                width: column.innerWidth
+                wrapMode: Text.Wrap
+                textFormat: Text.StyledText
+                text: qsTr("By creating an account you agree to the <a href=\"%1\">Terms</a> and <a href=\"%2\">Privacy Policy</a>.")
+                      .arg(AppLinks.terms).arg(AppLinks.privacy)
+                font: Theme.font(12, Theme.Regular)
+                color: Theme.muted
+                linkColor: Theme.violet
+                onLinkActivated: link => AppLinks.open(link)
+                HoverHandler {
+                    cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
+                }
+            }
+
+            LinkButton {
+                objectName: "different-email"
+                Accessible.name: "different-email"
+                visible: form.createMode
+                text: qsTr("Use a different email")
+                onClicked: form.useDifferentEmail()
+            }
+
+            LinkButton {
+                objectName: "forgot-password"
+                Accessible.name: "forgot-password"
+                visible: !form.createMode
+                text: qsTr("Forgot password?")
+                onClicked: form.resetting = true
+            }
+
+            Label {
+                objectName: "sign-in-notice"
+                Accessible.name: "sign-in-notice"
+                Accessible.description: text
+                visible: form.hasNotice
+                width: column.innerWidth
+                wrapMode: Text.Wrap
+                text: form.notice
+                font: Theme.font(13, Theme.Regular)
+                color: Theme.muted
+            }
+        }
+    }
+
+    ForgotPasswordSheet {
+        id: resetSheet
+        session: view.session
+        onPasswordSaved: form.passwordSaved()
+        onClosed: form.resetting = false
     }
 }

@@ -1,0 +1,144 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// Resets a forgotten password in two steps, as a modal sheet of the window: a code by e-mail,
+// then the code with a new password. openWith() starts each presentation afresh.
+Dialog {
+    id: sheet
+    objectName: "forgotPasswordSheet"
+    property Session session
+    readonly property alias model: reset
+    // The new password is saved (also when the sheet was closed while saving).
+    signal passwordSaved()
+
+    function openWith(email) {
+        reset.open(email);
+        open();
+    }
+
+    modal: true
+    anchors.centerIn: Overlay.overlay
+    width: Math.max(380, Math.min(460, parent ? parent.width - 40 : 460))
+    height: Math.max(320, implicitHeight)
+    padding: 0
+    closePolicy: Popup.CloseOnEscape
+
+    ForgotPasswordViewModel {
+        id: reset
+        session: sheet.session
+        onPasswordSaved: sheet.passwordSaved()
+        onDismissRequested: sheet.close()
+    }
+
+    background: Rectangle {
+        color: Theme.paper
+        radius: 12
+        border.color: Theme.line
+    }
+
+    header: SheetHeader {
+        title: qsTr("Reset password")
+        buttonText: qsTr("Cancel")
+        buttonName: "reset-cancel"
+        onButtonClicked: sheet.close()
+    }
+
+    contentItem: Column {
+        id: column
+        padding: 24
+        spacing: 16
+        readonly property real innerWidth: sheet.width - leftPadding - rightPadding
+
+        Label {
+            objectName: "reset-message"
+            width: column.innerWidth
+            wrapMode: Text.Wrap
+            text: reset.message
+            font: Theme.font(14, Theme.Regular)
+            color: Theme.muted
+        }
+
+        Column {
+            width: column.innerWidth
+            spacing: 10
+
+            QuilmField {
+                objectName: "reset-email"
+                visible: reset.step === ForgotPasswordViewModel.EmailStep
+                width: parent.width
+                placeholderText: qsTr("Email")
+                text: reset.email
+                onTextEdited: reset.email = text
+                onAccepted: reset.submit()
+            }
+
+            QuilmField {
+                objectName: "reset-code"
+                Accessible.name: "reset-code"
+                visible: reset.step === ForgotPasswordViewModel.CodeStep
+                width: parent.width
+                placeholderText: qsTr("Code from the email")
+                text: reset.code
+                onTextEdited: reset.code = text
+            }
+
+            QuilmField {
+                objectName: "reset-password"
+                visible: reset.step === ForgotPasswordViewModel.CodeStep
+                width: parent.width
+                placeholderText: qsTr("New password, at least 8 characters")
+                echoMode: TextInput.Password
+                text: reset.password
+                onTextEdited: reset.password = text
+                onAccepted: reset.submit()
+            }
+        }
+
+        Label {
+            objectName: "reset-problem"
+            visible: reset.hasProblem
+            width: column.innerWidth
+            wrapMode: Text.Wrap
+            text: reset.problem
+            font: Theme.font(13, Theme.Regular)
+            color: Theme.coral
+        }
+
+        Button {
+            id: submit
+            objectName: "reset-submit"
+            Accessible.name: "reset-submit"
+            Accessible.description: text
+            width: column.innerWidth
+            topPadding: 6 + 6
+            bottomPadding: 6 + 6
+            text: reset.buttonTitle
+            font: Theme.font(14, Theme.Medium)
+            enabled: reset.canSubmit
+            onClicked: reset.submit()
+            opacity: enabled ? 1 : 0.45
+            contentItem: Text {
+                text: submit.text
+                font: submit.font
+                color: Theme.onViolet
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            background: Rectangle {
+                radius: height / 2
+                color: Theme.violet
+            }
+        }
+
+        Label {
+            objectName: "reset-footnote"
+            visible: text !== ""
+            width: column.innerWidth
+            wrapMode: Text.Wrap
+            text: reset.footnote
+            font: Theme.font(12, Theme.Regular)
+            color: Theme.muted
+        }
+    }
+}

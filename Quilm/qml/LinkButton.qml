@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// A borderless text button in the tint, like a link.
+AbstractButton {
+    id: link
+    font: Theme.font(13, Theme.Medium)
+    padding: 0
+    Accessible.role: Accessible.Link
+    Accessible.description: text
+
+    contentItem: Text {
+        text: link.text
+        font: link.font
+        color: Theme.violet
+        opacity: link.pressed ? 0.6 : 1
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// The sign-in form's main button: a violet capsule with its title and a one-line plant that
+// mirrors the sign-in (seed, sprout under the pointer, cycling while it works, bloom on success).
+// Whoever places it disables it while it may not be pressed, a running phase included.
+AbstractButton {
+    id: button
+    property string title
+    property int phase: SeedButtonModel.Rest
+    property var flowerSeed: 0
+    readonly property alias model: seed
+
+    implicitWidth: Math.max(content.implicitWidth, 28) + 40
+    implicitHeight: Math.max(content.implicitHeight, 28) + 20
+    opacity: seed.opacity
+    scale: button.pressed && seed.pressable && !Theme.reduceMotion ? 0.97 : 1
+    Behavior on scale {
+        enabled: !Theme.reduceMotion
+        SpringAnimation { spring: 5; damping: 0.6; epsilon: 0.002 }
+    }
+    Accessible.role: Accessible.Button
+    Accessible.description: seed.accessibleLabel
+
+    SeedButtonModel {
+        id: seed
+        title: button.title
+        phase: button.phase
+        flowerSeed: button.flowerSeed
+        hovered: hover.hovered
+        enabled: button.enabled
+        reduceMotion: Theme.reduceMotion
+        onGlyphChanged: if (!Theme.reduceMotion) pop.restart()
+    }
+
+    HoverHandler {
+        id: hover
+    }
+
+    background: Rectangle {
+        radius: height / 2
+        color: Theme.violet
+    }
+
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 10
+
+            Label {
+                objectName: "seed-button-words"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: text !== ""
+                text: seed.words
+                font: Theme.font(14, Theme.Medium)
+                color: Theme.onViolet
+            }
+
+            Text {
+                id: glyph
+                objectName: "seed-button-glyph"
+                property real bounce: 1
+                anchors.verticalCenter: parent.verticalCenter
+                text: seed.glyph
+                textFormat: Text.PlainText
+                color: Theme.onViolet
+                font.family: "monospace"
+                font.styleHint: Font.TypeWriter
+                font.pixelSize: 13
+                font.bold: true
+                transformOrigin: Item.Bottom
+                scale: seed.glyphScale * bounce
+                Behavior on scale {
+                    enabled: !Theme.reduceMotion
+                    SpringAnimation { spring: 4; damping: 0.5; epsilon: 0.002 }
+                }
+                Accessible.ignored: true
+
+                SequentialAnimation {
+                    id: pop
+                    NumberAnimation { target: glyph; property: "bounce"; to: 0.8; duration: 40 }
+                    SpringAnimation { target: glyph; property: "bounce"; to: 1; spring: 4; damping: 0.5; epsilon: 0.002 }
+                }
+            }
+        }
+    }
+}

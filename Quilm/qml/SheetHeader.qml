@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// The title bar of a sheet: its title centred, one button at the trailing end.
+Item {
+    id: header
+    property string title
+    property alias buttonText: button.text
+    property alias buttonName: button.objectName
+    signal buttonClicked()
+
+    implicitHeight: 48
+
+    Label {
+        anchors.centerIn: parent
+        text: header.title
+        font: Theme.font(14, Theme.Bold)
+        color: Theme.text
+    }
+
+    Button {
+        id: button
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        Accessible.name: objectName
+        flat: true
+        font: Theme.font(13, Theme.Medium)
+        onClicked: header.buttonClicked()
+        contentItem: Text {
+            text: button.text
+            font: button.font
+            color: Theme.violet
+        }
+        background: Rectangle {
+            radius: 6
+            color: button.hovered ? Theme.line : "transparent"
+        }
+    }
+
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: Theme.line
+    }
+}
