@@ -39,7 +39,6 @@ Column {
                     // A blank cell keeps its width but shows nothing, in either appearance.
                     color: modelData.ink === "" ? "transparent" : Theme.color(modelData.ink)
                     font.family: "monospace"
-                    font.styleHint: Font.TypeWriter
                     font.pixelSize: view.size
                 }
             }

@@ -70,7 +70,6 @@ AbstractButton {
                 textFormat: Text.PlainText
                 color: Theme.onViolet
                 font.family: "monospace"
-                font.styleHint: Font.TypeWriter
                 font.pixelSize: 13
                 font.bold: true
                 transformOrigin: Item.Bottom

@@ -9,6 +9,8 @@ Rectangle {
     objectName: "signInView"
     required property Session session
     readonly property alias model: form
+    readonly property string termsAddress: "https://quilm.app/terms"
+    readonly property string privacyAddress: "https://quilm.app/privacy"
 
     color: Theme.paper
 
@@ -131,11 +133,11 @@ Rectangle {
                 wrapMode: Text.Wrap
                 textFormat: Text.StyledText
                 text: qsTr("By creating an account you agree to the <a href=\"%1\">Terms</a> and <a href=\"%2\">Privacy Policy</a>.")
-                      .arg(AppLinks.terms).arg(AppLinks.privacy)
+                      .arg(view.termsAddress).arg(view.privacyAddress)
                 font: Theme.font(12, Theme.Regular)
                 color: Theme.muted
                 linkColor: Theme.violet
-                onLinkActivated: link => AppLinks.open(link)
+                onLinkActivated: link => Qt.openUrlExternally(link)
                 HoverHandler {
                     cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
                 }

@@ -78,8 +78,8 @@ void DevicesViewModel::revoke(const QString& id) {
 }
 
 // A failure keeps the rows that were there: a failed reload shows its problem above them.
-QCoro::Task<> DevicesViewModel::loadTask(QPointer<DevicesViewModel> self,
-                                         QPointer<Session> session, int opening) {
+QCoro::Task<> DevicesViewModel::loadTask(QPointer<DevicesViewModel> self, QPointer<Session> session,
+                                         int opening) {
     SignInResult<std::vector<DeviceToken>> tokens = co_await session->tokens();
     if (!self || opening != self->opening_)
         co_return;

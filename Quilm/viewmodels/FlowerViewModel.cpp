@@ -94,7 +94,8 @@ QVariantList FlowerViewModel::rows() const {
         QString ink;
         const auto flush = [&] {
             if (!text.isEmpty())
-                runs.append(QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("ink"), ink}});
+                runs.append(
+                    QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("ink"), ink}});
             text.clear();
         };
         for (const Flower::Cell& cell : row) {

@@ -81,9 +81,12 @@ void ForgotPasswordViewModel::submit() {
 QCoro::Task<> ForgotPasswordViewModel::run(QPointer<ForgotPasswordViewModel> self,
                                            QPointer<Session> session, int presentation, Step step,
                                            std::string first, std::string second) {
-    SignInResult<void> result =
-        step == EmailStep ? co_await session->forgotPassword(std::move(first))
-                          : co_await session->resetPassword(std::move(first), std::move(second));
+    // Two statements: g++ 12 destroys a co_await result twice inside a conditional expression.
+    SignInResult<void> result;
+    if (step == EmailStep)
+        result = co_await session->forgotPassword(std::move(first));
+    else
+        result = co_await session->resetPassword(std::move(first), std::move(second));
     if (!self)
         co_return;
     const bool current = presentation == self->presentation_;

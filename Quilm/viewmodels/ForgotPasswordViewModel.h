@@ -62,7 +62,8 @@ signals:
 private:
     static QCoro::Task<> run(QPointer<ForgotPasswordViewModel> self, QPointer<Session> session,
                              int presentation, Step step, std::string first, std::string second);
-    template <class T> void change(T& field, const T& value, void (ForgotPasswordViewModel::*signal)());
+    template <class T>
+    void change(T& field, const T& value, void (ForgotPasswordViewModel::*signal)());
     void setStep(Step step);
     void setWorking(bool working);
 

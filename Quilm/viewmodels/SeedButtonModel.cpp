@@ -42,8 +42,12 @@ void SeedButtonModel::setFlowerSeed(const QVariant& seed) {
     emit displayChanged();
 }
 
-void SeedButtonModel::setHovered(bool hovered) { change(hovered_, hovered); }
-void SeedButtonModel::setEnabled(bool enabled) { change(enabled_, enabled); }
+void SeedButtonModel::setHovered(bool hovered) {
+    change(hovered_, hovered);
+}
+void SeedButtonModel::setEnabled(bool enabled) {
+    change(enabled_, enabled);
+}
 
 void SeedButtonModel::setReduceMotion(bool on) {
     if (on == reduceMotion_)
@@ -110,7 +114,9 @@ QString SeedButtonModel::glyph(FlowerStage stage, FlowerSpecies species) {
     return {};
 }
 
-QString SeedButtonModel::glyph() const { return glyph(displayedStage(), flower_.species()); }
+QString SeedButtonModel::glyph() const {
+    return glyph(displayedStage(), flower_.species());
+}
 
 QString SeedButtonModel::words() const {
     if (phase_ == Rest)
@@ -124,6 +130,8 @@ QString SeedButtonModel::accessibleLabel() const {
     return phase_ == Rest ? title_ : tr("Signing in");
 }
 
-double SeedButtonModel::opacity() const { return phase_ == Rest && !enabled_ ? 0.45 : 1.0; }
+double SeedButtonModel::opacity() const {
+    return phase_ == Rest && !enabled_ ? 0.45 : 1.0;
+}
 
 } // namespace quilm

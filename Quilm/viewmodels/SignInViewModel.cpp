@@ -138,6 +138,8 @@ void SignInViewModel::passwordSaved() {
     emit noticeChanged();
 }
 
-void SignInViewModel::emailReturnPressed() { emit focusRequested(PasswordField); }
+void SignInViewModel::emailReturnPressed() {
+    emit focusRequested(PasswordField);
+}
 
 } // namespace quilm

@@ -32,8 +32,7 @@ class SignInViewModel : public SessionFormModel {
     Q_PROPERTY(bool hasNotice READ hasNotice NOTIFY noticeChanged)
     // True while the password reset sheet should show.
     Q_PROPERTY(bool resetting READ resetting WRITE setResetting NOTIFY resettingChanged)
-    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY
-                   reduceMotionChanged)
+    Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
 
 public:
     enum Field { EmailField, PasswordField };

@@ -1,0 +1,215 @@
+// The sign-in form, the reset sheet and the devices sheet on the real QML, offscreen, driven by
+// objectName like a user; with screenshots in light and dark.
+
+#include "ScriptedServer.h"
+#include "ViewDriver.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quilm::test {
+namespace {
+
+// Each test picks its appearance before the window's engine reads it.
+class SignInViewTest : public ::testing::Test {
+protected:
+    ScriptedServer server;
+    std::unique_ptr<AppHarness> app;
+    QQuickWindow* window = nullptr;
+
+    void open(bool dark = false) {
+        qputenv("QUILM_APPEARANCE", dark ? "dark" : "light");
+        qputenv("QUILM_REDUCE_MOTION", "1");
+        app = std::make_unique<AppHarness>(server.environment);
+        window = app->openWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(ViewDriver(window).waitShows("submit"));
+    }
+    void TearDown() override {
+        app.reset();
+        qunsetenv("QUILM_APPEARANCE");
+        qunsetenv("QUILM_REDUCE_MOTION");
+    }
+};
+
+TEST_F(SignInViewTest, ShowsTheIdentifiersOfEachMode) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ViewDriver ui(window);
+    struct Mode {
+        const char* name;
+        QStringList shown, hidden;
+    };
+    const Mode signIn{
+        "sign-in",
+        {"email", "password", "submit", "forgot-password"},
+        {"no-account", "sign-in-problem", "different-email", "consent", "sign-in-notice"}};
+    const Mode create{"create-account",
+                      {"email", "password", "submit", "no-account", "different-email", "consent"},
+                      {"forgot-password", "sign-in-problem", "sign-in-notice"}};
+    const auto expectMode = [&](const Mode& mode) {
+        SCOPED_TRACE(mode.name);
+        for (const QString& name : mode.shown)
+            EXPECT_TRUE(ui.shows(name)) << name.toStdString();
+        for (const QString& name : mode.hidden)
+            EXPECT_FALSE(ui.shows(name)) << name.toStdString();
+    };
+    expectMode(signIn);
+    AppHarness::screenshot(window, "sign-in-light");
+
+    server.routes["POST /v1/enter"] = {ScriptedServer::error(404, "no_account")};
+    ASSERT_TRUE(ui.type("email", " Ann@Example.com"));
+    ASSERT_TRUE(ui.type("password", "short"));
+    ASSERT_TRUE(ui.click("submit"));
+    ASSERT_TRUE(ui.waitShows("no-account"));
+    expectMode(create);
+    EXPECT_EQ(ui.text("no-account"), "No account for ann@example.com yet.");
+    EXPECT_EQ(ui.item("password")->property("placeholderText").toString(),
+              "Password, at least 8 characters");
+
+    // Return in the password field submits: too short to create an account.
+    ui.pressKey(Qt::Key_Return);
+    EXPECT_EQ(ui.text("sign-in-problem"), "Use at least 8 characters for the password.");
+    EXPECT_EQ(server.transport->requests().size(), 1u);
+    AppHarness::screenshot(window, "sign-in-create-account");
+
+    ASSERT_TRUE(ui.click("different-email"));
+    expectMode(signIn);
+    EXPECT_EQ(ui.text("email"), "");
+    EXPECT_TRUE(ui.item("email")->hasActiveFocus());
+}
+
+TEST_F(SignInViewTest, TheButtonWaitsForBothFields) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ViewDriver ui(window);
+    QQuickItem* submit = ui.item("submit");
+    EXPECT_FALSE(submit->isEnabled());
+    EXPECT_DOUBLE_EQ(submit->opacity(), 0.45);
+    ASSERT_TRUE(ui.type("email", "ann@example.com"));
+    EXPECT_FALSE(submit->isEnabled());
+    ASSERT_TRUE(ui.type("password", "secret"));
+    EXPECT_TRUE(submit->isEnabled());
+    EXPECT_DOUBLE_EQ(submit->opacity(), 1.0);
+
+    // Return in the e-mail field moves on to the password.
+    ui.click("email");
+    ui.pressKey(Qt::Key_Return);
+    EXPECT_TRUE(ui.item("password")->hasActiveFocus());
+    EXPECT_TRUE(server.transport->requests().empty());
+
+    // While the request runs the button shows its working words and takes no second press.
+    server.routes["POST /v1/enter"] = {ScriptedServer::hang()};
+    ui.click("submit");
+    EXPECT_EQ(ui.text("seed-button-words"), "Signing in");
+    EXPECT_DOUBLE_EQ(submit->opacity(), 1.0);
+    ui.click("submit");
+    EXPECT_EQ(server.transport->requests().size(), 1u);
+    server.transport->releaseHung();
+    ASSERT_TRUE(ui.waitShows("sign-in-problem"));
+    EXPECT_EQ(ui.text("sign-in-problem"), ScriptedServer::offlineText);
+    EXPECT_EQ(ui.text("email"), "ann@example.com");
+    EXPECT_EQ(ui.text("password"), "secret");
+}
+
+TEST_F(SignInViewTest, TheResetSheetWalksThroughItsSteps) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ViewDriver ui(window);
+    ASSERT_TRUE(ui.type("email", "ann@example.com"));
+    ASSERT_TRUE(ui.type("password", "forgotten"));
+    ASSERT_TRUE(ui.click("forgot-password"));
+    QObject* sheet = AppHarness::findObject(window, "forgotPasswordSheet");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(AppHarness::waitFor([&] { return sheet->property("opened").toBool(); }));
+    EXPECT_EQ(ui.text("reset-email"), "ann@example.com");
+    EXPECT_FALSE(ui.shows("reset-code"));
+    EXPECT_FALSE(ui.shows("reset-footnote"));
+    AppHarness::screenshot(window, "reset-sheet-email");
+
+    server.routes["POST /v1/password/forgot"] = {ScriptedTransport::json(200, "{}")};
+    ASSERT_TRUE(ui.click("reset-submit"));
+    ASSERT_TRUE(ui.waitShows("reset-code"));
+    EXPECT_FALSE(ui.shows("reset-email"));
+    EXPECT_TRUE(ui.shows("reset-footnote"));
+    EXPECT_EQ(ui.text("reset-message"),
+              "If that email has an account, a code is on its way. It works for 30 minutes.");
+    ASSERT_TRUE(ui.type("reset-code", "123456"));
+    ASSERT_TRUE(ui.type("reset-password", "1234567"));
+    EXPECT_FALSE(ui.item("reset-submit")->isEnabled());
+    ASSERT_TRUE(ui.type("reset-password", "12345678"));
+    EXPECT_TRUE(ui.item("reset-submit")->isEnabled());
+    AppHarness::screenshot(window, "reset-sheet-code");
+
+    server.routes["POST /v1/password/reset"] = {ScriptedServer::error(400, "invalid_token")};
+    ASSERT_TRUE(ui.click("reset-submit"));
+    ASSERT_TRUE(ui.waitShows("reset-problem"));
+    EXPECT_EQ(ui.text("reset-problem"),
+              "That code has expired or was already used. Ask for a new one.");
+
+    server.routes["POST /v1/password/reset"] = {ScriptedTransport::json(200, "{}")};
+    ASSERT_TRUE(ui.click("reset-submit"));
+    ASSERT_TRUE(AppHarness::waitFor([&] { return !sheet->property("visible").toBool(); }));
+    ASSERT_TRUE(ui.waitShows("sign-in-notice"));
+    EXPECT_EQ(ui.text("sign-in-notice"), "Password saved. Sign in with your new password.");
+    EXPECT_EQ(ui.text("password"), "");
+
+    // Each opening starts again at the e-mail step; Cancel closes it.
+    ASSERT_TRUE(ui.click("forgot-password"));
+    ASSERT_TRUE(AppHarness::waitFor([&] { return sheet->property("opened").toBool(); }));
+    EXPECT_TRUE(ui.shows("reset-email"));
+    EXPECT_FALSE(ui.shows("reset-code"));
+    ASSERT_TRUE(ui.click("reset-cancel"));
+    EXPECT_TRUE(AppHarness::waitFor([&] { return !sheet->property("visible").toBool(); }));
+}
+
+TEST_F(SignInViewTest, DarkAppearance) {
+    ASSERT_NO_FATAL_FAILURE(open(true));
+    AppHarness::screenshot(window, "sign-in-dark");
+}
+
+class DevicesSheetTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DevicesSheetTest, ListsAndRevokes) {
+    const bool dark = GetParam();
+    qputenv("QUILM_APPEARANCE", dark ? "dark" : "light");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ScriptedServer server;
+    server.environment.credentialStore = std::make_shared<MemoryCredentialStore>(
+        Credentials{QUrl("http://quilm.test"), "tok", std::string("acct-1")});
+    server.routes["GET /v1/me"] = {ScriptedServer::error(503, "down")};
+    const std::string linux =
+        R"({"id":"k1","name":"Linux","kind":"session","createdAt":"c","current":true,)"
+        R"("lastUsedAt":"2026-12-15T12:00:00.000Z"})";
+    const std::string mac = R"({"id":"k2","name":"MacBook Air","kind":"session","createdAt":"c",)"
+                            R"("lastUsedAt":"2026-11-02T08:00:00.000Z"})";
+    const std::string agent = R"({"id":"k3","name":"Backup script","kind":"api","createdAt":"c"})";
+    server.routes["GET /v1/tokens"] = {
+        ScriptedTransport::json(200, R"({"tokens":[)" + linux + "," + mac + "," + agent + "]}"),
+        ScriptedTransport::json(200, R"({"tokens":[)" + linux + "," + mac + "]}")};
+    server.routes["DELETE /v1/tokens/k3"] = {ScriptedTransport::reply(204)};
+
+    AppHarness app(server.environment);
+    QQuickWindow* window = app.openWindow();
+    ASSERT_NE(window, nullptr);
+    ViewDriver ui(window);
+    QObject* sheet = openDevicesSheet(app.app(), window);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(ui.waitShows("device-k3"));
+    EXPECT_FALSE(ui.shows("devices-spinner"));
+    EXPECT_FALSE(ui.shows("revoke-k1"));
+    EXPECT_TRUE(ui.shows("revoke-k2"));
+    EXPECT_TRUE(ui.shows("api-tokens-section"));
+    QTest::qWait(300); // the sheet's opening transition
+    AppHarness::screenshot(window, dark ? "devices-sheet-dark" : "devices-sheet-light");
+
+    ASSERT_TRUE(ui.click("revoke-k3"));
+    EXPECT_TRUE(AppHarness::waitFor([&] { return !ui.shows("device-k3"); }));
+    EXPECT_FALSE(ui.shows("api-tokens-section"));
+    EXPECT_TRUE(ui.shows("device-k2"));
+    QLocale::setDefault(QLocale::c());
+    qunsetenv("QUILM_APPEARANCE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, DevicesSheetTest, ::testing::Values(false, true));
+
+} // namespace
+} // namespace quilm::test
