@@ -2,18 +2,203 @@ import QtQuick
 import QtQuick.Controls
 import Quilm
 
-// Placeholder until the list pane lands: shows one SidebarItem of one window.
+// The list pane of one window: the header and quick add scroll with the rows of the item's
+// groups, trashed projects, placeholder and a project's logged items. The rows come from a C++
+// model, so only the rows on screen have delegates.
 Rectangle {
     id: pane
     objectName: "taskListView"
     required property QtObject store
     required property SceneState state
     required property sidebarItem item
+    readonly property alias listModel: rows
+    readonly property alias listView: list
+    // The row being dragged by its grip: the source row and its task.
+    property int dragRow: -1
+    property string dragTaskId: ""
+    // Where a dropped row would land, or -1 when it cannot land here.
+    property int dropBefore: -1
     color: Theme.paper
+    Accessible.name: rows.title
 
-    Label {
-        anchors.centerIn: parent
-        text: pane.item.kind + " " + pane.item.listKind + pane.item.id
-        color: Theme.text
+    TaskListModel {
+        id: rows
+        store: pane.store
+        state: pane.state
+        item: pane.item
+    }
+
+    // The list's own spring: rows that appear, vanish or move, and a row opening.
+    readonly property int springDuration: Theme.reduceMotion ? 0 : 260
+
+    ListView {
+        id: list
+        objectName: "taskList"
+        anchors.fill: parent
+        model: rows
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        bottomMargin: 24
+        ScrollBar.vertical: ScrollBar {}
+
+        header: Column {
+            width: list.width
+            ListHeader {
+                width: parent.width
+                store: pane.store
+                state: pane.state
+                item: pane.item
+            }
+            QuickAddField {
+                x: 24
+                width: parent.width - 48
+                visible: rows.quickAdd
+                height: visible ? implicitHeight : 0
+                store: pane.store
+                state: pane.state
+                item: pane.item
+            }
+        }
+
+        delegate: ListRow {
+            width: list.width
+            pane: list.parent
+        }
+
+        add: Transition {
+            enabled: pane.springDuration > 0
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: pane.springDuration; easing.type: Easing.OutCubic }
+        }
+        remove: Transition {
+            enabled: pane.springDuration > 0
+            NumberAnimation { property: "opacity"; to: 0; duration: pane.springDuration; easing.type: Easing.OutCubic }
+        }
+        displaced: Transition {
+            enabled: pane.springDuration > 0
+            NumberAnimation { property: "y"; duration: pane.springDuration; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "opacity"; to: 1; duration: pane.springDuration }
+        }
+        move: Transition {
+            enabled: pane.springDuration > 0
+            NumberAnimation { property: "y"; duration: pane.springDuration; easing.type: Easing.OutCubic }
+        }
+
+    }
+
+    // Reordering: a row's grip drags it; dropping between rows of its own section moves it.
+    DropArea {
+        id: reorderArea
+        objectName: "taskListDropArea"
+        anchors.fill: list
+        keys: ["text/plain"]
+        onEntered: (drag) => { drag.accepted = pane.dragRow >= 0 }
+        onPositionChanged: (drag) => { pane.dropBefore = pane.insertionAt(drag.y) }
+        onExited: pane.dropBefore = -1
+        onDropped: (drop) => {
+            const before = pane.insertionAt(drop.y)
+            pane.dropBefore = -1
+            if (rows.moveRow(pane.dragRow, before))
+                drop.accept(Qt.MoveAction)
+        }
+    }
+
+    Rectangle {
+        objectName: "dropIndicator"
+        visible: pane.dropBefore >= 0
+        x: 24
+        width: list.width - 48
+        z: 2
+        height: 2
+        radius: 1
+        color: Theme.violet
+        y: pane.indicatorY(pane.dropBefore)
+    }
+
+    // The row before which a drop at `y` (in the list's coordinates) inserts, or -1.
+    function insertionAt(y) {
+        const contentY = y + list.contentY
+        let row = list.indexAt(list.width / 2, contentY)
+        if (row < 0)
+            return -1
+        const item = list.itemAtIndex(row)
+        const before = contentY < item.y + item.height / 2 ? row : row + 1
+        return rows.canMoveTo(pane.dragRow, before) ? before : -1
+    }
+
+    function indicatorY(before) {
+        if (before < 0)
+            return 0
+        const above = list.itemAtIndex(before - 1)
+        const below = list.itemAtIndex(before)
+        const y = below ? below.y : (above ? above.y + above.height : 0)
+        return y - list.contentY - 1
+    }
+
+    // What a grip drags: a small card with the task's title, carried in the window's overlay so
+    // that it can travel over the sidebar. Its payload is the task id as plain text.
+    Rectangle {
+        id: dragCard
+        objectName: "taskDragCard"
+        parent: Overlay.overlay
+        visible: Drag.active
+        width: Math.min(280, dragLabel.implicitWidth + 24)
+        height: 32
+        radius: 8
+        color: Theme.surface
+        border.color: Theme.line
+        opacity: 0.95
+        property string taskId: pane.dragTaskId
+        Drag.dragType: Drag.Internal
+        Drag.keys: ["text/plain"]
+        Drag.mimeData: ({ "text/plain": pane.dragTaskId })
+        Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
+        Drag.hotSpot.x: 12
+        Drag.hotSpot.y: height / 2
+        Label {
+            id: dragLabel
+            anchors.verticalCenter: parent.verticalCenter
+            x: 12
+            width: parent.width - 24
+            elide: Text.ElideRight
+            text: pane.dragRow >= 0 && pane.dragTaskId !== "" ? pane.dragTitle : ""
+            color: Theme.text
+            font: Theme.font(13, Theme.Medium)
+        }
+    }
+    property string dragTitle: ""
+
+    // Called by a row's grip.
+    function beginDrag(row, taskId, title, sceneX, sceneY) {
+        dragRow = row
+        dragTaskId = taskId
+        dragTitle = title
+        dragCard.x = sceneX - dragCard.Drag.hotSpot.x
+        dragCard.y = sceneY - dragCard.Drag.hotSpot.y
+        dragCard.Drag.active = true
+    }
+    function moveDrag(sceneX, sceneY) {
+        dragCard.x = sceneX - dragCard.Drag.hotSpot.x
+        dragCard.y = sceneY - dragCard.Drag.hotSpot.y
+    }
+    function endDrag() {
+        if (dragCard.Drag.active)
+            dragCard.Drag.drop()
+        dragCard.Drag.active = false
+        dragRow = -1
+        dragTaskId = ""
+        dropBefore = -1
+    }
+
+    TaskMenu {
+        id: rowMenu
+        objectName: "taskContextMenu"
+        property string taskId
+        onChosen: (action, argument) => rows.perform(taskId, action, argument)
+    }
+
+    function openTaskMenu(taskId) {
+        rowMenu.taskId = taskId
+        rowMenu.entries = rows.menuEntries(taskId)
+        rowMenu.popup()
     }
 }

@@ -49,8 +49,8 @@ class TaskEditorModel : public QObject {
     Q_PROPERTY(QString datePicker READ datePicker NOTIFY datePickerChanged)
     // "When" or "Deadline".
     Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY datePickerChanged)
-    // The day the picker starts at: the task's day for the field, else today.
-    Q_PROPERTY(QDate pickerDate READ pickerDate NOTIFY datePickerChanged)
+    // The day the picker starts at, as "yyyy-MM-dd": the task's day for the field, else today.
+    Q_PROPERTY(QString pickerDay READ pickerDay NOTIFY datePickerChanged)
 
 public:
     explicit TaskEditorModel(QObject* parent = nullptr);
@@ -71,6 +71,7 @@ public:
     QString datePicker() const { return datePicker_; }
     QString pickerTitle() const;
     QDate pickerDate() const;
+    QString pickerDay() const { return pickerDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
     // Sends the edited texts. Nothing at all when the task is gone.
     Q_INVOKABLE void commit();
@@ -87,7 +88,11 @@ public:
     Q_INVOKABLE void openPicker(const QString& field);
     Q_INVOKABLE void closePicker() { openPicker({}); }
     // The picker's button: sets the open field to the day and closes the picker.
-    Q_INVOKABLE void pick(const QDate& date);
+    void pick(const QDate& date);
+    // The same with the day's text ("2025-03-05"); an unreadable text does nothing.
+    Q_INVOKABLE void pick(const QString& day) {
+        pick(QDate::fromString(day, QStringLiteral("yyyy-MM-dd")));
+    }
     // The task menu's entries and actions, as the list model offers them.
     Q_INVOKABLE QVariantList menuEntries() const;
     Q_INVOKABLE void perform(const QString& action, const QString& argument = {});

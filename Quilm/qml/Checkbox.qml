@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// The status button of a task row: an empty circle while open, a filled check or cross once
+// finished. The symbol swaps with a short fade and scale, and bounces when the task turns
+// completed or stops being completed.
+AbstractButton {
+    id: box
+    // "open", "completed" or "canceled".
+    property string status: "open"
+    // {symbol, color, accessibleName} from the list model.
+    property var look: ({ symbol: "circle", color: "muted", accessibleName: qsTr("Complete") })
+    signal toggled()
+    property string shownStatus: status
+
+    implicitWidth: 20
+    implicitHeight: 20
+    Accessible.name: look ? look.accessibleName : ""
+    Accessible.role: Accessible.Button
+    onClicked: toggled()
+
+    contentItem: Symbol {
+        id: symbol
+        name: box.look ? box.look.symbol : "circle"
+        color: box.look ? Theme.color(box.look.color) : Theme.muted
+        size: 20
+        opacity: box.enabled ? 1 : 0.5
+    }
+
+    onStatusChanged: {
+        const bounce = (status === "completed") !== (shownStatus === "completed")
+        shownStatus = status
+        if (Theme.reduceMotion)
+            return
+        swap.restart()
+        if (bounce)
+            bounceAnimation.restart()
+    }
+
+    NumberAnimation {
+        id: swap
+        target: symbol
+        property: "opacity"
+        from: 0.2
+        to: box.enabled ? 1 : 0.5
+        duration: 180
+    }
+    SequentialAnimation {
+        id: bounceAnimation
+        NumberAnimation { target: symbol; property: "scale"; to: 1.25; duration: 110; easing.type: Easing.OutQuad }
+        NumberAnimation { target: symbol; property: "scale"; to: 1; duration: 220; easing.type: Easing.OutBack }
+    }
+}

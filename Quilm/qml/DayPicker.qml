@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// A month of days to pick one from, in the locale's week, with "Set When" or "Set Deadline".
+Popup {
+    id: picker
+    property string title: qsTr("When")
+    // The day the picker starts at, as "yyyy-MM-dd".
+    property string day
+    // The chosen day, as a local date.
+    property date chosen: new Date()
+    signal picked(string day)
+    padding: 16
+    modal: false
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+
+    property int shownMonth: chosen.getMonth()
+    property int shownYear: chosen.getFullYear()
+    onAboutToShow: {
+        const parts = day.split("-")
+        chosen = parts.length === 3 ? new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
+                                    : new Date()
+        shownMonth = chosen.getMonth()
+        shownYear = chosen.getFullYear()
+    }
+    function pad(n) { return (n < 10 ? "0" : "") + n }
+
+    background: Rectangle {
+        radius: 12
+        color: Theme.surface
+        border.color: Theme.line
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+        RowLayout {
+            Layout.fillWidth: true
+            ToolButton {
+                flat: true
+                objectName: "previousMonth"
+                text: "‹"
+                onClicked: {
+                    if (picker.shownMonth === 0) { picker.shownMonth = 11; picker.shownYear -= 1 }
+                    else picker.shownMonth -= 1
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: new Date(picker.shownYear, picker.shownMonth, 1).toLocaleDateString(Qt.locale(), "MMMM yyyy")
+                font: Theme.font(14, Theme.Bold)
+                color: Theme.text
+            }
+            ToolButton {
+                flat: true
+                objectName: "nextMonth"
+                text: "›"
+                onClicked: {
+                    if (picker.shownMonth === 11) { picker.shownMonth = 0; picker.shownYear += 1 }
+                    else picker.shownMonth += 1
+                }
+            }
+        }
+        DayOfWeekRow {
+            Layout.fillWidth: true
+            locale: grid.locale
+            delegate: Label {
+                required property string shortName
+                text: shortName
+                horizontalAlignment: Text.AlignHCenter
+                font: Theme.font(11, Theme.Medium)
+                color: Theme.muted
+            }
+        }
+        MonthGrid {
+            id: grid
+            objectName: "dayPickerGrid"
+            Layout.fillWidth: true
+            month: picker.shownMonth
+            year: picker.shownYear
+            locale: Qt.locale()
+            delegate: Item {
+                id: cell
+                required property var model
+                readonly property bool isChosen: model.year === picker.chosen.getFullYear()
+                    && model.month === picker.chosen.getMonth() && model.day === picker.chosen.getDate()
+                objectName: "day-" + model.year + "-" + (model.month + 1) + "-" + model.day
+                implicitWidth: 32
+                implicitHeight: 28
+                opacity: model.month === grid.month ? 1 : 0.35
+                Rectangle {
+                    anchors.centerIn: parent
+                    width: 28
+                    height: 28
+                    radius: 14
+                    color: cell.isChosen ? Theme.violet : "transparent"
+                }
+                Label {
+                    anchors.centerIn: parent
+                    text: cell.model.day
+                    color: cell.isChosen ? Theme.onViolet : (cell.model.today ? Theme.violet : Theme.text)
+                    font: Theme.font(13, cell.model.today ? Theme.Bold : Theme.Regular)
+                }
+            }
+            onClicked: (date) => { picker.chosen = date }
+        }
+        Button {
+            id: setButton
+            objectName: "dayPickerSet"
+            Layout.alignment: Qt.AlignHCenter
+            text: qsTr("Set %1").arg(picker.title)
+            Accessible.name: text
+            background: Rectangle {
+                implicitWidth: 100
+                implicitHeight: 32
+                radius: 8
+                color: Theme.violet
+                opacity: setButton.pressed ? 0.8 : 1
+            }
+            contentItem: Label {
+                text: setButton.text
+                horizontalAlignment: Text.AlignHCenter
+                color: Theme.onViolet
+                font: Theme.font(13, Theme.Medium)
+            }
+            onClicked: picker.picked(picker.chosen.getFullYear() + "-" + picker.pad(picker.chosen.getMonth() + 1)
+                                    + "-" + picker.pad(picker.chosen.getDate()))
+        }
+    }
+}

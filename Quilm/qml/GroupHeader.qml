@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// The title of a group: a project's heading in violet with its "Heading Options" menu, or a day
+// of Upcoming in muted colour.
+Pane {
+    id: header
+    property string title
+    property string headingId
+    property bool isHeading: false
+    signal deleteHeading()
+    objectName: "groupHeader-" + title
+    background: null
+
+    contentItem: RowLayout {
+        spacing: 8
+        Label {
+            Layout.fillWidth: true
+            text: header.title
+            elide: Text.ElideRight
+            font: Theme.font(14, Theme.Bold)
+            color: header.isHeading ? Theme.violet : Theme.muted
+        }
+        ToolButton {
+            objectName: "headingOptions-" + header.title
+            visible: header.isHeading
+            Accessible.name: qsTr("Heading Options")
+            implicitWidth: 28
+            implicitHeight: 24
+            hoverEnabled: true
+            background: Rectangle {
+                radius: 6
+                color: Theme.line
+                opacity: parent.hovered || parent.pressed ? 0.5 : 0
+            }
+            contentItem: Symbol { name: "ellipsis"; color: Theme.muted; size: 14 }
+            onClicked: options.popup()
+            Menu {
+                id: options
+                MenuItem {
+                    objectName: "deleteHeading"
+                    text: qsTr("Delete Heading")
+                    palette.windowText: "#e5484d"
+                    onTriggered: header.deleteHeading()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// One row of the list pane, drawn for its kind: a task, a group header, a trashed project, the
+// empty placeholder or the logged-items button.
+Item {
+    id: listRow
+    required property var model
+    required property int index
+    required property Item pane
+    implicitHeight: loader.implicitHeight
+    height: implicitHeight
+
+    Loader {
+        id: loader
+        width: parent.width
+        sourceComponent: [taskRow, groupHeader, trashedProject, placeholder, loggedToggle][listRow.model.rowType]
+    }
+
+    Component {
+        id: taskRow
+        TaskRow {
+            pane: listRow.pane
+            row: listRow.model
+            rowIndex: listRow.index
+        }
+    }
+
+    Component {
+        id: groupHeader
+        GroupHeader {
+            leftPadding: 24
+            rightPadding: 24
+            topPadding: 18
+            bottomPadding: 4
+            title: listRow.model.title
+            headingId: listRow.model.recordId
+            isHeading: listRow.model.isHeading
+            onDeleteHeading: listRow.pane.listModel.trashHeading(listRow.model.recordId)
+        }
+    }
+
+    Component {
+        id: trashedProject
+        TrashedProjectRow {
+            leftPadding: 24
+            rightPadding: 24
+            title: listRow.model.title
+            projectId: listRow.model.recordId
+            onPutBack: listRow.pane.listModel.restoreProject(listRow.model.recordId)
+        }
+    }
+
+    Component {
+        id: placeholder
+        Item {
+            implicitHeight: listRow.model.hasSeed ? flower.implicitHeight + 48 : text.implicitHeight + 40
+            EmptyListView {
+                id: flower
+                objectName: "emptyListView"
+                visible: listRow.model.hasSeed
+                y: 48
+                width: parent.width
+                seed: listRow.model.seed
+                message: listRow.model.title
+            }
+            Label {
+                id: text
+                objectName: "emptyListMessage"
+                visible: !listRow.model.hasSeed
+                y: 40
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: listRow.model.title
+                color: Theme.muted
+            }
+        }
+    }
+
+    Component {
+        id: loggedToggle
+        Item {
+            implicitHeight: button.implicitHeight + 16
+            AbstractButton {
+                id: button
+                objectName: "loggedItemsButton"
+                x: 24
+                y: 12
+                text: listRow.model.title
+                Accessible.name: text
+                contentItem: Label {
+                    text: button.text
+                    font: Theme.font(12, Theme.Regular)
+                    color: Theme.muted
+                }
+                onClicked: listRow.pane.listModel.showsFinished = !listRow.pane.listModel.showsFinished
+            }
+        }
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// "New To-Do": type a title and press Return; the task is filed for the list shown, the field
+// empties and keeps the keyboard for the next one. New To-Do (Ctrl+N) focuses it.
+Item {
+    id: quickAdd
+    required property QtObject store
+    required property SceneState state
+    required property sidebarItem item
+    implicitHeight: row.implicitHeight + 8
+
+    QuickAddModel {
+        id: adder
+        store: quickAdd.store
+        item: quickAdd.item
+    }
+
+    RowLayout {
+        id: row
+        y: 4
+        width: parent.width
+        spacing: 10
+        Symbol {
+            name: "plus.circle.fill"
+            color: Theme.violet
+            size: 20
+            Accessible.ignored: true
+        }
+        TextField {
+            id: field
+            objectName: "quickAddField"
+            Accessible.name: "quickAddField"
+            Layout.fillWidth: true
+            placeholderText: qsTr("New To-Do")
+            placeholderTextColor: Theme.muted
+            color: Theme.text
+            background: null
+            leftPadding: 0
+            onAccepted: {
+                if (adder.submit(text))
+                    text = ""
+                forceActiveFocus()
+            }
+        }
+    }
+
+    Connections {
+        target: quickAdd.state
+        function onQuickAddRequestChanged() { field.forceActiveFocus() }
+    }
+    // A new list starts with an empty field.
+    onItemChanged: field.text = ""
+}

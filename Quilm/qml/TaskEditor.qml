@@ -1,0 +1,240 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// The inline editor of an open row: title, notes, steps, tags, the When / Deadline / More menus
+// and the day picker. Return in the title or Escape commits and closes; Return in the tags
+// commits; leaving the screen commits too (the C++ editor does it when it goes away).
+FocusScope {
+    id: editor
+    required property QtObject store
+    required property SceneState state
+    required property string taskId
+    objectName: "taskEditor"
+    implicitHeight: layout.implicitHeight
+
+    TaskEditorModel {
+        id: editorModel
+        store: editor.store
+        state: editor.state
+        taskId: editor.taskId
+    }
+
+    Keys.onEscapePressed: (event) => {
+        editorModel.commitAndClose()
+        event.accepted = true
+    }
+
+    ColumnLayout {
+        id: layout
+        width: parent.width
+        spacing: 8
+
+        TextField {
+            id: title
+            objectName: "taskEditorTitle"
+            Accessible.name: "taskEditorTitle"
+            Layout.fillWidth: true
+            placeholderText: qsTr("Title")
+            placeholderTextColor: Theme.muted
+            text: editorModel.title
+            onTextEdited: editorModel.title = text
+            font: Theme.font(14, Theme.Medium)
+            color: Theme.text
+            background: null
+            padding: 0
+            onAccepted: editorModel.commitAndClose()
+        }
+
+        ScrollView {
+            id: notesScroll
+            Layout.fillWidth: true
+            // From one line up to twelve, then it scrolls.
+            Layout.preferredHeight: Math.min(notes.implicitHeight, notes.font.pixelSize * 1.45 * 12)
+            TextArea {
+                id: notes
+                objectName: "taskEditorNotes"
+                Accessible.name: "taskEditorNotes"
+                placeholderText: qsTr("Notes")
+                placeholderTextColor: Theme.muted
+                text: editorModel.notes
+                onTextChanged: if (editorModel.notes !== text) editorModel.notes = text
+                wrapMode: TextEdit.Wrap
+                color: Theme.muted
+                font: Theme.font(14, Theme.Regular)
+                background: null
+                padding: 0
+            }
+        }
+
+        Column {
+            Layout.fillWidth: true
+            spacing: 4
+            Repeater {
+                model: editorModel.checklist
+                RowLayout {
+                    required property var modelData
+                    width: parent.width
+                    spacing: 8
+                    AbstractButton {
+                        objectName: "step-" + modelData.title
+                        Accessible.name: modelData.done ? qsTr("Mark step not done") : qsTr("Mark step done")
+                        implicitWidth: 16
+                        implicitHeight: 16
+                        contentItem: Symbol {
+                            name: modelData.done ? "checkmark.circle.fill" : "circle"
+                            color: modelData.done ? Theme.violet : Theme.muted
+                            size: 16
+                        }
+                        onClicked: editorModel.toggleStep(modelData.id)
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData.title
+                        readonly property font base: Theme.font(13, Theme.Regular)
+                        font.family: base.family
+                        font.pixelSize: base.pixelSize
+                        font.weight: base.weight
+                        font.strikeout: modelData.done
+                        color: modelData.done ? Theme.muted : Theme.text
+                        elide: Text.ElideRight
+                    }
+                    AbstractButton {
+                        objectName: "removeStep-" + modelData.title
+                        Accessible.name: qsTr("Remove Step")
+                        implicitWidth: 16
+                        implicitHeight: 16
+                        contentItem: Symbol { name: "xmark"; color: Theme.line; size: 12 }
+                        onClicked: editorModel.removeStep(modelData.id)
+                    }
+                }
+            }
+            RowLayout {
+                width: parent.width
+                spacing: 8
+                Symbol { name: "plus"; color: Theme.line; size: 16; Accessible.ignored: true }
+                TextField {
+                    objectName: "taskEditorNewStep"
+                    Accessible.name: "taskEditorNewStep"
+                    Layout.fillWidth: true
+                    placeholderText: qsTr("Add a step")
+                    placeholderTextColor: Theme.muted
+                    text: editorModel.newStep
+                    onTextEdited: editorModel.newStep = text
+                    font: Theme.font(13, Theme.Regular)
+                    color: Theme.text
+                    background: null
+                    padding: 0
+                    onAccepted: editorModel.addStep()
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            Symbol { name: "tag"; color: Theme.muted; size: 14; Accessible.ignored: true }
+            TextField {
+                objectName: "taskEditorTags"
+                Accessible.name: "taskEditorTags"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Tags, separated by commas")
+                placeholderTextColor: Theme.muted
+                text: editorModel.tags
+                onTextEdited: editorModel.tags = text
+                font: Theme.font(13, Theme.Regular)
+                color: Theme.text
+                background: null
+                padding: 0
+                onAccepted: editorModel.commit()
+            }
+        }
+
+        RowLayout {
+            id: dates
+            Layout.fillWidth: true
+            spacing: 8
+
+            MenuButton {
+                objectName: "whenMenuButton"
+                symbol: "calendar"
+                text: editorModel.whenLabel
+                onClicked: whenMenu.popup(this, 0, height)
+                Menu {
+                    id: whenMenu
+                    objectName: "whenMenu"
+                    MenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.setWhen("today") }
+                    MenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.setWhen("tomorrow") }
+                    MenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("when") }
+                    MenuSeparator {}
+                    MenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.setWhen("anytime") }
+                    MenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.setWhen("someday") }
+                    MenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.setWhen("inbox") }
+                }
+            }
+            MenuButton {
+                objectName: "deadlineMenuButton"
+                symbol: "flag"
+                text: editorModel.deadlineLabel
+                onClicked: {
+                    deadlineMenu.entries = editorModel.hasDeadline ? 2 : 1
+                    deadlineMenu.popup(this, 0, height)
+                }
+                Menu {
+                    id: deadlineMenu
+                    objectName: "deadlineMenu"
+                    MenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("deadline") }
+                    MenuItem {
+                        objectName: "deadline-Remove"
+                        text: qsTr("Remove Deadline")
+                        enabled: editorModel.hasDeadline
+                        visible: editorModel.hasDeadline
+                        height: visible ? implicitHeight : 0
+                        palette.windowText: "#e5484d"
+                        onTriggered: editorModel.removeDeadline()
+                    }
+                }
+            }
+            Item { Layout.fillWidth: true }
+            MenuButton {
+                objectName: "moreMenuButton"
+                Accessible.name: qsTr("More")
+                symbol: "ellipsis"
+                implicitWidth: 36
+                implicitHeight: 28
+                onClicked: {
+                    moreMenu.entries = editorModel.menuEntries()
+                    moreMenu.popup(this, 0, height)
+                }
+                TaskMenu {
+                    id: moreMenu
+                    objectName: "moreMenu"
+                    onChosen: (action, argument) => editorModel.perform(action, argument)
+                }
+            }
+        }
+    }
+
+    DayPicker {
+        id: picker
+        objectName: "dayPicker"
+        parent: dates
+        y: dates.height + 4
+        title: editorModel.pickerTitle
+        day: editorModel.pickerDay
+        onPicked: (day) => editorModel.pick(day)
+        onClosed: editorModel.closePicker()
+    }
+    Connections {
+        target: editorModel
+        function onDatePickerChanged() {
+            if (editorModel.datePicker !== "")
+                picker.open()
+            else
+                picker.close()
+        }
+    }
+
+    Component.onCompleted: title.forceActiveFocus()
+}

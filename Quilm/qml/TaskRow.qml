@@ -1,0 +1,260 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// One task: the checkbox beside the title and badges, or, while the window's expanded task is
+// this one, beside the inline editor on a raised card. Swipe right to complete or reopen, left
+// for Delete, Today and Someday (Put Back in the Trash); the grip at the end drags the task.
+SwipeDelegate {
+    id: control
+    required property Item pane
+    // The list model's row: taskId (recordId), title, status, trashed, details, checkbox, swipes.
+    required property var row
+    required property int rowIndex
+    readonly property string taskId: row.recordId
+    readonly property bool expanded: pane.state.expandedTaskID !== "" && pane.state.expandedTaskID === taskId
+    readonly property var leading: row.leadingSwipe
+
+    objectName: "taskRow-" + taskId
+    Accessible.name: row.title
+    width: parent ? parent.width : implicitWidth
+    leftPadding: 24
+    rightPadding: 24
+    topPadding: expanded ? 12 : 5
+    bottomPadding: expanded ? 14 : 5
+    hoverEnabled: true
+    swipe.enabled: !expanded
+    // Opening a row animates with the list's spring.
+    Behavior on implicitHeight {
+        enabled: pane.springDuration > 0
+        NumberAnimation { duration: pane.springDuration; easing.type: Easing.OutCubic }
+    }
+
+    background: Item {
+        id: backdrop
+        // Opaque while collapsed, so the swipe buttons show only where the row has moved away.
+        Rectangle {
+            anchors.fill: parent
+            visible: !control.expanded
+            color: Theme.paper
+        }
+        // The raised card: a soft shadow of black at 8 % under a rounded surface.
+        Repeater {
+            model: control.expanded ? 3 : 0
+            Rectangle {
+                required property int index
+                anchors.fill: card
+                anchors.margins: -(index + 1) * 1.5
+                anchors.topMargin: -(index + 1) * 1.5 + 2
+                anchors.bottomMargin: -(index + 1) * 1.5 - 2
+                radius: 14 + (index + 1) * 1.5
+                color: "transparent"
+                border.width: 2
+                border.color: Qt.rgba(0, 0, 0, 0.08 / (index + 1.5))
+            }
+        }
+        Rectangle {
+            id: card
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            anchors.topMargin: 4
+            anchors.bottomMargin: 6
+            visible: control.expanded
+            radius: 14
+            color: Theme.surface
+        }
+    }
+
+    contentItem: RowLayout {
+        spacing: 10
+        Checkbox {
+            objectName: "checkbox-" + control.taskId
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: control.expanded ? 2 : 0
+            status: control.row.status
+            look: control.row.checkbox
+            enabled: !control.row.trashed
+            onToggled: control.pane.listModel.perform(control.taskId, "toggle")
+        }
+        Loader {
+            id: content
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            sourceComponent: control.expanded ? editor : collapsed
+        }
+        // The grip: press and drag to move the task within its section or onto a sidebar row.
+        MouseArea {
+            id: grip
+            objectName: "grip-" + control.taskId
+            visible: !control.expanded
+            Layout.alignment: Qt.AlignVCenter
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 24
+            preventStealing: true
+            cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+            hoverEnabled: true
+            property point start
+            property bool dragging: false
+            onPressed: (mouse) => { start = Qt.point(mouse.x, mouse.y); dragging = false }
+            onPositionChanged: (mouse) => {
+                const scene = mapToItem(null, mouse.x, mouse.y)
+                if (!dragging && Math.abs(mouse.x - start.x) + Math.abs(mouse.y - start.y) > 4) {
+                    dragging = true
+                    control.pane.beginDrag(control.rowIndex, control.taskId, control.row.title, scene.x, scene.y)
+                }
+                if (dragging)
+                    control.pane.moveDrag(scene.x, scene.y)
+            }
+            onReleased: {
+                if (dragging)
+                    control.pane.endDrag()
+                dragging = false
+            }
+            onCanceled: {
+                if (dragging)
+                    control.pane.endDrag()
+                dragging = false
+            }
+            Column {
+                anchors.centerIn: parent
+                spacing: 3
+                opacity: control.hovered || grip.containsMouse || grip.pressed ? 0.9 : 0
+                Repeater {
+                    model: 3
+                    Rectangle { width: 12; height: 1.5; radius: 1; color: Theme.muted }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: collapsed
+        Column {
+            spacing: 2
+            Label {
+                objectName: "taskTitle-" + control.taskId
+                width: parent.width
+                text: control.row.title
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+                font.strikeout: control.row.status === "canceled"
+                color: control.row.status === "open" ? Theme.text : Theme.muted
+            }
+            Row {
+                visible: control.row.details.length > 0
+                spacing: 8
+                width: parent.width
+                clip: true
+                Repeater {
+                    model: control.row.details
+                    Row {
+                        required property var modelData
+                        spacing: 3
+                        readonly property color tint: modelData.urgent ? Theme.coral : Theme.muted
+                        Symbol {
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: modelData.symbol
+                            color: parent.tint
+                            size: 11
+                            Accessible.ignored: true
+                        }
+                        Label {
+                            text: modelData.text
+                            font: Theme.font(11, Theme.Regular)
+                            color: parent.tint
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    Component {
+        id: editor
+        TaskEditor {
+            store: control.pane.store
+            state: control.pane.state
+            taskId: control.taskId
+        }
+    }
+
+    onClicked: {
+        if (!expanded)
+            pane.state.expandedTaskID = taskId
+    }
+
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: control.pane.openTaskMenu(control.taskId)
+    }
+
+    // Swiping right: Complete or Reopen; a full swipe runs it.
+    swipe.left: Rectangle {
+        visible: control.leading !== undefined && control.leading !== null
+        width: control.width
+        height: control.height
+        color: Theme.leaf
+        Row {
+            anchors.verticalCenter: parent.verticalCenter
+            x: 24
+            spacing: 6
+            Symbol { name: "checkmark"; color: "white"; size: 16; anchors.verticalCenter: parent.verticalCenter }
+            Label {
+                text: control.leading ? control.leading.title : ""
+                color: "white"
+                font: Theme.font(13, Theme.Medium)
+            }
+        }
+    }
+    swipe.onCompleted: {
+        if (swipe.position > 0 && leading) {
+            const action = leading
+            swipe.close()
+            pane.listModel.perform(taskId, action.action, action.argument)
+        }
+    }
+
+    // Swiping left: the trailing buttons.
+    swipe.right: Row {
+        anchors.right: parent.right
+        height: control.height
+        Repeater {
+            model: control.row.trailingSwipe
+            AbstractButton {
+                required property var modelData
+                objectName: "swipe-" + modelData.title
+                Accessible.name: modelData.title
+                width: 76
+                height: control.height
+                background: Rectangle {
+                    color: modelData.tint === "destructive" ? "#e5484d"
+                         : modelData.tint === "accent" ? Theme.violet : Theme.color(modelData.tint)
+                }
+                contentItem: Column {
+                    spacing: 2
+                    topPadding: (parent.height - implicitHeight) / 2
+                    Symbol {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: modelData.symbol
+                        color: "white"
+                        size: 16
+                    }
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: modelData.title
+                        color: "white"
+                        font: Theme.font(11, Theme.Medium)
+                    }
+                }
+                onClicked: {
+                    const action = modelData
+                    control.swipe.close()
+                    control.pane.listModel.perform(control.taskId, action.action, action.argument)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// A project in the Trash, with "Put Back".
+Pane {
+    id: projectRow
+    property string title
+    property string projectId
+    signal putBack()
+    objectName: "trashedProject-" + projectId
+    topPadding: 6
+    bottomPadding: 6
+    background: null
+
+    contentItem: RowLayout {
+        spacing: 10
+        Symbol {
+            name: "circle.dashed"
+            color: Theme.muted
+            size: 20
+            Accessible.ignored: true
+        }
+        Column {
+            Layout.fillWidth: true
+            spacing: 2
+            Label { text: projectRow.title; color: Theme.text; width: parent.width; elide: Text.ElideRight }
+            Label { text: qsTr("Project"); font: Theme.font(11, Theme.Regular); color: Theme.muted }
+        }
+        AbstractButton {
+            id: putBack
+            objectName: "putBackProject-" + projectRow.projectId
+            text: qsTr("Put Back")
+            Accessible.name: text
+            padding: 4
+            contentItem: Label {
+                text: putBack.text
+                color: Theme.violet
+                opacity: putBack.pressed ? 0.6 : 1
+            }
+            background: null
+            onClicked: projectRow.putBack()
+        }
+    }
+}
