@@ -55,12 +55,11 @@ Item {
     Component {
         id: placeholder
         Item {
-            implicitHeight: listRow.model.hasSeed ? flower.implicitHeight + 48 : text.implicitHeight + 40
+            implicitHeight: listRow.model.hasSeed ? flower.implicitHeight : text.implicitHeight + 40
             EmptyListView {
                 id: flower
                 objectName: "emptyListView"
                 visible: listRow.model.hasSeed
-                y: 48
                 width: parent.width
                 seed: listRow.model.seed
                 message: listRow.model.title
