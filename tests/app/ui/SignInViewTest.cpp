@@ -4,6 +4,7 @@
 #include "ScriptedServer.h"
 #include "ViewDriver.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,6 @@ TEST_F(SignInViewTest, ShowsTheIdentifiersOfEachMode) {
             EXPECT_FALSE(ui.shows(name)) << name.toStdString();
     };
     expectMode(signIn);
-    AppHarness::screenshot(window, "sign-in-light");
 
     server.routes["POST /v1/enter"] = {ScriptedServer::error(404, "no_account")};
     ASSERT_TRUE(ui.type("email", " Ann@Example.com"));
@@ -161,9 +161,23 @@ TEST_F(SignInViewTest, TheResetSheetWalksThroughItsSteps) {
     EXPECT_TRUE(AppHarness::waitFor([&] { return !sheet->property("visible").toBool(); }));
 }
 
-TEST_F(SignInViewTest, DarkAppearance) {
-    ASSERT_NO_FATAL_FAILURE(open(true));
-    AppHarness::screenshot(window, "sign-in-dark");
+// The form as a person first meets it, an e-mail and password typed, in both appearances.
+// QUILM_SIGNIN_PICTURE names a further copy of the light picture (scripts/screenshot-signin).
+TEST_F(SignInViewTest, Pictures) {
+    for (bool dark : {false, true}) {
+        ASSERT_NO_FATAL_FAILURE(open(dark));
+        ViewDriver ui(window);
+        ASSERT_TRUE(ui.type("email", "ann@example.com"));
+        ASSERT_TRUE(ui.type("password", "correct horse"));
+        ui.item("password")->setFocus(false); // no caret in the picture
+        const QString path =
+            AppHarness::screenshot(window, dark ? "sign-in-dark" : "sign-in-light");
+        const QString picture = qEnvironmentVariable("QUILM_SIGNIN_PICTURE");
+        if (!dark && !picture.isEmpty()) {
+            QFile::remove(picture);
+            EXPECT_TRUE(QFile::copy(path, picture)) << picture.toStdString();
+        }
+    }
 }
 
 class DevicesSheetTest : public ::testing::TestWithParam<bool> {};
