@@ -5,6 +5,7 @@
 #include "ViewDriver.h"
 
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,53 @@ TEST_F(SignInViewTest, TheResetSheetWalksThroughItsSteps) {
     EXPECT_FALSE(ui.shows("reset-code"));
     ASSERT_TRUE(ui.click("reset-cancel"));
     EXPECT_TRUE(AppHarness::waitFor([&] { return !sheet->property("visible").toBool(); }));
+}
+
+QStringList* everyLogLine = nullptr;
+
+void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    if (everyLogLine)
+        everyLogLine->append(message);
+}
+
+// Nothing typed into a password field shows up in any log line, debug lines of every category
+// included, whether the sign-in fails, the keychain refuses or a reset fails.
+TEST_F(SignInViewTest, PasswordsNeverReachALog) {
+    QStringList lines;
+    everyLogLine = &lines;
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+    {
+        ASSERT_NO_FATAL_FAILURE(open());
+        ViewDriver ui(window);
+        server.routes["POST /v1/enter"] = {
+            ScriptedServer::error(401, "invalid_credentials"),
+            ScriptedTransport::json(200, ScriptedServer::signedInJSON)};
+        ASSERT_TRUE(ui.type("email", "ann@example.com"));
+        ASSERT_TRUE(ui.type("password", "wrong-Secret-1"));
+        ASSERT_TRUE(ui.click("submit"));
+        ASSERT_TRUE(ui.waitShows("sign-in-problem"));
+        server.keychain().failSaves = true;
+        ASSERT_TRUE(ui.type("password", "right-Secret-2"));
+        ASSERT_TRUE(ui.click("submit"));
+        ASSERT_TRUE(AppHarness::waitFor(
+            [&] { return ui.text("sign-in-problem").startsWith("Signed in, but"); }));
+        server.routes["POST /v1/password/forgot"] = {ScriptedTransport::json(200, "{}")};
+        server.routes["POST /v1/password/reset"] = {ScriptedServer::error(400, "invalid_token")};
+        ASSERT_TRUE(ui.click("forgot-password"));
+        ASSERT_TRUE(ui.click("reset-submit"));
+        ASSERT_TRUE(ui.waitShows("reset-code"));
+        ASSERT_TRUE(ui.type("reset-code", "code-Secret-3"));
+        ASSERT_TRUE(ui.type("reset-password", "new-Secret-4"));
+        ASSERT_TRUE(ui.click("reset-submit"));
+        ASSERT_TRUE(ui.waitShows("reset-problem"));
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    everyLogLine = nullptr;
+    EXPECT_FALSE(lines.filter("Keychain save failed").isEmpty()) << "the capture saw the log";
+    EXPECT_TRUE(lines.filter("Secret-").isEmpty())
+        << lines.filter("Secret-").join("\n").toStdString();
 }
 
 // The form as a person first meets it, an e-mail and password typed, in both appearances.
