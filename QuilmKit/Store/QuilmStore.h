@@ -111,7 +111,8 @@ public:
     void moveTask(std::string_view id, std::optional<std::string> after,
                   std::optional<std::string> before);
     // The arguments of a list's move gesture: the rows as shown, the moved row indices and the
-    // destination index counted before the move.
+    // destination index counted before the move. The rows come out in the asked order, each
+    // moved row written once.
     void moveTasks(const std::vector<QuilmTask>& shown, const std::set<std::size_t>& from,
                    std::size_t to);
 
@@ -195,6 +196,10 @@ private:
     void applyWhenAndPlacement(const TaskChanges& changes, QuilmTask& task,
                                JSONValue::Object& body) const;
     std::optional<double> position(std::string_view id) const;
+    // `count` increasing positions strictly between two neighbours (either may be absent), or
+    // none when the neighbours leave no room for them.
+    std::vector<double> spreadPositions(std::optional<double> above, std::optional<double> below,
+                                        std::size_t count) const;
     void closeOpenTasks(std::string_view projectId, TaskStatus status);
 
     // Query helpers.

@@ -31,22 +31,39 @@ private:
 
 namespace {
 
-// The records named by the outbox at one moment. The ids point into the outbox, which does not
-// change while a merge runs (nothing suspends there).
+// The records named by the outbox at one moment. The set owns its ids: a slot called during
+// the merge may edit, and so grow the outbox under it.
 struct PendingKey {
     EntityKind kind;
-    std::string_view id;
+    std::string id;
+};
 
-    bool operator==(const PendingKey&) const = default;
+// A lookup of a record by kind and id without copying the id.
+struct PendingLookup {
+    EntityKind kind;
+    std::string_view id;
 };
 
 struct PendingKeyHash {
-    std::size_t operator()(const PendingKey& key) const noexcept {
+    using is_transparent = void;
+    std::size_t operator()(PendingLookup key) const noexcept {
         return std::hash<std::string_view>{}(key.id) ^ static_cast<std::size_t>(key.kind);
+    }
+    std::size_t operator()(const PendingKey& key) const noexcept {
+        return (*this)(PendingLookup{key.kind, key.id});
     }
 };
 
-using PendingSet = std::unordered_set<PendingKey, PendingKeyHash>;
+struct PendingKeyEqual {
+    using is_transparent = void;
+    static PendingLookup view(const PendingKey& key) { return {key.kind, key.id}; }
+    static PendingLookup view(PendingLookup key) { return key; }
+    bool operator()(const auto& left, const auto& right) const noexcept {
+        return view(left).kind == view(right).kind && view(left).id == view(right).id;
+    }
+};
+
+using PendingSet = std::unordered_set<PendingKey, PendingKeyHash, PendingKeyEqual>;
 
 PendingSet pendingSet(const std::vector<PendingWrite>& outbox) {
     PendingSet pending;
@@ -56,31 +73,54 @@ PendingSet pendingSet(const std::vector<PendingWrite>& outbox) {
     return pending;
 }
 
-// The part of a table that a full reply must not replace: records with unsent writes.
+bool isPending(const PendingSet& pending, EntityKind kind, std::string_view id) {
+    return pending.contains(PendingLookup{kind, id});
+}
+
+// Stores the reply's records that have no unsent write; tells whether any stored record differs
+// from the one it replaced.
 template <class Record>
-RecordMap<Record> pendingOnly(const RecordMap<Record>& table, EntityKind kind,
-                              const PendingSet& pending) {
-    RecordMap<Record> kept;
-    if (pending.empty())
-        return kept;
-    for (const auto& [id, record] : table) {
-        if (pending.contains({kind, id}))
-            kept.emplace(id, record);
-    }
-    return kept;
-}
-
-template <class Record, class Store>
-void storeUnlessPending(std::vector<Record>& records, EntityKind kind, const PendingSet& pending,
-                        Store store) {
+bool storeUnlessPending(RecordMap<Record>& table, std::vector<Record>& records, EntityKind kind,
+                        const PendingSet& pending) {
+    bool changed = false;
     for (Record& record : records) {
-        if (!pending.contains({kind, record.id}))
-            store(std::move(record));
+        if (isPending(pending, kind, record.id))
+            continue;
+        auto [at, added] = table.try_emplace(record.id, record);
+        if (!added && at->second != record) {
+            at->second = std::move(record);
+            added = true;
+        }
+        changed = changed || added;
     }
+    return changed;
 }
 
-template <class Record> bool dropPurged(RecordMap<Record>& table) {
-    return std::erase_if(table, [](const auto& entry) { return bool(entry.second.purged); }) > 0;
+// Merges a reply's records of one kind into their table, without telling anyone: the caller
+// notifies once the whole merge is done. A full reply replaces everything except the records
+// with unsent writes. Tells whether the table changed.
+template <class Record>
+bool mergeTable(RecordMap<Record>& table, std::vector<Record>& records, EntityKind kind,
+                const PendingSet& pending, bool full) {
+    bool changed = false;
+    if (full) {
+        RecordMap<Record> merged;
+        for (const auto& [id, record] : table) {
+            if (isPending(pending, kind, id))
+                merged.emplace(id, record);
+        }
+        storeUnlessPending(merged, records, kind, pending);
+        changed = merged != table;
+        table = std::move(merged);
+    } else {
+        changed = storeUnlessPending(table, records, kind, pending);
+    }
+    // Over the whole table: a purged record may also have come in as a write's reply.
+    if constexpr (requires(Record record) { record.purged; }) {
+        if (std::erase_if(table, [](const auto& entry) { return bool(entry.second.purged); }))
+            changed = true;
+    }
+    return changed;
 }
 
 template <class Record> std::optional<Record> decodeRecord(std::string_view bytes) {
@@ -213,31 +253,29 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
 
     // Built only now, so that records edited while the pull was in flight keep their versions.
     const PendingSet pending = pendingSet(outbox_);
-    if (reply->full) {
-        setTasks(pendingOnly(tasks_, EntityKind::task, pending));
-        setProjects(pendingOnly(projects_, EntityKind::project, pending));
-        setAreas(pendingOnly(areas_, EntityKind::area, pending));
-        setHeadings(pendingOnly(headings_, EntityKind::heading, pending));
-    }
-    storeUnlessPending(reply->tasks, EntityKind::task, pending,
-                       [this](QuilmTask task) { storeTask(std::move(task)); });
-    storeUnlessPending(reply->projects, EntityKind::project, pending,
-                       [this](Project project) { storeProject(std::move(project)); });
-    storeUnlessPending(reply->areas, EntityKind::area, pending,
-                       [this](Area area) { storeArea(std::move(area)); });
-    storeUnlessPending(reply->headings, EntityKind::heading, pending,
-                       [this](Heading heading) { storeHeading(std::move(heading)); });
-
-    // Over the whole tables: a purged record may also have come in as a write's reply.
-    if (dropPurged(tasks_))
-        emit tasksChanged();
-    if (dropPurged(projects_))
-        emit projectsChanged();
+    const bool full = reply->full;
+    const bool tasksChanged = mergeTable(tasks_, reply->tasks, EntityKind::task, pending, full);
+    const bool projectsChanged =
+        mergeTable(projects_, reply->projects, EntityKind::project, pending, full);
+    const bool areasChanged = mergeTable(areas_, reply->areas, EntityKind::area, pending, full);
+    const bool headingsChanged =
+        mergeTable(headings_, reply->headings, EntityKind::heading, pending, full);
 
     // Taken as it comes, even when lower: the server's revision is the one to ask from next.
     rev_ = reply->rev;
     needsFullSync_ = false;
     persist();
+
+    // Once per table, after the merge: the views redraw once, and a slot that edits finds the
+    // store whole.
+    if (tasksChanged)
+        emit this->tasksChanged();
+    if (projectsChanged)
+        emit this->projectsChanged();
+    if (areasChanged)
+        emit this->areasChanged();
+    if (headingsChanged)
+        emit this->headingsChanged();
     co_return std::nullopt;
 }
 

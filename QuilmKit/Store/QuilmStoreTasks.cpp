@@ -6,6 +6,8 @@
 #include "Store/TextSearch.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace quilm {
@@ -324,16 +326,61 @@ void QuilmStore::moveTasks(const std::vector<QuilmTask>& shown, const std::set<s
     if (reordered == order)
         return;
 
-    for (const std::string& id : moving) {
-        auto at = std::find(reordered.begin(), reordered.end(), id);
-        std::optional<std::string> after;
-        std::optional<std::string> before;
-        if (at != reordered.begin())
-            after = *(at - 1);
-        if (at + 1 != reordered.end())
-            before = *(at + 1);
-        moveTask(id, std::move(after), std::move(before));
+    // The moved rows now stand together. They are spread between the rows that stay just above
+    // and below them, read before any of them is written, so that the list shows exactly the
+    // asked order whatever order the writes go in. When those two rows leave no room (equal
+    // positions, or a gap worn down to nothing by earlier moves), the rows below join the
+    // spread until there is room.
+    const std::size_t first = insertAt;
+    const std::optional<double> above = first > 0 ? position(reordered[first - 1]) : std::nullopt;
+    std::vector<double> spread;
+    for (std::size_t end = first + moving.size(); spread.empty(); ++end) {
+        const std::optional<double> below =
+            end < reordered.size() ? position(reordered[end]) : std::nullopt;
+        spread = spreadPositions(above, below, end - first);
     }
+    for (std::size_t offset = 0; offset < spread.size(); ++offset) {
+        TaskChanges changes;
+        changes.position = spread[offset];
+        updateTask(reordered[first + offset], changes);
+    }
+}
+
+std::vector<double> QuilmStore::spreadPositions(std::optional<double> above,
+                                                std::optional<double> below,
+                                                std::size_t count) const {
+    std::vector<double> positions(count);
+    auto strictlyBetween = [&] {
+        double last = above ? *above : -std::numeric_limits<double>::infinity();
+        for (double position : positions) {
+            if (!(position > last))
+                return false;
+            last = position;
+        }
+        return !below || last < *below;
+    };
+    const double rows = static_cast<double>(count);
+    if (above && below) {
+        const double step = (*below - *above) / (rows + 1);
+        for (std::size_t n = 0; n < count; ++n)
+            positions[n] = *above + step * static_cast<double>(n + 1);
+        if (!strictlyBetween())
+            positions.clear();
+        return positions;
+    }
+    // Open on one side (or both): steps of 1024 from the neighbour, wider where the positions
+    // are too large for that step to tell them apart.
+    for (double step = 1024; std::isfinite(step); step *= 2) {
+        for (std::size_t n = 0; n < count; ++n) {
+            const double index = static_cast<double>(n);
+            positions[n] = above   ? *above + step * (index + 1)
+                           : below ? *below - step * (rows - index)
+                                   : nowPosition() + step * index;
+        }
+        if (strictlyBetween())
+            return positions;
+    }
+    return positions;
 }
 
 } // namespace quilm

@@ -259,5 +259,53 @@ TEST_F(Queries, BloomedThisWeekCountsCompletionsOfTheLastSevenDays) {
     EXPECT_EQ(s.bloomedThisWeek(), 2);
 }
 
+// Records that tie on their list's key come in id order, so a list never reorders itself when it
+// is read again after the tables have been rebuilt.
+TEST_F(Queries, TiesComeInIdOrder) {
+    std::vector<std::string> wanted;
+    for (int n = 0; n < 40; ++n)
+        wanted.push_back("t" + std::to_string(100 + n));
+    // Seeded in a scrambled order, all at one position and one completion stamp.
+    const std::string made = "2025-01-01T00:00:00.000Z";
+    for (std::size_t n = 0; n < wanted.size(); ++n) {
+        const std::string& id = wanted[(n * 17) % wanted.size()];
+        const bool done = n % 2 == 1;
+        add(id, 5, [&](QuilmTask& t) {
+            t.when = Bucket::anytime;
+            t.projectId = "p";
+            t.areaId = "a";
+            t.tags = {"tie"};
+            if (done) {
+                t.status = TaskStatus::completed;
+                t.completedAt = "2025-03-01T00:00:00.000Z";
+            }
+        });
+        addProject(id, 5, [&](Project& p) {
+            if (done)
+                p.deletedAt = "2025-03-01T00:00:00.000Z";
+        });
+        snapshot.areas.push_back(Area{id, "Area", 5, made, made, std::nullopt, 0});
+        snapshot.headings.push_back(Heading{id, "p", "Heading", 5, made, made, std::nullopt, 0});
+    }
+    QuilmStore& s = openWorld();
+
+    auto inIdOrder = [](Ids got) {
+        Ids sortedIds = got;
+        std::sort(sortedIds.begin(), sortedIds.end());
+        EXPECT_FALSE(got.empty());
+        return got == sortedIds;
+    };
+    EXPECT_TRUE(inIdOrder(ids(s.tasks(ListKind::anytime))));
+    EXPECT_TRUE(inIdOrder(ids(s.tasks(ListKind::logbook))));
+    EXPECT_TRUE(inIdOrder(ids(s.openTasksInProject("p"))));
+    EXPECT_TRUE(inIdOrder(ids(s.openTasksInArea("a"))));
+    EXPECT_TRUE(inIdOrder(ids(s.openTasksTagged("tie"))));
+    EXPECT_TRUE(inIdOrder(ids(s.finishedTasksInProject("p"))));
+    EXPECT_TRUE(inIdOrder(ids(s.activeProjects())));
+    EXPECT_TRUE(inIdOrder(ids(s.trashedProjects())));
+    EXPECT_TRUE(inIdOrder(ids(s.activeAreas())));
+    EXPECT_TRUE(inIdOrder(ids(s.headingsInProject("p"))));
+}
+
 } // namespace
 } // namespace quilm::test

@@ -2,7 +2,9 @@
 
 #include "StoreFixture.h"
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace quilm::test {
 namespace {
@@ -643,11 +645,62 @@ TEST_F(Reorder, DraggingTheFirstRowToTheEnd) {
     EXPECT_EQ(sentPositions(), (std::vector<std::pair<std::string, double>>{{"a", 4024}}));
 }
 
-TEST_F(Reorder, DraggingTwoRowsMovesThemOneAfterTheOther) {
-    // New order b, d, a, c: a goes between d and c (c still at its old place), then c after a.
-    store->moveTasks(rows({"a", "b", "c", "d"}), {0, 2}, 4);
-    EXPECT_EQ(sentPositions(),
-              (std::vector<std::pair<std::string, double>>{{"a", 4000}, {"c", 5024}}));
+struct DragCase {
+    const char* name;
+    std::set<std::size_t> from;
+    std::size_t to;
+    std::vector<std::string> order; // after the drag
+};
+
+void PrintTo(const DragCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Drag : public Reorder, public ::testing::WithParamInterface<DragCase> {};
+
+// The list shows exactly the order the gesture asked for, and every moved row is written once.
+TEST_P(Drag, GivesTheAskedOrderWithOneWritePerMovedRow) {
+    const DragCase& c = GetParam();
+    store->moveTasks(rows({"a", "b", "c", "d"}), c.from, c.to);
+
+    std::vector<std::string> order;
+    for (const QuilmTask& row : store->tasks(ListKind::inbox))
+        order.push_back(row.id);
+    EXPECT_EQ(order, c.order);
+
+    std::vector<std::string> written;
+    for (const auto& [id, position] : sentPositions())
+        written.push_back(id);
+    std::vector<std::string> moved;
+    for (std::size_t index : c.from)
+        moved.push_back(std::string(1, static_cast<char>('a' + index)));
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gestures, Drag,
+    ::testing::Values(DragCase{"OneDown", {0}, 3, {"b", "c", "a", "d"}},
+                      DragCase{"OneUp", {3}, 1, {"a", "d", "b", "c"}},
+                      DragCase{"OneToTheTop", {2}, 0, {"c", "a", "b", "d"}},
+                      DragCase{"TwoApartToTheEnd", {0, 2}, 4, {"b", "d", "a", "c"}},
+                      DragCase{"TwoApartToTheTop", {1, 3}, 0, {"b", "d", "a", "c"}},
+                      DragCase{"TwoApartIntoTheMiddle", {0, 3}, 2, {"b", "a", "d", "c"}},
+                      DragCase{"TwoAdjacentDown", {0, 1}, 3, {"c", "a", "b", "d"}},
+                      DragCase{"TwoAdjacentUp", {2, 3}, 1, {"a", "c", "d", "b"}},
+                      DragCase{"ThreeDown", {0, 1, 3}, 3, {"c", "a", "b", "d"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reorder, RowsDraggedBetweenTiedNeighboursStillComeOutInTheAskedOrder) {
+    Snapshot snapshot;
+    snapshot.tasks = {makeTask("x", 1000), makeTask("y", 1000), makeTask("z", 1000)};
+    seed(snapshot);
+    open();
+    store->moveTasks(rows({"x", "y", "z"}), {2}, 1);
+    std::vector<std::string> order;
+    for (const QuilmTask& row : store->tasks(ListKind::inbox))
+        order.push_back(row.id);
+    EXPECT_EQ(order, (std::vector<std::string>{"x", "z", "y"}));
 }
 
 TEST_F(Reorder, DraggingARowBackToItsPlaceSendsNothing) {

@@ -2,6 +2,8 @@
 
 #include "SyncFixture.h"
 
+#include <QSignalSpy>
+
 #include <string>
 #include <vector>
 
@@ -234,6 +236,91 @@ TEST_F(SyncTest, APurgedRecordInAFullReplyIsNotKept) {
 
     EXPECT_EQ(s.tasks().size(), 1u);
     EXPECT_TRUE(s.tasks().contains("t2"));
+}
+
+// The views redraw on every change signal: a merge tells each table's readers once, after it has
+// finished, and tells nothing to the readers of a table it left as it was.
+TEST_F(SyncTest, AMergeNotifiesOncePerChangedTable) {
+    Snapshot saved;
+    saved.rev = 4;
+    saved.areas = {area("gone")};
+    saved.headings = {heading("h1", "p1")};
+    QuilmStore& s = open(saved);
+    SyncResponse reply = full(9);
+    for (int n = 0; n < 1000; ++n)
+        reply.tasks.push_back(task("t" + std::to_string(n)));
+    reply.tasks[7].purged = true;
+    reply.projects = {project("p1"), project("p2")};
+    reply.headings = {heading("h1", "p1")};
+    expect(ok(reply));
+    QSignalSpy tasksSpy(&s, &QuilmStore::tasksChanged);
+    QSignalSpy projectsSpy(&s, &QuilmStore::projectsChanged);
+    QSignalSpy areasSpy(&s, &QuilmStore::areasChanged);
+    QSignalSpy headingsSpy(&s, &QuilmStore::headingsChanged);
+    // The signal comes once the merge is complete: its readers see the whole result.
+    std::vector<std::size_t> seen;
+    QObject::connect(&s, &QuilmStore::tasksChanged, [&] {
+        seen.push_back(s.tasks().size() + s.projects().size() + s.areas().size());
+    });
+
+    runSync();
+
+    EXPECT_EQ(seen, (std::vector<std::size_t>{999 + 2 + 0}));
+    EXPECT_EQ(tasksSpy.count(), 1);
+    EXPECT_EQ(projectsSpy.count(), 1);
+    EXPECT_EQ(areasSpy.count(), 1);
+    EXPECT_EQ(headingsSpy.count(), 0);
+
+    // A pull that brings nothing new tells no one.
+    SyncResponse same = delta(10);
+    same.tasks = {reply.tasks[0]};
+    expect(ok(same));
+    runSync();
+    EXPECT_EQ(tasksSpy.count(), 1);
+    EXPECT_EQ(projectsSpy.count(), 1);
+}
+
+// A view that commits an edit when its list is redrawn edits from inside the change signal;
+// the merge must neither read the outbox that the edit grows nor lose the edit.
+TEST_F(SyncTest, AnEditMadeFromAChangeSignalDuringAMergeIsKept) {
+    Snapshot saved;
+    saved.rev = 4;
+    saved.tasks = {task("t1")};
+    QuilmStore& s = open(saved);
+    SyncResponse reply = delta(5);
+    // t1 comes last, so that the merge still looks it up after the slot has edited.
+    for (int n = 30; n >= 1; --n)
+        reply.tasks.push_back(task("t" + std::to_string(n), "Server"));
+    TaskChanges rename;
+    rename.title = "Mine";
+    // t1's edit is pending while the pull is out, so the merge must skip it.
+    bool armed = false;
+    expect(ok(reply), [&] {
+        s.updateTask("t1", rename);
+        armed = true;
+    });
+    std::vector<std::string> added;
+    QObject::connect(&s, &QuilmStore::tasksChanged, [&] {
+        if (armed) {
+            armed = false;
+            for (int n = 0; n < 20; ++n)
+                added.push_back(s.addTask(TaskDraft("Added " + std::to_string(n))).id);
+        }
+    });
+    for (int n = 0; n < 21; ++n)
+        expect(noContent());
+    expect(ok(delta(6)));
+
+    runSync();
+
+    ASSERT_EQ(added.size(), 20u);
+    for (const std::string& id : added)
+        EXPECT_TRUE(s.tasks().contains(id));
+    EXPECT_EQ(s.tasks().at("t1").title, "Mine");
+    EXPECT_EQ(s.tasks().at("t2").title, "Server");
+    EXPECT_EQ(s.tasks().size(), 50u);
+    EXPECT_TRUE(s.outbox().empty());
+    EXPECT_EQ(unanswered(), 0u);
 }
 
 TEST_F(SyncTest, SyncStateGoesThroughSyncingToIdleAndRecordsTheTime) {
