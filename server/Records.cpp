@@ -179,6 +179,11 @@ public:
 
     RecordTransaction& tx() { return *tx_; }
     const std::string& stamp() const { return stamp_; }
+    // Moves this write's stamp one millisecond on, where it must differ from an earlier one.
+    void laterStamp() {
+        now_ += std::chrono::milliseconds(1);
+        stamp_ = isoStamp(now_);
+    }
     TimePoint now() const { return now_; }
     // A new record's position: now in milliseconds, so that it sorts after older ones.
     double newPosition() const { return static_cast<double>(unixMillis(now_)); }
@@ -390,10 +395,15 @@ template <> struct Kind<Project> {
     }
     // The project's live tasks go to the Trash with the project's stamp ...
     static void trash(Project& project, Write& write) {
+        std::vector<QuilmTask> tasks = write.tx().tasksLinkedTo(TaskLink::project, project.id);
+        // ... which no task trashed on its own may share, or a restore would bring it back too.
+        while (std::ranges::any_of(
+            tasks, [&](const QuilmTask& task) { return task.deletedAt == write.stamp(); }))
+            write.laterStamp();
         project.deletedAt = write.stamp();
         project.updatedAt = write.stamp();
         write.store(project);
-        for (QuilmTask& task : write.tx().tasksLinkedTo(TaskLink::project, project.id)) {
+        for (QuilmTask& task : tasks) {
             if (task.deletedAt)
                 continue;
             task.deletedAt = write.stamp();

@@ -221,5 +221,24 @@ TEST_F(TimeRulesTest, OldPurgesAreForgottenAndPullsFromBeforeThemBecomeFull) {
     EXPECT_TRUE(delta.tasks[0].purged);
 }
 
+// The clock stands still: a task trashed on its own in the same millisecond as its project's
+// trash must still stay in the Trash when the project comes back.
+TEST_F(TimeRulesTest, ARestoredProjectBringsBackOnlyTheTasksItsTrashTook) {
+    signUp("d@example.com");
+    const std::string account = storage.accountByEmailKey("d@example.com")->id;
+    text(records.create(RecordKind::project, account, R"({"id":"p","title":"P"})"));
+    for (const char* id : {"own", "taken"}) {
+        text(records.create(RecordKind::task, account,
+                            std::string(R"({"id":")") + id + R"(","projectId":"p"})"));
+    }
+    text(records.trash(RecordKind::task, account, "own"));
+    text(records.trash(RecordKind::project, account, "p"));
+    text(records.restore(RecordKind::project, account, "p"));
+
+    const SyncResponse state = decodeJSON<SyncResponse>(text(records.sync(account, 0))).value();
+    for (const QuilmTask& task : state.tasks)
+        EXPECT_EQ(task.deletedAt.has_value(), task.id == "own") << task.id;
+}
+
 } // namespace
 } // namespace quilm::server
