@@ -2,11 +2,87 @@ import QtQuick
 import QtQuick.Controls
 import Quilm
 
-// The header of the list pane for one SidebarItem. Placeholder.
+// The header of the list pane for one SidebarItem: a title row for the plain lists and tags, and
+// headers of their own for the Logbook, the Trash, the search results, a project and an area.
+// A project or area the store does not have gets no header.
 Item {
+    id: header
     required property QtObject store
     required property SceneState state
     required property sidebarItem item
     objectName: "listHeader"
-    implicitHeight: 48
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+
+    ListHeaderModel {
+        id: headerModel
+        store: header.store
+        item: header.item
+    }
+
+    Loader {
+        id: loader
+        width: parent.width
+        sourceComponent: {
+            switch (headerModel.header) {
+            case "title": return titleHeader
+            case "logbook": return logbookHeader
+            case "trash": return trashHeader
+            case "search": return searchHeader
+            case "project": return projectHeader
+            case "area": return areaHeader
+            default: return null
+            }
+        }
+    }
+
+    Component {
+        id: titleHeader
+        Item {
+            implicitHeight: title.implicitHeight
+            HeaderTitle {
+                id: title
+                title: headerModel.title
+                symbol: headerModel.symbol
+                tint: Theme.color(headerModel.tint)
+            }
+        }
+    }
+
+    Component {
+        id: logbookHeader
+        LogbookHeader { model: headerModel }
+    }
+
+    Component {
+        id: trashHeader
+        TrashHeader { model: headerModel }
+    }
+
+    Component {
+        id: searchHeader
+        SearchHeader {
+            store: header.store
+            state: header.state
+            model: headerModel
+        }
+    }
+
+    Component {
+        id: projectHeader
+        ProjectHeader {
+            store: header.store
+            state: header.state
+            projectId: header.item.id
+        }
+    }
+
+    Component {
+        id: areaHeader
+        AreaHeader {
+            store: header.store
+            state: header.state
+            areaId: header.item.id
+        }
+    }
 }

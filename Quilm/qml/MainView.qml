@@ -1,8 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import Quilm
 
-// Placeholder until the main window lands: one SceneState per window content, starting at Today.
+// The content of a signed-in window: the sidebar and the list pane side by side, the window's
+// search field above the pane, and the window's own SceneState (starting at Today), which it
+// publishes to the window for the menu bar while it is shown. Its model keeps the store synced
+// while the content exists and syncs once more whenever the window becomes active.
 Rectangle {
     id: view
     objectName: "mainView"
@@ -11,14 +15,142 @@ Rectangle {
     color: Theme.paper
 
     SceneState {
-        id: sceneState
+        id: theState
         Component.onCompleted: showList("today")
+        // Find… focuses the field on every use, also when it already has the focus.
+        onFindRequestChanged: {
+            searchField.forceActiveFocus()
+            searchField.selectAll()
+        }
     }
 
-    TaskListView {
-        anchors.fill: parent
+    MainWindowModel {
         store: view.store
-        state: sceneState
-        item: sceneState.currentItem
+        active: view.Window.active
+    }
+
+    Component.onCompleted: {
+        const window = ApplicationWindow.window
+        if (window) {
+            window.sceneState = theState
+            window.sceneStore = view.store
+        }
+    }
+    Component.onDestruction: {
+        const window = ApplicationWindow.window
+        if (window && window.sceneState === theState) {
+            window.sceneState = null
+            window.sceneStore = null
+        }
+    }
+
+    SplitView {
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+        handle: Rectangle {
+            implicitWidth: 1
+            color: Theme.line
+        }
+
+        SidebarView {
+            SplitView.minimumWidth: 200
+            SplitView.preferredWidth: 230
+            store: view.store
+            session: view.session
+            state: theState
+        }
+
+        ColumnLayout {
+            SplitView.fillWidth: true
+            SplitView.minimumWidth: 320
+            spacing: 0
+
+            ToolBar {
+                objectName: "windowToolBar"
+                Layout.fillWidth: true
+                implicitHeight: 48
+                background: Rectangle {
+                    color: Theme.paper
+                    Rectangle {
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 1
+                        color: Theme.line
+                    }
+                }
+                TextField {
+                    id: searchField
+                    objectName: "searchField"
+                    Accessible.name: "Search to-dos and projects"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(260, parent.width - 24)
+                    placeholderText: "Search to-dos and projects"
+                    placeholderTextColor: Theme.muted
+                    text: theState.searchText
+                    onTextEdited: theState.searchText = text
+                    Keys.onEscapePressed: {
+                        theState.searchText = ""
+                        focus = false
+                    }
+                    font: Theme.font(13, Theme.Regular)
+                    color: Theme.text
+                    selectionColor: Theme.violet
+                    selectedTextColor: Theme.onViolet
+                    leftPadding: 30
+                    background: Rectangle {
+                        implicitHeight: 30
+                        radius: 8
+                        color: Theme.surface
+                        border.color: searchField.activeFocus ? Theme.violet : Theme.line
+                        Symbol {
+                            anchors.left: parent.left
+                            anchors.leftMargin: 9
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "magnifyingglass"
+                            color: Theme.muted
+                            size: 14
+                        }
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+
+                Loader {
+                    anchors.fill: parent
+                    active: theState.hasCurrentItem
+                    sourceComponent: TaskListView {
+                        store: view.store
+                        state: theState
+                        item: theState.currentItem
+                    }
+                }
+
+                Column {
+                    objectName: "pickAList"
+                    Accessible.name: "Pick a list"
+                    anchors.centerIn: parent
+                    visible: !theState.hasCurrentItem
+                    spacing: 10
+                    Symbol {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "checklist"
+                        color: Theme.muted
+                        size: 40
+                    }
+                    Label {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Pick a list"
+                        font: Theme.font(17, Theme.Bold)
+                        color: Theme.muted
+                    }
+                }
+            }
+        }
     }
 }

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// An area's editable name and the buttons of its active projects. The name goes to the store on
+// submit and when the header goes away, never per keystroke.
+ColumnLayout {
+    id: area
+    required property QtObject store
+    required property SceneState state
+    required property string areaId
+    objectName: "areaHeader"
+    spacing: 10
+
+    AreaHeaderModel {
+        id: areaModel
+        store: area.store
+        state: area.state
+        recordId: area.areaId
+    }
+
+    RowLayout {
+        spacing: 10
+        Layout.fillWidth: true
+        Layout.topMargin: 6
+        Symbol {
+            Accessible.ignored: true
+            name: "square.grid.2x2"
+            color: Theme.violet
+            size: 22
+        }
+        TextField {
+            objectName: "areaNameField"
+            Accessible.name: "Area name"
+            Layout.fillWidth: true
+            placeholderText: "Area name"
+            placeholderTextColor: Theme.muted
+            text: areaModel.title
+            onTextEdited: areaModel.title = text
+            onAccepted: areaModel.commit()
+            font: Theme.font(24, Theme.Bold)
+            color: Theme.text
+            selectionColor: Theme.violet
+            selectedTextColor: Theme.onViolet
+            leftPadding: 0
+            background: null
+        }
+    }
+
+    Column {
+        Layout.fillWidth: true
+        Layout.bottomMargin: 6
+        spacing: 2
+        Repeater {
+            model: ProjectButtonsModel {
+                store: area.store
+                areaId: area.areaId
+            }
+            ProjectButton {
+                onClicked: area.state.showProject(projectId)
+            }
+        }
+    }
+}

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// A project's editable header: name, notes, deadline, options and the new-heading field. The
+// name and notes go to the store on submit and when the header goes away or turns to another
+// project (its model sees to that), never per keystroke.
+ColumnLayout {
+    id: project
+    required property QtObject store
+    required property SceneState state
+    required property string projectId
+    objectName: "projectHeader"
+    spacing: 6
+
+    ProjectHeaderModel {
+        id: projectModel
+        store: project.store
+        state: project.state
+        recordId: project.projectId
+    }
+
+    Item { implicitHeight: 0 }
+
+    RowLayout {
+        spacing: 10
+        Layout.fillWidth: true
+        Symbol {
+            Accessible.ignored: true
+            name: "circle.dashed"
+            color: Theme.violet
+            size: 22
+        }
+        TextField {
+            id: nameField
+            objectName: "projectNameField"
+            Accessible.name: "Project name"
+            Layout.fillWidth: true
+            placeholderText: "Project name"
+            placeholderTextColor: Theme.muted
+            text: projectModel.title
+            onTextEdited: projectModel.title = text
+            onAccepted: projectModel.commit()
+            font: Theme.font(24, Theme.Bold)
+            color: Theme.text
+            selectionColor: Theme.violet
+            selectedTextColor: Theme.onViolet
+            leftPadding: 0
+            background: null
+        }
+        ToolButton {
+            objectName: "projectOptionsButton"
+            Accessible.name: "Project Options"
+            display: AbstractButton.IconOnly
+            implicitWidth: 30
+            implicitHeight: 30
+            contentItem: Symbol {
+                name: "ellipsis.circle"
+                color: Theme.muted
+                size: 18
+            }
+            background: Rectangle {
+                radius: 6
+                color: parent.down ? Theme.line : "transparent"
+            }
+            onClicked: optionsMenu.popup()
+        }
+    }
+
+    TextArea {
+        id: notesField
+        objectName: "projectNotesField"
+        Accessible.name: "Notes"
+        Layout.fillWidth: true
+        placeholderText: "Notes"
+        placeholderTextColor: Qt.rgba(Theme.muted.r, Theme.muted.g, Theme.muted.b, 0.7)
+        text: projectModel.notes
+        onTextChanged: if (activeFocus) projectModel.notes = text
+        wrapMode: TextEdit.Wrap
+        font: Theme.font(14, Theme.Regular)
+        color: Theme.muted
+        selectionColor: Theme.violet
+        selectedTextColor: Theme.onViolet
+        leftPadding: 0
+        topPadding: 0
+        bottomPadding: 0
+        background: null
+        // Return submits; Shift-Return starts a new line.
+        Keys.onReturnPressed: event => {
+            if (event.modifiers & Qt.ShiftModifier) {
+                event.accepted = false
+                return
+            }
+            projectModel.commit()
+        }
+        Keys.onEnterPressed: projectModel.commit()
+    }
+
+    Row {
+        objectName: "deadlineLabel"
+        Accessible.name: deadlineText.text
+        visible: projectModel.hasDeadline
+        spacing: 5
+        Symbol {
+            anchors.verticalCenter: parent.verticalCenter
+            name: "flag.fill"
+            color: deadlineText.color
+            size: 12
+        }
+        Label {
+            id: deadlineText
+            text: projectModel.deadlineText
+            font: Theme.font(12, Theme.Regular)
+            color: projectModel.deadlineDue ? Theme.coral : Theme.muted
+        }
+    }
+
+    TextField {
+        id: headingField
+        objectName: "newHeadingField"
+        Accessible.name: "New heading"
+        visible: projectModel.addingHeading
+        Layout.preferredWidth: 320
+        placeholderText: "New heading"
+        placeholderTextColor: Theme.muted
+        text: projectModel.newHeading
+        onTextEdited: projectModel.newHeading = text
+        onAccepted: projectModel.addHeading()
+        onVisibleChanged: if (visible) forceActiveFocus()
+        font: Theme.font(14, Theme.Regular)
+        color: Theme.text
+        background: Rectangle {
+            implicitHeight: 30
+            radius: 6
+            color: Theme.surface
+            border.color: headingField.activeFocus ? Theme.violet : Theme.line
+        }
+    }
+
+    PopupMenu {
+        id: optionsMenu
+        objectName: "projectOptionsMenu"
+        PopupMenuItem {
+            objectName: "addHeadingItem"
+            text: "Add Heading"
+            symbol: "text.line.first.and.arrowtriangle.forward"
+            onTriggered: projectModel.addingHeading = true
+        }
+        PopupMenuSeparator {}
+        PopupMenuItem {
+            objectName: "completeProjectItem"
+            text: "Complete Project"
+            symbol: "checkmark.circle"
+            onTriggered: projectModel.finish("completed")
+        }
+        PopupMenuItem {
+            objectName: "cancelProjectItem"
+            text: "Cancel Project"
+            symbol: "xmark.circle"
+            onTriggered: projectModel.finish("canceled")
+        }
+        PopupMenuItem {
+            objectName: "deleteProjectItem"
+            text: "Delete Project"
+            symbol: "trash"
+            destructive: true
+            onTriggered: projectModel.trash()
+        }
+    }
+}

@@ -1,0 +1,28 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// The search results' title and the matching projects, each opening its project.
+Column {
+    id: search
+    required property QtObject store
+    required property SceneState state
+    required property ListHeaderModel model
+    objectName: "searchHeader"
+    spacing: 10
+
+    HeaderTitle {
+        title: search.model.title
+        symbol: search.model.symbol
+        tint: Theme.color(search.model.tint)
+    }
+    Repeater {
+        model: ProjectButtonsModel {
+            store: search.store
+            query: search.state.searchText
+        }
+        ProjectButton {
+            onClicked: search.state.showProject(projectId)
+        }
+    }
+}

@@ -1,0 +1,396 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Quilm
+
+// The left column: the lists, projects, areas and tags of the account, the Add and Account menus
+// above them and the sync status strip below. Rows take task drops; project and area rows have
+// context menus.
+Rectangle {
+    id: sidebar
+    required property QtObject store
+    required property Session session
+    required property SceneState state
+    objectName: "sidebar"
+    color: Theme.dark ? Qt.lighter(Theme.paper, 1.2) : Qt.darker(Theme.paper, 1.025)
+
+    SidebarModel {
+        id: sidebarModel
+        store: sidebar.store
+        state: sidebar.state
+    }
+
+    AccountMenuModel {
+        id: accountModel
+        session: sidebar.session
+        onDeleteProblemChanged: hasDeleteProblem ? deleteProblemAlert.open()
+                                                 : deleteProblemAlert.close()
+    }
+
+    // The task ids a drop carries as plain text.
+    function droppedTexts(drop) {
+        if (drop.hasText)
+            return [drop.text]
+        const text = drop.getDataAsString("text/plain")
+        if (text)
+            return [text]
+        const source = drop.source
+        if (source && source.Drag && source.Drag.mimeData && source.Drag.mimeData["text/plain"])
+            return [source.Drag.mimeData["text/plain"]]
+        return []
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The column's tool bar: its title and the Add and Account menus.
+        Item {
+            Layout.fillWidth: true
+            implicitHeight: 48
+            Label {
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: "Quilm"
+                font: Theme.font(15, Theme.Bold)
+                color: Theme.text
+            }
+            Row {
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                BarButton {
+                    objectName: "addMenuButton"
+                    Accessible.name: "Add"
+                    symbol: "plus"
+                    onClicked: addMenu.popup(this, 0, height)
+                }
+                BarButton {
+                    objectName: "accountMenuButton"
+                    Accessible.name: "Account"
+                    symbol: "ellipsis.circle"
+                    onClicked: accountMenu.popup(this, 0, height)
+                }
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "sidebarList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: sidebarModel
+            currentIndex: sidebarModel.selectedRow
+            highlightFollowsCurrentItem: false
+            boundsBehavior: Flickable.StopAtBounds
+            bottomMargin: 8
+            ScrollBar.vertical: ScrollBar {}
+
+            section.property: "section"
+            section.delegate: Item {
+                required property string section
+                width: ListView.view.width
+                implicitHeight: sectionLabel.text !== "" ? 32 : 12
+                Label {
+                    id: sectionLabel
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.bottom: parent.bottom
+                    anchors.bottomMargin: 4
+                    text: sidebarModel.sectionTitle(parent.section)
+                    font: Theme.font(11, Theme.Bold)
+                    color: Theme.muted
+                }
+            }
+
+            delegate: Item {
+                id: row
+                required property int index
+                required property var item
+                required property string kind
+                required property string recordId
+                required property string title
+                required property string symbol
+                required property string tint
+                required property int badge
+                readonly property bool selected: index === sidebarModel.selectedRow
+
+                objectName: "sidebarRow:" + item.toKey()
+                Accessible.name: title
+                Accessible.role: Accessible.ListItem
+                width: ListView.view.width
+                implicitHeight: 30
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.leftMargin: 8
+                    anchors.rightMargin: 8
+                    radius: 6
+                    color: row.selected ? Qt.rgba(Theme.violet.r, Theme.violet.g,
+                                                  Theme.violet.b, Theme.dark ? 0.32 : 0.14)
+                         : dropArea.containsDrag || hover.hovered
+                           ? Qt.rgba(Theme.line.r, Theme.line.g, Theme.line.b, 0.7)
+                           : "transparent"
+                }
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    spacing: 8
+                    Symbol {
+                        name: row.symbol
+                        color: row.tint !== "" ? Theme.color(row.tint) : Theme.muted
+                        size: 15
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font: Theme.font(13, row.kind === "area" ? Theme.Medium : Theme.Regular)
+                        color: Theme.text
+                    }
+                    Label {
+                        objectName: "badge"
+                        visible: row.badge > 0
+                        text: row.badge
+                        font: Theme.font(12, Theme.Regular)
+                        color: Theme.muted
+                    }
+                }
+
+                HoverHandler { id: hover }
+                TapHandler {
+                    onTapped: sidebarModel.select(row.index)
+                }
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    enabled: row.kind === "project" || row.kind === "area"
+                    onTapped: row.kind === "project" ? projectMenu.popupFor(row.recordId)
+                                                     : areaMenu.popupFor(row.recordId)
+                }
+                DropArea {
+                    id: dropArea
+                    anchors.fill: parent
+                    onDropped: drop => {
+                        if (sidebarModel.dropTasks(sidebar.droppedTexts(drop), row.item))
+                            drop.accept(Qt.CopyAction)
+                    }
+                }
+            }
+        }
+
+        SyncStatusBar {
+            Layout.fillWidth: true
+            store: sidebar.store
+        }
+    }
+
+    component BarButton: ToolButton {
+        id: barButton
+        property string symbol
+        implicitWidth: 30
+        implicitHeight: 30
+        contentItem: Symbol {
+            name: barButton.symbol
+            color: Theme.muted
+            size: 17
+        }
+        background: Rectangle {
+            radius: 6
+            color: barButton.down || barButton.hovered ? Theme.line : "transparent"
+        }
+    }
+
+    PopupMenu {
+        id: addMenu
+        objectName: "addMenu"
+        PopupMenuItem {
+            objectName: "addNewProjectItem"
+            text: "New Project"
+            symbol: "circle.dashed"
+            onTriggered: sidebarModel.newProject()
+        }
+        PopupMenuItem {
+            objectName: "addNewAreaItem"
+            text: "New Area"
+            symbol: "square.grid.2x2"
+            onTriggered: sidebarModel.newArea()
+        }
+    }
+
+    PopupMenu {
+        id: accountMenu
+        objectName: "accountMenu"
+        PopupMenuItem {
+            objectName: "syncNowItem"
+            text: "Sync Now"
+            symbol: "arrow.triangle.2.circlepath"
+            onTriggered: sidebarModel.syncNow()
+        }
+        // The e-mail line and its divider only once the address is known.
+        MenuItem {
+            id: emailLine
+            objectName: "accountEmail"
+            Accessible.name: text
+            text: sidebar.session.email
+            enabled: false
+            visible: text !== ""
+            height: visible ? implicitHeight : 0
+            leftPadding: 10
+            contentItem: Label {
+                text: emailLine.text
+                font: Theme.font(12, Theme.Regular)
+                color: Theme.muted
+            }
+            background: null
+        }
+        PopupMenuSeparator {
+            visible: emailLine.visible
+            height: visible ? implicitHeight : 0
+        }
+        PopupMenuItem {
+            objectName: "devicesItem"
+            text: "Devices\u2026"
+            symbol: "laptopcomputer.and.iphone"
+            onTriggered: devicesSheet.open()
+        }
+        PopupMenuItem {
+            objectName: "signOutItem"
+            text: "Sign Out"
+            symbol: "rectangle.portrait.and.arrow.right"
+            onTriggered: sidebar.session.signOut()
+        }
+        PopupMenuItem {
+            objectName: "deleteAccountItem"
+            text: "Delete Account\u2026"
+            symbol: "person.crop.circle.badge.xmark"
+            destructive: true
+            onTriggered: deleteConfirmation.open()
+        }
+        PopupMenuSeparator {}
+        PopupMenuItem {
+            objectName: "supportLink"
+            text: "Help and Support"
+            symbol: "questionmark.circle"
+            onTriggered: AppLinks.open(AppLinks.support)
+        }
+        PopupMenuItem {
+            objectName: "privacyLink"
+            text: "Privacy Policy"
+            symbol: "hand.raised"
+            onTriggered: AppLinks.open(AppLinks.privacy)
+        }
+        PopupMenuItem {
+            objectName: "termsLink"
+            text: "Terms"
+            symbol: "doc.text"
+            onTriggered: AppLinks.open(AppLinks.terms)
+        }
+        MenuItem {
+            id: versionLine
+            objectName: "versionLabel"
+            Accessible.name: text
+            text: AppLinks.versionLabel
+            enabled: false
+            leftPadding: 10
+            contentItem: Label {
+                text: versionLine.text
+                font: Theme.font(12, Theme.Regular)
+                color: Theme.muted
+            }
+            background: null
+        }
+    }
+
+    PopupMenu {
+        id: projectMenu
+        objectName: "projectContextMenu"
+        property string projectId
+        function popupFor(id) {
+            projectId = id
+            popup()
+        }
+        PopupMenuItem {
+            objectName: "projectCompleteItem"
+            text: "Complete Project"
+            onTriggered: sidebarModel.setProjectStatus(projectMenu.projectId, "completed")
+        }
+        PopupMenuItem {
+            objectName: "projectCancelItem"
+            text: "Cancel Project"
+            onTriggered: sidebarModel.setProjectStatus(projectMenu.projectId, "canceled")
+        }
+        PopupMenu {
+            id: moveMenu
+            objectName: "moveToAreaMenu"
+            title: "Move to Area"
+            PopupMenuItem {
+                objectName: "moveToNoArea"
+                text: "No Area"
+                onTriggered: sidebarModel.moveProjectToArea(projectMenu.projectId, "")
+            }
+            Instantiator {
+                model: sidebarModel.areaChoices
+                delegate: PopupMenuItem {
+                    required property var modelData
+                    objectName: "moveToArea:" + modelData.id
+                    text: modelData.title
+                    onTriggered: sidebarModel.moveProjectToArea(projectMenu.projectId,
+                                                                modelData.id)
+                }
+                onObjectAdded: (index, object) => moveMenu.insertItem(index + 1, object)
+                onObjectRemoved: (index, object) => moveMenu.removeItem(object)
+            }
+        }
+        PopupMenuSeparator {}
+        PopupMenuItem {
+            objectName: "projectDeleteItem"
+            text: "Delete Project"
+            destructive: true
+            onTriggered: sidebarModel.trashProject(projectMenu.projectId)
+        }
+    }
+
+    PopupMenu {
+        id: areaMenu
+        objectName: "areaContextMenu"
+        property string areaId
+        function popupFor(id) {
+            areaId = id
+            popup()
+        }
+        PopupMenuItem {
+            objectName: "deleteAreaItem"
+            text: "Delete Area"
+            destructive: true
+            onTriggered: sidebarModel.deleteArea(areaMenu.areaId)
+        }
+    }
+
+    DevicesSheet {
+        id: devicesSheet
+        session: sidebar.session
+    }
+
+    ConfirmDialog {
+        id: deleteConfirmation
+        objectName: "deleteAccountDialog"
+        title: "Delete your account?"
+        message: "Every task, project and area goes with it. This can't be undone."
+        actionText: "Delete Account"
+        onConfirmed: accountModel.deleteAccount()
+    }
+
+    ConfirmDialog {
+        id: deleteProblemAlert
+        objectName: "deleteProblemAlert"
+        title: "The account was not deleted"
+        message: accountModel.deleteProblem
+        onClosed: accountModel.clearDeleteProblem()
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// The Trash's title and "Empty Trash", which asks before it deletes for good.
+Item {
+    id: trash
+    required property ListHeaderModel model
+    objectName: "trashHeader"
+    implicitHeight: title.implicitHeight
+
+    HeaderTitle {
+        id: title
+        title: trash.model.title
+        symbol: trash.model.symbol
+        tint: Theme.color(trash.model.tint)
+    }
+
+    Button {
+        id: emptyButton
+        objectName: "emptyTrashButton"
+        Accessible.name: "Empty Trash"
+        anchors.right: parent.right
+        anchors.verticalCenter: title.verticalCenter
+        text: "Empty Trash"
+        enabled: !trash.model.trashIsEmpty
+        font: Theme.font(13, Theme.Medium)
+        contentItem: Label {
+            text: emptyButton.text
+            font: emptyButton.font
+            color: Theme.coral
+            opacity: emptyButton.enabled ? 1 : 0.4
+            horizontalAlignment: Text.AlignHCenter
+        }
+        background: Rectangle {
+            implicitHeight: 28
+            implicitWidth: 100
+            radius: 6
+            color: emptyButton.down ? Theme.line : "transparent"
+            border.color: Theme.line
+            opacity: emptyButton.enabled ? 1 : 0.5
+        }
+        onClicked: confirm.open()
+    }
+
+    ConfirmDialog {
+        id: confirm
+        objectName: "emptyTrashDialog"
+        title: "Permanently delete everything in the Trash?"
+        message: "This cannot be undone."
+        actionText: "Empty Trash"
+        onConfirmed: trash.model.emptyTrash()
+    }
+}
