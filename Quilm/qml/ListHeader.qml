@@ -11,8 +11,9 @@ Item {
     required property SceneState state
     required property sidebarItem item
     objectName: "listHeader"
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
-    implicitWidth: loader.item ? loader.item.implicitWidth : 0
+    // The pane's rows start 24 in; the header lines up with them.
+    implicitHeight: loader.item ? loader.item.implicitHeight + 20 : 0
+    implicitWidth: loader.item ? loader.item.implicitWidth + 48 : 0
 
     ListHeaderModel {
         id: headerModel
@@ -22,7 +23,9 @@ Item {
 
     Loader {
         id: loader
-        width: parent.width
+        x: 24
+        y: 14
+        width: parent.width - 48
         sourceComponent: {
             switch (headerModel.header) {
             case "title": return titleHeader

@@ -257,7 +257,7 @@ Rectangle {
             objectName: "devicesItem"
             text: "Devices\u2026"
             symbol: "laptopcomputer.and.iphone"
-            onTriggered: devicesSheet.open()
+            onTriggered: devicesSheet.createObject(sidebar).open()
         }
         PopupMenuItem {
             objectName: "signOutItem"
@@ -372,9 +372,13 @@ Rectangle {
         }
     }
 
-    DevicesSheet {
+    // Made when asked for, so that its list is fetched afresh each time it opens.
+    Component {
         id: devicesSheet
-        session: sidebar.session
+        DevicesSheet {
+            session: sidebar.session
+            onClosed: destroy()
+        }
     }
 
     ConfirmDialog {

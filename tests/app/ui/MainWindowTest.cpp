@@ -113,7 +113,11 @@ TEST_F(MainWindowTest, SidebarShowsSectionsBadgesAndTheAccount) {
         EXPECT_TRUE(ui.item(entry)) << entry;
     EXPECT_EQ(text("devicesItem"), "Devices\u2026");
     EXPECT_EQ(text("deleteAccountItem"), "Delete Account\u2026");
-    ui.press(Qt::Key_Escape);
+    ASSERT_TRUE(ui.click("devicesItem"));
+    EXPECT_TRUE(AppHarness::waitFor([&] {
+        QObject* sheet = AppHarness::findObject(ui.window(), "devicesSheet");
+        return sheet && sheet->property("opened").toBool();
+    }));
 }
 
 TEST(MainWindowAccount, NoEmailLineUntilTheAddressIsKnown) {
@@ -133,8 +137,7 @@ TEST_F(MainWindowTest, NewProjectFromTheAddMenuIsRenamedInItsHeader) {
     const std::string id = ui.state().selection()->value();
     EXPECT_EQ(ui.store().projects().at(id).title, "New Project");
     EXPECT_EQ(ui.state().searchText(), "");
-    EXPECT_EQ(text("sidebarRow:project:" + QString::fromStdString(id), "title"),
-              "New Project");
+    EXPECT_EQ(text("sidebarRow:project:" + QString::fromStdString(id), "title"), "New Project");
 
     const std::size_t writes = ui.store().outbox().size();
     ASSERT_TRUE(ui.click("projectNameField"));
@@ -148,8 +151,8 @@ TEST_F(MainWindowTest, NewProjectFromTheAddMenuIsRenamedInItsHeader) {
     ASSERT_TRUE(ui.click("projectNotesField"));
     ui.type("Tiles first");
     ASSERT_TRUE(ui.click("sidebarRow:list:inbox"));
-    ASSERT_TRUE(AppHarness::waitFor(
-        [&] { return ui.store().projects().at(id).notes == "Tiles first"; }));
+    ASSERT_TRUE(
+        AppHarness::waitFor([&] { return ui.store().projects().at(id).notes == "Tiles first"; }));
     EXPECT_EQ(ui.store().outbox().size(), writes + 2);
 }
 
@@ -172,9 +175,8 @@ TEST_F(MainWindowTest, ProjectOptionsAddAHeadingAndCompleteTheProject) {
     ASSERT_TRUE(ui.click("completeProjectItem"));
     EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::today));
     EXPECT_EQ(ui.store().projects().at("kitchen").status, TaskStatus::completed);
-    EXPECT_TRUE(AppHarness::waitFor([&] {
-        return ui.find("sidebarRow:project:kitchen") == nullptr;
-    }));
+    EXPECT_TRUE(
+        AppHarness::waitFor([&] { return ui.find("sidebarRow:project:kitchen") == nullptr; }));
 }
 
 TEST_F(MainWindowTest, ContextMenusMoveProjectsAndDeleteAreas) {
@@ -219,9 +221,8 @@ TEST(MainWindowStrip, OfflineShowsTheUnsentCount) {
         return ScriptedTransport::fault(ScriptedTransport::Fault::transportError);
     });
     MainWindowDriver ui(MainWindowDriver::realisticAccount(), transport);
-    EXPECT_TRUE(AppHarness::waitFor([&] {
-        return ui.store().syncState() == SyncState::offline();
-    }));
+    EXPECT_TRUE(
+        AppHarness::waitFor([&] { return ui.store().syncState() == SyncState::offline(); }));
     ui.store().addArea("Errands");
     ui.store().addArea("Hobbies");
     ASSERT_TRUE(AppHarness::waitFor([&] {
@@ -237,10 +238,9 @@ TEST(MainWindowAccount, AFailedDeletionSaysWhyAndKeepsTheAccount) {
     transport->setHandler([&deletes](const HTTPRequest& request) {
         if (request.method == "DELETE" && request.url.path() == "/v1/me") {
             ++deletes;
-            return deletes == 1
-                       ? ScriptedTransport::json(
-                             500, R"({"error":{"code":"internal","message":"Disk full"}})")
-                       : ScriptedTransport::reply(204);
+            return deletes == 1 ? ScriptedTransport::json(
+                                      500, R"({"error":{"code":"internal","message":"Disk full"}})")
+                                : ScriptedTransport::reply(204);
         }
         return ScriptedTransport::fault(ScriptedTransport::Fault::hang);
     });
