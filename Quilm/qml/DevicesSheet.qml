@@ -13,7 +13,9 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.max(420, Math.min(520, parent ? parent.width - 40 : 520))
-    height: Math.max(360, Math.min(560, parent ? parent.height - 40 : 560))
+    // As tall as the list, within the window.
+    height: Math.max(360, Math.min(listHeight + 48, parent ? parent.height - 40 : 560))
+    property real listHeight: 0
     padding: 0
     closePolicy: Popup.CloseOnEscape
     onAboutToShow: devices.open()
@@ -167,6 +169,7 @@ Dialog {
             Column {
                 id: list
                 width: scroller.width
+                onHeightChanged: sheet.listHeight = height
                 padding: 20
                 spacing: 20
                 readonly property real innerWidth: width - leftPadding - rightPadding

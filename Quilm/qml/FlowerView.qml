@@ -26,20 +26,32 @@ Column {
         flower.grow();
     }
 
+    // Every run sits on a grid of character cells, so the columns line up whatever the
+    // fractional width of a character; blank runs keep their cells and draw nothing.
+    FontMetrics {
+        id: metrics
+        font.family: "monospace"
+        font.pixelSize: view.size
+    }
+
     Repeater {
         model: flower.rows
-        Row {
+        Item {
+            id: row
             required property var modelData
+            width: metrics.advanceWidth("0") * 7
+            height: metrics.height
+
             Repeater {
-                model: parent.modelData
+                model: row.modelData
                 Text {
                     required property var modelData
+                    x: modelData.column * metrics.advanceWidth("0")
+                    visible: modelData.ink !== ""
                     text: modelData.text
                     textFormat: Text.PlainText
-                    // A blank cell keeps its width but shows nothing, in either appearance.
                     color: modelData.ink === "" ? "transparent" : Theme.color(modelData.ink)
-                    font.family: "monospace"
-                    font.pixelSize: view.size
+                    font: metrics.font
                 }
             }
         }

@@ -92,10 +92,12 @@ QVariantList FlowerViewModel::rows() const {
         QVariantList runs;
         QString text;
         QString ink;
+        int column = 0;
         const auto flush = [&] {
             if (!text.isEmpty())
-                runs.append(
-                    QVariantMap{{QStringLiteral("text"), text}, {QStringLiteral("ink"), ink}});
+                runs.append(QVariantMap{{QStringLiteral("text"), text},
+                                        {QStringLiteral("ink"), ink},
+                                        {QStringLiteral("column"), column - text.size()}});
             text.clear();
         };
         for (const Flower::Cell& cell : row) {
@@ -105,6 +107,7 @@ QVariantList FlowerViewModel::rows() const {
                 ink = cellInk;
             }
             text += cell.ink ? QString(QChar(cell.character)) : noBreakSpace;
+            ++column;
         }
         flush();
         rows.append(QVariant(runs));

@@ -24,8 +24,8 @@ class FlowerViewModel : public QObject {
     Q_PROPERTY(bool grows READ grows WRITE setGrows NOTIFY growsChanged)
     Q_PROPERTY(bool reduceMotion READ reduceMotion WRITE setReduceMotion NOTIFY reduceMotionChanged)
     Q_PROPERTY(int stage READ stageValue NOTIFY artChanged)
-    // One entry per row of the art: a list of runs {text, ink}, ink "" for blank cells, which
-    // hold no-break spaces so they keep a character's width.
+    // One entry per row of the art: a list of runs {text, ink, column} of cells of one ink, ink ""
+    // for blank cells (no-break spaces), column the run's first cell.
     Q_PROPERTY(QVariantList rows READ rows NOTIFY artChanged)
 
 public:
