@@ -73,6 +73,7 @@ std::expected<Config, std::string> parseConfig(const std::vector<std::string>& a
         {"--pwhash-ops", "QUILM_PWHASH_OPSLIMIT"},
         {"--pwhash-mem", "QUILM_PWHASH_MEMLIMIT"},
         {"--keep-alive", "QUILM_KEEP_ALIVE"},
+        {"--max-connections", "QUILM_MAX_CONNECTIONS"},
     };
     std::map<std::string, std::string, std::less<>> values;
     for (const auto& [option, variable] : envNames) {
@@ -134,6 +135,9 @@ std::expected<Config, std::string> parseConfig(const std::vector<std::string>& a
     if (auto error = readNumber(values, "--keep-alive", config.keepAliveSeconds, 0, 3600,
                                 "a number of seconds"))
         return std::unexpected(*error);
+    if (auto error = readNumber(values, "--max-connections", config.maxConnections, 1, 100000,
+                                "a number of connections"))
+        return std::unexpected(*error);
     return config;
 }
 
@@ -141,6 +145,7 @@ std::string usageText() {
     return "usage: quilm-server --listen HOST:PORT --data DIR [--mail-dir DIR]\n"
            "                    [--tls-cert FILE --tls-key FILE]\n"
            "                    [--pwhash-ops N --pwhash-mem BYTES] [--keep-alive SECONDS]\n"
+           "                    [--max-connections N]\n"
            "\n"
            "  --listen    address to listen on (QUILM_LISTEN; default 127.0.0.1:8080; port 0\n"
            "              picks a free port)\n"
@@ -152,7 +157,9 @@ std::string usageText() {
            "  --pwhash-ops, --pwhash-mem  Argon2id cost of password hashes\n"
            "              (QUILM_PWHASH_OPSLIMIT, QUILM_PWHASH_MEMLIMIT; default: libsodium's\n"
            "              interactive limits)\n"
-           "  --keep-alive  seconds an idle connection stays open (QUILM_KEEP_ALIVE; default 5)\n";
+           "  --keep-alive  seconds an idle connection stays open (QUILM_KEEP_ALIVE; default 5)\n"
+           "  --max-connections  connections served at once, each on its own thread; more\n"
+           "              wait for a free one (QUILM_MAX_CONNECTIONS; default 1024)\n";
 }
 
 } // namespace quilm::server

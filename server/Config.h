@@ -26,6 +26,8 @@ struct Config {
     std::size_t pwhashMem = 0;
     // How long an idle keep-alive connection stays open; stopping waits for it.
     int keepAliveSeconds = 5;
+    // Connections served at once (each holds a thread); more wait for a free one.
+    int maxConnections = 1024;
     bool showHelp = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "Accounts.h"
 #include "Config.h"
+#include "ConnectionThreads.h"
 #include "Crypto.h"
 #include "HttpApi.h"
 #include "Mailer.h"
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <memory>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -28,14 +30,34 @@ std::string hostForUrl(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
-std::unique_ptr<httplib::Server> makeServer(const Config& config) {
+// cpp-httplib listens with a backlog of 5: a burst of new connections overflows it and each one
+// dropped waits a second or more for the client to try again. Listening again on the bound
+// socket sets the system's largest backlog instead.
+template <class Base> class WideBacklog : public Base {
+public:
+    using Base::Base;
+    bool widenBacklog() { return ::listen(this->svr_sock_, SOMAXCONN) == 0; }
+};
+
+struct Listener {
+    std::unique_ptr<httplib::Server> server;
+    std::function<bool()> widenBacklog;
+};
+
+template <class S, class... Args> Listener makeListener(Args&&... args) {
+    auto server = std::make_unique<WideBacklog<S>>(std::forward<Args>(args)...);
+    auto* raw = server.get();
+    return {std::move(server), [raw] { return raw->widenBacklog(); }};
+}
+
+Listener makeServer(const Config& config) {
     if (!config.tlsCert)
-        return std::make_unique<httplib::Server>();
-    auto server =
-        std::make_unique<httplib::SSLServer>(config.tlsCert->c_str(), config.tlsKey->c_str());
-    if (!server->is_valid())
-        return nullptr;
-    return server;
+        return makeListener<httplib::Server>();
+    Listener listener =
+        makeListener<httplib::SSLServer>(config.tlsCert->c_str(), config.tlsKey->c_str());
+    if (!listener.server->is_valid())
+        return {};
+    return listener;
 }
 
 int run(const Config& config) {
@@ -63,13 +85,16 @@ int run(const Config& config) {
     Records records(storage, systemClock());
     HttpApi api(accounts, records, stderrLog());
 
-    std::unique_ptr<httplib::Server> server = makeServer(config);
+    Listener listener = makeServer(config);
+    std::unique_ptr<httplib::Server>& server = listener.server;
     if (!server) {
         std::cerr << "quilm-server: cannot use the TLS certificate and key\n";
         return 1;
     }
-    // Each keep-alive connection holds a worker, so there are more workers than cores.
-    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    // Each connection holds its thread while it is open, keep-alive included.
+    server->new_task_queue = [&config] {
+        return new ConnectionThreads(static_cast<std::size_t>(config.maxConnections));
+    };
     // Replies go out as headers then body; without this, delayed ACKs add 40 ms to each.
     server->set_tcp_nodelay(true);
     server->set_keep_alive_max_count(10000);
@@ -84,7 +109,7 @@ int run(const Config& config) {
     } else if (!server->bind_to_port(config.host, port)) {
         port = -1;
     }
-    if (port < 0) {
+    if (port < 0 || !listener.widenBacklog()) {
         std::cerr << "quilm-server: cannot listen on " << config.host << ":" << config.port << "\n";
         return 1;
     }

@@ -54,6 +54,7 @@ TEST(Config, DefaultsAndRefusals) {
         {"--data", "d", "--pwhash-ops", "0"},
         {"--data", "d", "--pwhash-mem", "12x"},
         {"--data", "d", "--keep-alive", "-1"},
+        {"--data", "d", "--max-connections", "0"},
         {"--data", "d", "--verbose"},
     };
     for (const auto& args : refused) {

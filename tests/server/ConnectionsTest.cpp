@@ -1,0 +1,94 @@
+// Many connections at once: slow, idle and busy ones must not keep other clients waiting. Over
+// loopback, bounded in count and time; other client addresses are other 127.0.0.x.
+
+#include "ServerClient.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace quilm::test {
+namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
+
+class ConnectionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.start()) << server.error();
+        ServerClient owner(server.baseUrl());
+        ASSERT_FALSE(owner.signUp("busy@example.com").empty());
+        token = owner.token();
+    }
+
+    ServerProcess server;
+    std::string token;
+};
+
+TEST_F(ConnectionsTest, SlowAndIdleConnectionsDoNotHoldUpOtherClients) {
+    // 150 clients from one address send a request head one line a second; 100 from another
+    // connect and send nothing.
+    std::atomic<bool> done{false};
+    std::atomic<int> connected{0};
+    std::vector<std::thread> attackers;
+    for (int i = 0; i < 250; ++i) {
+        const bool slow = i < 150;
+        attackers.emplace_back([&, slow] {
+            RawConnection raw(server.port(), slow ? "127.0.0.2" : "127.0.0.3");
+            ++connected;
+            if (slow)
+                raw.send("GET /v1/me HTTP/1.1\r\nHost: x\r\n");
+            while (!done) {
+                std::this_thread::sleep_for(100ms);
+                if (slow && !raw.send("X-Slow: 1\r\n"))
+                    break;
+            }
+        });
+    }
+    for (int wait = 0; wait < 200 && connected < 250; ++wait)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
+    double worst = 0;
+    for (int i = 0; i < 10; ++i) {
+        const auto start = SteadyClock::now();
+        ServerClient other(server.baseUrl(), token);
+        EXPECT_EQ(other.get("/v1/me").status, 200);
+        worst = std::max(worst, std::chrono::duration<double>(SteadyClock::now() - start).count());
+        if (worst >= 1.0)
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    done = true;
+    for (std::thread& attacker : attackers)
+        attacker.join();
+    EXPECT_LT(worst, 1.0) << "seconds for the slowest answer";
+}
+
+TEST_F(ConnectionsTest, EveryOneOfManyKeepAliveClientsGetsAnswers) {
+    constexpr int clients = 100;
+    std::vector<int> answers(clients, 0);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            ServerClient client(server.baseUrl(), token);
+            while (!done) {
+                if (client.get("/v1/me").status == 200 && !done)
+                    ++answers[c];
+            }
+        });
+    }
+    std::this_thread::sleep_for(3s);
+    done = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_GE(*std::min_element(answers.begin(), answers.end()), 5)
+        << "answers to the least served client in 3 s";
+}
+
+} // namespace
+} // namespace quilm::test
