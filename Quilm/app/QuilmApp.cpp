@@ -1,5 +1,7 @@
 #include "app/QuilmApp.h"
 
+#include "app/AppFont.h"
+#include "app/Symbols.h"
 #include "session/Session.h"
 
 #include <QGuiApplication>
@@ -13,6 +15,7 @@ namespace quilm {
 QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     : QObject(parent), engine_(std::make_unique<QQmlApplicationEngine>()) {
     registerFonts();
+    engine_->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     session_ = new Session(std::move(environment), this);
 }
 
@@ -40,8 +43,6 @@ QQuickWindow* QuilmApp::openWindow() {
     window->show();
     return window;
 }
-
-void registerFonts() {}
 
 int runQuilmApp(int argc, char** argv) {
     QGuiApplication app(argc, argv);

@@ -38,9 +38,6 @@ private:
     std::vector<QPointer<QQuickWindow>> windows_;
 };
 
-// Registers the app font files from the resources; a missing file is ignored.
-void registerFonts();
-
 // The process entry: runs the app until its last window closes.
 int runQuilmApp(int argc, char** argv);
 

@@ -1,10 +1,46 @@
 #include "app/Theme.h"
 
+#include "app/AppFont.h"
+#include "app/DesktopSettings.h"
+
+#include <QGuiApplication>
+
 namespace quilm {
 
-Theme::Theme(QObject* parent) : QObject(parent) {
-    dark_ = qEnvironmentVariable("QUILM_APPEARANCE") == u"dark";
-    reduceMotion_ = qEnvironmentVariable("QUILM_REDUCE_MOTION") == u"1";
+Theme::Theme(QObject* parent) : Theme(QDBusConnection::sessionBus(), parent) {}
+
+Theme::Theme(QDBusConnection bus, QObject* parent)
+    : QObject(parent), desktop_(new DesktopSettings(std::move(bus), this)) {
+    connect(desktop_, &DesktopSettings::changed, this, &Theme::followDesktop);
+    connect(this, &Theme::appearanceChanged, this,
+            [this] { QGuiApplication::setPalette(controlPalette()); });
+    dark_ = darkFrom(qEnvironmentVariable("QUILM_APPEARANCE"), desktop_->prefersDark());
+    reduceMotion_ = reduceMotionFrom(qEnvironmentVariable("QUILM_REDUCE_MOTION"),
+                                     desktop_->animationsEnabled());
+    QGuiApplication::setPalette(controlPalette());
+}
+
+bool Theme::darkFrom(const QString& appearanceOverride, std::optional<bool> desktopPrefersDark) {
+    if (appearanceOverride == u"dark")
+        return true;
+    if (appearanceOverride == u"light")
+        return false;
+    return desktopPrefersDark.value_or(false);
+}
+
+bool Theme::reduceMotionFrom(const QString& reduceMotionOverride,
+                             std::optional<bool> desktopAnimates) {
+    if (reduceMotionOverride == u"1")
+        return true;
+    if (reduceMotionOverride == u"0")
+        return false;
+    return !desktopAnimates.value_or(true);
+}
+
+void Theme::followDesktop() {
+    setDark(darkFrom(qEnvironmentVariable("QUILM_APPEARANCE"), desktop_->prefersDark()));
+    setReduceMotion(reduceMotionFrom(qEnvironmentVariable("QUILM_REDUCE_MOTION"),
+                                     desktop_->animationsEnabled()));
 }
 
 void Theme::setDark(bool dark) {
@@ -21,45 +57,87 @@ void Theme::setReduceMotion(bool on) {
     emit reduceMotionChanged();
 }
 
-QColor Theme::pick(unsigned darkRGB, unsigned lightRGB) const {
-    return QColor::fromRgb(dark_ ? darkRGB : lightRGB);
+namespace {
+
+struct PaletteColour {
+    const char16_t* name;
+    unsigned dark;
+    unsigned light;
+};
+
+// In the order of Theme's properties.
+constexpr PaletteColour paletteColours[] = {
+    {u"paper", 0x17161A, 0xFBFAF7},   {u"muted", 0xA39F97, 0x6F6A61},
+    {u"coral", 0xFF8A70, 0xF26B4E},   {u"violet", 0x9D8CFF, 0x5B3DF5},
+    {u"surface", 0x26252B, 0xFFFFFF}, {u"text", 0xECEBE7, 0x1D1B18},
+    {u"line", 0x302E35, 0xE5E1D8},    {u"onViolet", 0x17142A, 0xFFFFFF},
+    {u"pink", 0xFF7FB8, 0xF0569B},    {u"sun", 0xF5C95A, 0xF2B93B},
+    {u"leaf", 0x5CC98A, 0x3AA56B},    {u"sky", 0x6FB0F5, 0x3F8FE0},
+};
+
+} // namespace
+
+QColor Theme::pick(int index) const {
+    const PaletteColour& colour = paletteColours[index];
+    return QColor::fromRgb(dark_ ? colour.dark : colour.light);
 }
 
-QColor Theme::paper() const { return pick(0x17161A, 0xFBFAF7); }
-QColor Theme::muted() const { return pick(0xA39F97, 0x6F6A61); }
-QColor Theme::coral() const { return pick(0xFF8A70, 0xF26B4E); }
-QColor Theme::violet() const { return pick(0x9D8CFF, 0x5B3DF5); }
-QColor Theme::surface() const { return pick(0x26252B, 0xFFFFFF); }
-QColor Theme::text() const { return pick(0xECEBE7, 0x1D1B18); }
-QColor Theme::line() const { return pick(0x302E35, 0xE5E1D8); }
-QColor Theme::onViolet() const { return pick(0x17142A, 0xFFFFFF); }
-QColor Theme::pink() const { return pick(0xFF7FB8, 0xF0569B); }
-QColor Theme::sun() const { return pick(0xF5C95A, 0xF2B93B); }
-QColor Theme::leaf() const { return pick(0x5CC98A, 0x3AA56B); }
-QColor Theme::sky() const { return pick(0x6FB0F5, 0x3F8FE0); }
+// clang-format off
+QColor Theme::paper() const { return pick(0); }
+QColor Theme::muted() const { return pick(1); }
+QColor Theme::coral() const { return pick(2); }
+QColor Theme::violet() const { return pick(3); }
+QColor Theme::surface() const { return pick(4); }
+QColor Theme::text() const { return pick(5); }
+QColor Theme::line() const { return pick(6); }
+QColor Theme::onViolet() const { return pick(7); }
+QColor Theme::pink() const { return pick(8); }
+QColor Theme::sun() const { return pick(9); }
+QColor Theme::leaf() const { return pick(10); }
+QColor Theme::sky() const { return pick(11); }
+// clang-format on
 
 QFont Theme::font(double size, int weight) const {
-    static constexpr int weights[] = {450, 550, 700, 800};
-    QFont f(QStringLiteral("Pelm Variable"));
-    f.setPixelSize(qRound(size));
-    f.setWeight(static_cast<QFont::Weight>(weights[qBound(0, weight, 3)]));
-    return f;
+    return appFont(size, static_cast<AppFontWeight>(qBound(0, weight, 3)));
 }
 
 QColor Theme::color(const QString& name) const {
-    if (name == u"paper") return paper();
-    if (name == u"muted") return muted();
-    if (name == u"coral") return coral();
-    if (name == u"violet") return violet();
-    if (name == u"surface") return surface();
-    if (name == u"text") return text();
-    if (name == u"line") return line();
-    if (name == u"onViolet") return onViolet();
-    if (name == u"pink") return pink();
-    if (name == u"sun") return sun();
-    if (name == u"leaf") return leaf();
-    if (name == u"sky") return sky();
+    for (int i = 0; i < std::ssize(paletteColours); ++i) {
+        if (name == paletteColours[i].name)
+            return pick(i);
+    }
     return Qt::transparent;
+}
+
+QPalette Theme::controlPalette() const {
+    QPalette palette;
+    // Raised controls (buttons, menus, popups) sit on the surface colour, one step off the paper.
+    const QColor button = dark_ ? QColor::fromRgb(0x2E2D34) : QColor::fromRgb(0xF1EEE8);
+    const QColor disabledText = dark_ ? QColor::fromRgb(0x6C6962) : QColor::fromRgb(0xAAA59C);
+    palette.setColor(QPalette::Window, paper());
+    palette.setColor(QPalette::WindowText, text());
+    palette.setColor(QPalette::Base, surface());
+    palette.setColor(QPalette::AlternateBase, paper());
+    palette.setColor(QPalette::Text, text());
+    palette.setColor(QPalette::PlaceholderText, muted());
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::ButtonText, text());
+    palette.setColor(QPalette::BrightText, onViolet());
+    palette.setColor(QPalette::Highlight, violet());
+    palette.setColor(QPalette::HighlightedText, onViolet());
+    palette.setColor(QPalette::Link, violet());
+    palette.setColor(QPalette::LinkVisited, violet());
+    palette.setColor(QPalette::ToolTipBase, surface());
+    palette.setColor(QPalette::ToolTipText, text());
+    // The Basic style draws borders and separators with these.
+    palette.setColor(QPalette::Light, surface());
+    palette.setColor(QPalette::Midlight, line());
+    palette.setColor(QPalette::Mid, line());
+    palette.setColor(QPalette::Dark, muted());
+    palette.setColor(QPalette::Shadow, dark_ ? QColor(0, 0, 0, 160) : QColor(0, 0, 0, 60));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, disabledText);
+    return palette;
 }
 
 } // namespace quilm

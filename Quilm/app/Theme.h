@@ -3,13 +3,22 @@
 // The palette, the appearance (light or dark), reduce motion and the app font, as one object
 // every view reads. QML: the singleton Theme, e.g. `color: Theme.paper`,
 // `font: Theme.font(14, Theme.Regular)`, `enabled: !Theme.reduceMotion`.
+//
+// Light or dark and reduce motion follow the desktop (see DesktopSettings); QUILM_APPEARANCE=
+// light|dark and QUILM_REDUCE_MOTION=1|0 override it. The Qt Quick controls' palette follows too.
 
 #include <QColor>
+#include <QDBusConnection>
 #include <QFont>
 #include <QObject>
+#include <QPalette>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 namespace quilm {
+
+class DesktopSettings;
 
 class Theme final : public QObject {
     Q_OBJECT
@@ -34,7 +43,16 @@ public:
     enum Weight { Regular, Medium, Bold, Heavy };
     Q_ENUM(Weight)
 
+    // Follows the desktop through the session bus.
     explicit Theme(QObject* parent = nullptr);
+    // Follows the desktop portal on that bus.
+    Theme(QDBusConnection bus, QObject* parent);
+
+    // The rules behind `dark` and `reduceMotion`: an override from the environment when it is
+    // one of the known values, else the desktop's preference, else light and full motion.
+    static bool darkFrom(const QString& appearanceOverride, std::optional<bool> desktopPrefersDark);
+    static bool reduceMotionFrom(const QString& reduceMotionOverride,
+                                 std::optional<bool> desktopAnimates);
 
     bool isDark() const { return dark_; }
     void setDark(bool dark);
@@ -58,13 +76,18 @@ public:
     Q_INVOKABLE QFont font(double size, int weight = Regular) const;
     // A palette colour by its name ("sky", "coral", ...); transparent for an unknown name.
     Q_INVOKABLE QColor color(const QString& name) const;
+    // The palette the Qt Quick controls (fields, menus, dialogs) draw with in this appearance.
+    QPalette controlPalette() const;
 
 signals:
     void appearanceChanged();
     void reduceMotionChanged();
 
 private:
-    QColor pick(unsigned darkRGB, unsigned lightRGB) const;
+    QColor pick(int index) const;
+    void followDesktop();
+
+    DesktopSettings* desktop_ = nullptr;
 
     bool dark_ = false;
     bool reduceMotion_ = false;

@@ -1,0 +1,79 @@
+#include "app/AppFont.h"
+
+#include <QFontDatabase>
+
+#include <charconv>
+#include <cmath>
+
+namespace quilm {
+
+namespace {
+
+QHash<QString, QFont>& cache() {
+    static QHash<QString, QFont> fonts;
+    return fonts;
+}
+
+QString doubleText(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (std::isfinite(value) && !text.contains(u'.') && !text.contains(u'e'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+} // namespace
+
+double wghtValue(AppFontWeight weight) {
+    switch (weight) {
+    case AppFontWeight::regular:
+        return 450;
+    case AppFontWeight::medium:
+        return 550;
+    case AppFontWeight::bold:
+        return 700;
+    case AppFontWeight::heavy:
+        return 800;
+    }
+    return 450;
+}
+
+QString fontCacheKey(double size, AppFontWeight weight) {
+    return doubleText(size) + u'-' + doubleText(wghtValue(weight));
+}
+
+QFont appFont(double size, AppFontWeight weight) {
+    const QString key = fontCacheKey(size, weight);
+    auto found = cache().constFind(key);
+    if (found != cache().constEnd())
+        return *found;
+    QFont font(QStringLiteral("Pelm Variable"));
+    // Sizes are device-independent pixels. QFont takes whole pixels; the few half sizes would
+    // otherwise need the screen's DPI to go through points.
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    font.setWeight(static_cast<QFont::Weight>(static_cast<int>(wghtValue(weight))));
+    cache().insert(key, font);
+    return font;
+}
+
+const QHash<QString, QFont>& fontCache() {
+    return cache();
+}
+
+void registerFonts() {
+    static constexpr const char* files[] = {
+        ":/Quilm/fonts/PelmVariable.ttf",     ":/Quilm/fonts/PelmVariable-450.ttf",
+        ":/Quilm/fonts/PelmVariable-550.ttf", ":/Quilm/fonts/PelmVariable-700.ttf",
+        ":/Quilm/fonts/PelmVariable-800.ttf",
+    };
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    // A file that is missing or cannot be registered leaves the family to a substitute.
+    for (const char* file : files)
+        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+}
+
+} // namespace quilm

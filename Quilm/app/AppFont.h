@@ -1,0 +1,31 @@
+#pragma once
+
+// The app font "Pelm Variable" at a size in device-independent pixels and one of four weights,
+// served from one process-wide cache. The font files are registered at start (registerFonts()).
+
+#include <QFont>
+#include <QHash>
+#include <QString>
+
+namespace quilm {
+
+enum class AppFontWeight { regular, medium, bold, heavy };
+
+// The value of the font's "wght" axis for a weight: 450, 550, 700 or 800.
+double wghtValue(AppFontWeight weight);
+
+// The cache key of a size and weight: both as the shortest text that reads back to the same
+// double, whole numbers with ".0" ("14.0-450.0", "12.5-700.0").
+QString fontCacheKey(double size, AppFontWeight weight);
+
+// The font of the family "Pelm Variable" at that size and exact weight; whatever the platform
+// substitutes when the family is not registered. Main thread only.
+QFont appFont(double size, AppFontWeight weight);
+
+// Every font made so far, by key; entries are never removed.
+const QHash<QString, QFont>& fontCache();
+
+// Registers the app font files from the resources; a missing file is ignored.
+void registerFonts();
+
+} // namespace quilm

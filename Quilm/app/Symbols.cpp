@@ -1,0 +1,174 @@
+#include "app/Symbols.h"
+
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+
+Q_LOGGING_CATEGORY(lcSymbols, "app.quilm.app.symbols")
+
+namespace quilm {
+
+namespace {
+
+// Symbol name -> icon file (lucide, ISC licence). "-fill" files are our filled cuts of the
+// lucide outline of the same name.
+const QHash<QString, QString>& table() {
+    static const QHash<QString, QString> symbols = {
+        // Lists of the sidebar and their headers.
+        {QStringLiteral("tray.fill"), QStringLiteral("inbox-fill")},
+        {QStringLiteral("sun.max.fill"), QStringLiteral("sun-fill")},
+        {QStringLiteral("calendar"), QStringLiteral("calendar")},
+        {QStringLiteral("square.stack.fill"), QStringLiteral("layers-fill")},
+        {QStringLiteral("moon.zzz.fill"), QStringLiteral("moon-fill")},
+        {QStringLiteral("checkmark.seal.fill"), QStringLiteral("badge-check-fill")},
+        {QStringLiteral("trash.fill"), QStringLiteral("trash-2-fill")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("search")},
+        {QStringLiteral("checklist"), QStringLiteral("list-checks")},
+        // Areas, projects, tags.
+        {QStringLiteral("square.grid.2x2"), QStringLiteral("layout-grid")},
+        {QStringLiteral("circle.dashed"), QStringLiteral("circle-dashed")},
+        {QStringLiteral("tag"), QStringLiteral("tag")},
+        {QStringLiteral("tag.fill"), QStringLiteral("tag-fill")},
+        // Menus and buttons.
+        {QStringLiteral("plus"), QStringLiteral("plus")},
+        {QStringLiteral("plus.circle.fill"), QStringLiteral("circle-plus-fill")},
+        {QStringLiteral("ellipsis"), QStringLiteral("ellipsis")},
+        {QStringLiteral("ellipsis.circle"), QStringLiteral("circle-ellipsis")},
+        {QStringLiteral("arrow.triangle.2.circlepath"), QStringLiteral("refresh-cw")},
+        {QStringLiteral("laptopcomputer.and.iphone"), QStringLiteral("monitor-smartphone")},
+        {QStringLiteral("rectangle.portrait.and.arrow.right"), QStringLiteral("log-out")},
+        {QStringLiteral("person.crop.circle.badge.xmark"), QStringLiteral("user-round-x")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("circle-help")},
+        {QStringLiteral("hand.raised"), QStringLiteral("hand")},
+        {QStringLiteral("doc.text"), QStringLiteral("file-text")},
+        {QStringLiteral("text.line.first.and.arrowtriangle.forward"),
+         QStringLiteral("list-indent-increase")},
+        {QStringLiteral("checkmark.circle"), QStringLiteral("circle-check")},
+        {QStringLiteral("xmark.circle"), QStringLiteral("circle-x")},
+        {QStringLiteral("trash"), QStringLiteral("trash-2")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("undo-2")},
+        {QStringLiteral("checkmark"), QStringLiteral("check")},
+        {QStringLiteral("xmark"), QStringLiteral("x")},
+        // Sync status.
+        {QStringLiteral("wifi.slash"), QStringLiteral("wifi-off")},
+        {QStringLiteral("lock.slash"), QStringLiteral("lock-open")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("triangle-alert")},
+        // Task rows: badges and the checkbox.
+        {QStringLiteral("flag"), QStringLiteral("flag")},
+        {QStringLiteral("flag.fill"), QStringLiteral("flag-fill")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("text-align-start")},
+        {QStringLiteral("circle"), QStringLiteral("circle")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("circle-check-fill")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("circle-x-fill")},
+    };
+    return symbols;
+}
+
+// The parts of a symbol's SVG: what is drawn, and what is then cut out of it (a filled
+// symbol's inner strokes, the group with id "cut"), so the background shows through.
+struct SymbolSource {
+    QByteArray shape;
+    QByteArray cut;
+};
+
+std::optional<SymbolSource> loadSource(const QString& file) {
+    QFile svg(file);
+    if (!svg.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    SymbolSource source{svg.readAll(), {}};
+    const qsizetype cutStart = source.shape.indexOf("<g id=\"cut\">");
+    if (cutStart < 0)
+        return source;
+    const qsizetype cutEnd = source.shape.indexOf("</g>", cutStart);
+    const qsizetype bodyStart = source.shape.indexOf('>', source.shape.indexOf("<svg")) + 1;
+    const qsizetype bodyEnd = source.shape.lastIndexOf("</svg>");
+    if (cutEnd < 0 || bodyStart <= 0 || bodyEnd < cutEnd)
+        return source;
+    const QByteArray group = source.shape.mid(cutStart, cutEnd + 4 - cutStart);
+    source.cut = source.shape.left(bodyStart) + group + source.shape.mid(bodyEnd);
+    source.shape.remove(cutStart, group.size());
+    return source;
+}
+
+// Sources are read once; the provider may be asked from the scene graph's loader thread.
+QMutex sourcesLock;
+
+std::optional<SymbolSource> sourceOf(const QString& name) {
+    static QHash<QString, std::optional<SymbolSource>> sources;
+    QMutexLocker locker(&sourcesLock);
+    auto found = sources.constFind(name);
+    if (found != sources.constEnd())
+        return *found;
+    const QString file = symbolFile(name);
+    std::optional<SymbolSource> source = file.isEmpty() ? std::nullopt : loadSource(file);
+    // Each name is looked up once, so an unknown one is reported once.
+    if (!source)
+        qCWarning(lcSymbols, "No symbol named \"%s\"", qPrintable(name));
+    sources.insert(name, source);
+    return source;
+}
+
+void paintSVG(QPainter& painter, const QByteArray& svg, QSize size) {
+    QSvgRenderer renderer(svg);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+}
+
+} // namespace
+
+QString symbolFile(const QString& name) {
+    auto found = table().constFind(name);
+    if (found == table().constEnd())
+        return {};
+    return QStringLiteral(":/Quilm/resources/icons/%1.svg").arg(*found);
+}
+
+QStringList symbolNames() {
+    QStringList names = table().keys();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QImage renderSymbol(const QString& name, const QColor& color, QSize pixelSize) {
+    const std::optional<SymbolSource> source = sourceOf(name);
+    if (!source || pixelSize.isEmpty())
+        return {};
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintSVG(painter, source->shape, pixelSize);
+    if (!source->cut.isEmpty()) {
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        paintSVG(painter, source->cut, pixelSize);
+    }
+    // Whatever colour the file draws in, the symbol takes the one asked for, alpha included.
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
+}
+
+QImage SymbolImageProvider::requestImage(const QString& id, QSize* size,
+                                         const QSize& requestedSize) {
+    // id: <name>/<colour as hex digits, "rrggbb" or "aarrggbb">
+    const qsizetype slash = id.lastIndexOf(u'/');
+    const QString name = slash < 0 ? id : id.left(slash);
+    const QColor color = slash < 0 ? QColor(Qt::black) : QColor(u'#' + id.mid(slash + 1));
+    const QSize pixels =
+        requestedSize.isValid() && !requestedSize.isEmpty() ? requestedSize : QSize(24, 24);
+    QImage image = renderSymbol(name, color.isValid() ? color : QColor(Qt::black), pixels);
+    // An unknown name draws nothing, without the image element's own warning.
+    if (image.isNull()) {
+        image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+    }
+    if (size)
+        *size = image.size();
+    return image;
+}
+
+} // namespace quilm
