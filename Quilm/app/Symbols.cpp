@@ -54,6 +54,7 @@ const QHash<QString, QString>& table() {
         {QStringLiteral("arrow.uturn.backward"), QStringLiteral("undo-2")},
         {QStringLiteral("checkmark"), QStringLiteral("check")},
         {QStringLiteral("xmark"), QStringLiteral("x")},
+        {QStringLiteral("chevron.right"), QStringLiteral("chevron-right")},
         // Sync status.
         {QStringLiteral("wifi.slash"), QStringLiteral("wifi-off")},
         {QStringLiteral("lock.slash"), QStringLiteral("lock-open")},

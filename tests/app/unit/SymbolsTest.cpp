@@ -57,6 +57,8 @@ const char* const viewSymbols[] = {
     "circle",
     "checkmark.circle.fill",
     "xmark.circle.fill",
+    // The arrow of a submenu.
+    "chevron.right",
 };
 
 // What an image's pixels add up to.
@@ -95,23 +97,35 @@ TEST(Symbols, EveryViewSymbolHasAnIconThatDrawsInTheColourAskedFor) {
     EXPECT_EQ(symbolNames().size(), std::ssize(viewSymbols));
 }
 
-TEST(Symbols, TheQmlViewsUseOnlySymbolsOfTheTable) {
-    // Symbol { name: "..." } and any `symbol: "..."` given to one.
-    const QRegularExpression use(
-        R"re((?:Symbol\s*\{[^}]*?\bname\s*:|\b[sS]ymbol\w*\s*:)\s*"([^"]+)")re");
-    QDirIterator files(QStringLiteral(QUILM_QML_DIR), {"*.qml"}, QDir::Files);
-    int uses = 0;
-    while (files.hasNext()) {
-        QFile file(files.next());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(file.readAll());
-        for (const QRegularExpressionMatch& match : use.globalMatch(text)) {
-            ++uses;
-            EXPECT_FALSE(symbolFile(match.captured(1)).isEmpty())
-                << file.fileName().toStdString() << " uses " << match.captured(1).toStdString();
+TEST(Symbols, TheViewsUseOnlySymbolsOfTheTable) {
+    struct Source {
+        const char* folder;
+        QStringList files;
+        // QML: Symbol { name: "..." } and any `symbol: "..."` handed to one. C++ view models: any
+        // dotted name in quotes (the symbols of badges and statuses).
+        QRegularExpression use;
+    };
+    const Source sources[] = {
+        {QUILM_QML_DIR,
+         {"*.qml"},
+         QRegularExpression(
+             R"re((?:Symbol\s*\{[^}]*?\bname\s*:|\b[sS]ymbol\w*\s*:)\s*"([^"]+)")re")},
+        {QUILM_VIEWMODELS_DIR,
+         {"*.cpp", "*.h"},
+         QRegularExpression(R"re("((?!app\.)[a-z][a-z0-9]*(?:\.[a-z0-9]+)+)")re")},
+    };
+    for (const Source& source : sources) {
+        QDirIterator files(QString::fromUtf8(source.folder), source.files, QDir::Files);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString text = QString::fromUtf8(file.readAll());
+            for (const QRegularExpressionMatch& match : source.use.globalMatch(text)) {
+                EXPECT_FALSE(symbolFile(match.captured(1)).isEmpty())
+                    << file.fileName().toStdString() << " uses " << match.captured(1).toStdString();
+            }
         }
     }
-    RecordProperty("symbolUses", uses);
 }
 
 TEST(Symbols, AFilledSymbolIsCutWhereItsInnerStrokesRun) {
