@@ -47,12 +47,16 @@ FocusScope {
             onAccepted: editorModel.commitAndClose()
         }
 
-        ScrollView {
+        Flickable {
             id: notesScroll
             Layout.fillWidth: true
             // From one line up to twelve, then it scrolls.
             Layout.preferredHeight: Math.min(notes.implicitHeight, notes.font.pixelSize * 1.45 * 12)
-            TextArea {
+            contentHeight: notes.implicitHeight
+            clip: true
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            TextArea.flickable: TextArea {
                 id: notes
                 objectName: "taskEditorNotes"
                 Accessible.name: "taskEditorNotes"
@@ -177,10 +181,7 @@ FocusScope {
                 objectName: "deadlineMenuButton"
                 symbol: "flag"
                 text: editorModel.deadlineLabel
-                onClicked: {
-                    deadlineMenu.entries = editorModel.hasDeadline ? 2 : 1
-                    deadlineMenu.popup(this, 0, height)
-                }
+                onClicked: deadlineMenu.popup(this, 0, height)
                 Menu {
                     id: deadlineMenu
                     objectName: "deadlineMenu"

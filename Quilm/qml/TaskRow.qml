@@ -223,33 +223,35 @@ SwipeDelegate {
         height: control.height
         Repeater {
             model: control.row.trailingSwipe
-            AbstractButton {
+            // The delegate keeps the mouse while swiped; its attached signals reach the button.
+            Rectangle {
+                id: swipeButton
                 required property var modelData
                 objectName: "swipe-" + modelData.title
                 Accessible.name: modelData.title
+                Accessible.role: Accessible.Button
                 width: 76
                 height: control.height
-                background: Rectangle {
-                    color: modelData.tint === "destructive" ? "#e5484d"
-                         : modelData.tint === "accent" ? Theme.violet : Theme.color(modelData.tint)
-                }
-                contentItem: Column {
+                color: modelData.tint === "destructive" ? "#e5484d"
+                     : modelData.tint === "accent" ? Theme.violet : Theme.color(modelData.tint)
+                opacity: SwipeDelegate.pressed ? 0.8 : 1
+                Column {
+                    anchors.centerIn: parent
                     spacing: 2
-                    topPadding: (parent.height - implicitHeight) / 2
                     Symbol {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        name: modelData.symbol
+                        name: swipeButton.modelData.symbol
                         color: "white"
                         size: 16
                     }
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
-                        text: modelData.title
+                        text: swipeButton.modelData.title
                         color: "white"
                         font: Theme.font(11, Theme.Medium)
                     }
                 }
-                onClicked: {
+                SwipeDelegate.onClicked: {
                     const action = modelData
                     control.swipe.close()
                     control.pane.listModel.perform(control.taskId, action.action, action.argument)

@@ -6,6 +6,7 @@
 #include "AppHarness.h"
 #include "ScriptedTransport.h"
 
+#include "Model/SnapshotStorage.h"
 #include "app/Theme.h"
 #include "scene/SceneState.h"
 
@@ -22,8 +23,13 @@ protected:
     void SetUp() override {
         auto transport = std::make_shared<ScriptedTransport>();
         transport->setHandler([](const HTTPRequest&) { return ScriptedTransport::json(503, "{}"); });
-        app = std::make_unique<AppHarness>(AppHarness::memoryEnvironment(
-            transport, Credentials{QUrl("http://quilm.test"), "tok", std::string("acct")}));
+        auto environment = AppHarness::memoryEnvironment(
+            transport, Credentials{QUrl("http://quilm.test"), "tok", std::string("acct")});
+        if (seedSnapshot)
+            environment.makeStorage = [snapshot = *seedSnapshot](const Credentials&) {
+                return MemorySnapshotStorage::make(snapshot);
+            };
+        app = std::make_unique<AppHarness>(std::move(environment));
         window = app->openWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_NE(store(), nullptr);
@@ -101,6 +107,8 @@ protected:
     }
     const QuilmTask& task(const std::string& id) { return store()->tasks().at(id); }
 
+    // What the account holds when the window opens; nothing when unset.
+    std::optional<Snapshot> seedSnapshot;
     std::unique_ptr<AppHarness> app;
     QQuickWindow* window = nullptr;
 };

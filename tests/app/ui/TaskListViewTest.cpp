@@ -3,6 +3,10 @@
 // and quick add.
 #include "ListPaneFixture.h"
 
+#include <QQmlComponent>
+
+#include <iostream>
+
 namespace quilm::test {
 namespace {
 
@@ -21,6 +25,214 @@ TEST_F(ListPane, ClickingARowOpensItsEditorAndReturnCommitsAndCloses) {
     EXPECT_EQ(task(id).title, "Buy milk and eggs");
     EXPECT_FALSE(state()->expandedTaskID());
     EXPECT_TRUE(waitFor([&] { return !find("taskEditor"); }));
+}
+
+TEST_F(ListPane, EscapeCommitsTheNotesAndTagsAndCloses) {
+    const std::string id = addTask("Plan trip", WhenInput::today());
+    click(waitForItem("taskTitle-" + QString::fromStdString(id)));
+    click(waitForItem("taskEditorNotes"));
+    EXPECT_TRUE(find("taskEditorNotes")->hasActiveFocus());
+    type("Lyon  ");
+
+    click(find("taskEditorTags"));
+    type(" travel,, rail ,");
+    key(Qt::Key_Return);
+    EXPECT_EQ(task(id).tags, (std::vector<std::string>{"travel", "rail"}));
+    EXPECT_EQ(state()->expandedTaskID(), id) << "Return in the tags keeps the row open";
+    key(Qt::Key_Escape);
+    EXPECT_EQ(task(id).notes, "Lyon  ");
+    EXPECT_FALSE(state()->expandedTaskID());
+}
+
+TEST_F(ListPane, OpeningAnotherRowCommitsTheFirst) {
+    const std::string first = addTask("First", WhenInput::today());
+    const std::string second = addTask("Second", WhenInput::today());
+    click(waitForItem("taskTitle-" + QString::fromStdString(first)));
+    click(waitForItem("taskEditorNotes"));
+    type("note");
+    click(waitForItem("taskTitle-" + QString::fromStdString(second)));
+    EXPECT_EQ(state()->expandedTaskID(), second);
+    EXPECT_TRUE(waitFor([&] { return task(first).notes == "note"; }));
+}
+
+TEST_F(ListPane, SwipesCompleteAndSchedule) {
+    const std::string done = addTask("Swipe me right");
+    const std::string later = addTask("Swipe me left");
+    state()->show(SidebarItem::forList(ListKind::inbox));
+    QQuickItem* right = waitForItem("taskRow-" + QString::fromStdString(done));
+    ASSERT_NE(right, nullptr);
+    const QPoint start(60, centre(right).y());
+    drag(start, start + QPoint(int(right->width() * 0.85), 0));
+    EXPECT_TRUE(waitFor([&] { return task(done).status == TaskStatus::completed; }));
+
+    QQuickItem* left = waitForItem("taskRow-" + QString::fromStdString(later));
+    ASSERT_NE(left, nullptr);
+    const QPoint from = centre(left) + QPoint(200, 0);
+    drag(from, from - QPoint(260, 0));
+    QQuickItem* today = waitForItem("swipe-Today");
+    QTest::qWait(300); // the row settles open
+    click(today);
+    EXPECT_TRUE(waitFor([&] { return task(later).scheduledFor == store()->today(); }));
+}
+
+TEST_F(ListPane, TheContextMenuActsOnTheRow) {
+    const std::string id = addTask("Menu me", WhenInput::today());
+    click(waitForItem("taskTitle-" + QString::fromStdString(id)), Qt::RightButton);
+    click(waitForItem("taskMenu-Cancel"));
+    EXPECT_EQ(task(id).status, TaskStatus::canceled);
+}
+
+TEST_F(ListPane, DraggingAGripReordersWithinTheSection) {
+    const std::string a = addTask("Alpha");
+    const std::string b = addTask("Bravo");
+    const std::string c = addTask("Charlie");
+    for (auto [id, position] : {std::pair{a, 1000.0}, {b, 2000.0}, {c, 3000.0}}) {
+        TaskChanges change;
+        change.position = position;
+        store()->updateTask(id, change);
+    }
+    state()->show(SidebarItem::forList(ListKind::inbox));
+    QQuickItem* grip = waitForItem("grip-" + QString::fromStdString(a));
+    QQuickItem* last = waitForItem("taskRow-" + QString::fromStdString(c));
+    ASSERT_TRUE(grip && last);
+    const QPoint below = last->mapToScene(QPointF(last->width() / 2, last->height() - 3)).toPoint();
+    drag(centre(grip), below);
+    EXPECT_GT(task(a).position, task(c).position);
+    EXPECT_LT(task(b).position, task(c).position);
+}
+
+TEST_F(ListPane, ARowDropsItsIdOnADropArea) {
+    const std::string id = addTask("Carry me", WhenInput::today());
+    QQmlComponent component(app->app().engine());
+    component.setData(R"(
+        import QtQuick
+        DropArea {
+            objectName: "testTarget"
+            width: 120; height: 80
+            keys: ["text/plain"]
+            property string received
+            property string debug
+            onEntered: (drag) => { debug += "entered;" }
+            onDropped: (drop) => { debug += "dropped " + drop.keys + " src " + (drop.source ? drop.source.taskId : "none") + " fmt " + drop.formats + " text " + drop.text; received = drop.getDataAsString("text/plain"); drop.accept() }
+        })", QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_NE(object, nullptr) << component.errorString().toStdString();
+    auto* target = qobject_cast<QQuickItem*>(object.get());
+    target->setParentItem(window->contentItem());
+    target->setPosition({0, 400});
+    target->setZ(10);
+    drag(centre(waitForItem("grip-" + QString::fromStdString(id))), centre(target));
+    EXPECT_EQ(target->property("received").toString().toStdString(), id) << target->property("debug").toString().toStdString();
+}
+
+TEST_F(ListPane, TheDayPickerSetsWhenAndDeadline) {
+    const std::string id = addTask("Pick a day", WhenInput::today());
+    click(waitForItem("taskTitle-" + QString::fromStdString(id)));
+    click(waitForItem("deadlineMenuButton"));
+    EXPECT_FALSE(find("deadline-Remove")) << "no deadline, nothing to remove";
+    click(waitForItem("deadline-Pick"));
+    click(waitForItem("nextMonth"));
+    const QDate today = *store()->today().date(QTimeZone::systemTimeZone()).transform([](auto d) { return d.date(); });
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(1);
+    click(waitForItem(QStringLiteral("day-%1-%2-%3").arg(first.year()).arg(first.month()).arg(15)));
+    click(waitForItem("dayPickerSet"));
+    const Day picked(QDate(first.year(), first.month(), 15).toString("yyyy-MM-dd").toStdString());
+    EXPECT_EQ(task(id).deadline, picked);
+    EXPECT_TRUE(waitFor([&] { return !find("dayPickerSet"); })) << "the picker closes";
+    EXPECT_EQ(state()->expandedTaskID(), id);
+
+    click(waitForItem("whenMenuButton"));
+    click(waitForItem("when-Pick"));
+    click(waitForItem(QStringLiteral("day-%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day())));
+    click(waitForItem("dayPickerSet"));
+    EXPECT_EQ(task(id).scheduledFor, store()->today());
+}
+
+TEST_F(ListPane, QuickAddFilesStaysFocusedAndAnswersNewToDo) {
+    state()->show(SidebarItem::forList(ListKind::someday));
+    QQuickItem* field = waitForItem("quickAddField");
+    ASSERT_NE(field, nullptr);
+    state()->requestQuickAdd();
+    EXPECT_TRUE(waitFor([&] { return field->hasActiveFocus(); }));
+    type("  Learn Italian ");
+    key(Qt::Key_Return);
+    ASSERT_EQ(store()->tasks().size(), 1u);
+    EXPECT_EQ(store()->tasks().begin()->second.title, "Learn Italian");
+    EXPECT_EQ(store()->tasks().begin()->second.when, Bucket::someday);
+    EXPECT_EQ(field->property("text").toString(), "");
+    EXPECT_TRUE(field->hasActiveFocus());
+    type("   ");
+    key(Qt::Key_Return);
+    EXPECT_EQ(store()->tasks().size(), 1u);
+    EXPECT_EQ(field->property("text").toString(), "   ");
+
+    click(waitForItem("taskTitle-" + QString::fromStdString(store()->tasks().begin()->first)));
+    state()->requestQuickAdd();
+    EXPECT_TRUE(waitFor([&] { return field->hasActiveFocus(); })) << "every request focuses";
+}
+
+TEST_F(ListPane, HeadersTrashedProjectsAndLoggedItems) {
+    Project project = store()->addProject("Garden", std::nullopt);
+    Heading heading = store()->addHeading("Beds", project.id);
+    TaskDraft draft("Weed");
+    draft.projectId = project.id;
+    store()->setStatus(TaskStatus::completed, store()->addTask(draft).id);
+    state()->show(SidebarItem::forProject(project.id));
+    QQuickItem* toggle = waitForItem("loggedItemsButton");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->property("text").toString(), "Show 1 logged item");
+    click(toggle);
+    EXPECT_TRUE(waitFor([&] { return find("loggedItemsButton")->property("text") == "Hide logged items"; }));
+
+    click(waitForItem("headingOptions-Beds"));
+    click(waitForItem("deleteHeading"));
+    EXPECT_TRUE(store()->headings().at(heading.id).deletedAt);
+
+    store()->trashProject(project.id);
+    state()->show(SidebarItem::forList(ListKind::trash));
+    click(waitForItem("putBackProject-" + QString::fromStdString(project.id)));
+    EXPECT_FALSE(store()->projects().at(project.id).deletedAt);
+}
+
+// A long Logbook scrolls with delegates for the rows on screen only.
+class LongLogbook : public ListPane {
+protected:
+    LongLogbook() {
+        Snapshot snapshot;
+        for (int i = 0; i < 10000; ++i) {
+            QuilmTask& t = snapshot.tasks.emplace_back();
+            t.id = QStringLiteral("t%1").arg(i, 5, 10, QLatin1Char('0')).toStdString();
+            t.title = "Finished " + std::to_string(i);
+            t.status = TaskStatus::completed;
+            t.completedAt = QDateTime::fromSecsSinceEpoch(1735689600 + i, Qt::UTC)
+                                .toString(Qt::ISODateWithMs)
+                                .toStdString();
+            t.createdAt = t.updatedAt = "2025-01-01T00:00:00.000Z";
+        }
+        seedSnapshot = std::move(snapshot);
+    }
+};
+
+TEST_F(LongLogbook, HasDelegatesOnlyForVisibleRows) {
+    state()->show(SidebarItem::forList(ListKind::logbook));
+    QQuickItem* list = waitForItem("taskList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return countItems(list, "taskRow-") > 0; }));
+    const int atTop = countItems(list, "taskRow-");
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    QTest::qWait(50);
+    const int atEnd = countItems(list, "taskRow-");
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 5000),
+                              Q_ARG(int, 1 /* ListView.Center */));
+    QTest::qWait(50);
+    const int inMiddle = countItems(list, "taskRow-");
+    std::cout << "[ delegates ] top " << atTop << ", end " << atEnd << ", middle " << inMiddle
+              << " of 10000 rows\n";
+    for (int count : {atTop, atEnd, inMiddle}) {
+        EXPECT_GT(count, 5);
+        EXPECT_LT(count, 60);
+    }
+    EXPECT_TRUE(find("taskRow-t00000")) << "newest first, at the end after scrolling";
 }
 
 } // namespace
