@@ -22,7 +22,8 @@ class ListPane : public ::testing::Test {
 protected:
     void SetUp() override {
         auto transport = std::make_shared<ScriptedTransport>();
-        transport->setHandler([](const HTTPRequest&) { return ScriptedTransport::json(503, "{}"); });
+        transport->setHandler(
+            [](const HTTPRequest&) { return ScriptedTransport::json(503, "{}"); });
         auto environment = AppHarness::memoryEnvironment(
             transport, Credentials{QUrl("http://quilm.test"), "tok", std::string("acct")});
         if (seedSnapshot)

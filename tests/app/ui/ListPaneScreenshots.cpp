@@ -48,7 +48,8 @@ protected:
             d.when = WhenInput::on(today.adding(3));
             d.tags = {"travel"};
         });
-        add("Send birthday card to Ana", [&](TaskDraft& d) { d.when = WhenInput::on(today.adding(3)); });
+        add("Send birthday card to Ana",
+            [&](TaskDraft& d) { d.when = WhenInput::on(today.adding(3)); });
         add("Quarterly taxes", [&](TaskDraft& d) {
             d.when = WhenInput::on(today.adding(12));
             d.deadline = today.adding(14);
@@ -60,9 +61,8 @@ protected:
             else
                 s.setStatus(TaskStatus::completed, id);
         }
-        s.setStatus(TaskStatus::canceled, add("Cancel gym membership", [&](TaskDraft& d) {
-            d.projectId = garden.id;
-        }));
+        s.setStatus(TaskStatus::canceled,
+                    add("Cancel gym membership", [&](TaskDraft& d) { d.projectId = garden.id; }));
         Project old = s.addProject("Kitchen renovation", std::nullopt);
         s.trashProject(old.id);
         gardenId = garden.id;

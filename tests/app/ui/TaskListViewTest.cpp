@@ -3,8 +3,6 @@
 // and quick add.
 #include "ListPaneFixture.h"
 
-#include <QQmlComponent>
-
 #include <iostream>
 
 namespace quilm::test {
@@ -61,8 +59,9 @@ TEST_F(ListPane, SwipesCompleteAndSchedule) {
     state()->show(SidebarItem::forList(ListKind::inbox));
     QQuickItem* right = waitForItem("taskRow-" + QString::fromStdString(done));
     ASSERT_NE(right, nullptr);
-    const QPoint start(60, centre(right).y());
-    drag(start, start + QPoint(int(right->width() * 0.85), 0));
+    // From the title, not the checkbox.
+    const QPoint start = right->mapToScene(QPointF(80, right->height() / 2)).toPoint();
+    drag(start, start + QPoint(int(right->width() * 0.8), 0));
     EXPECT_TRUE(waitFor([&] { return task(done).status == TaskStatus::completed; }));
 
     QQuickItem* left = waitForItem("taskRow-" + QString::fromStdString(later));
@@ -101,28 +100,19 @@ TEST_F(ListPane, DraggingAGripReordersWithinTheSection) {
     EXPECT_LT(task(b).position, task(c).position);
 }
 
-TEST_F(ListPane, ARowDropsItsIdOnADropArea) {
+TEST_F(ListPane, ARowDraggedOntoASidebarRowIsFiledThere) {
     const std::string id = addTask("Carry me", WhenInput::today());
-    QQmlComponent component(app->app().engine());
-    component.setData(R"(
-        import QtQuick
-        DropArea {
-            objectName: "testTarget"
-            width: 120; height: 80
-            keys: ["text/plain"]
-            property string received
-            property string debug
-            onEntered: (drag) => { debug += "entered;" }
-            onDropped: (drop) => { debug += "dropped " + drop.keys + " src " + (drop.source ? drop.source.taskId : "none") + " fmt " + drop.formats + " text " + drop.text; received = drop.getDataAsString("text/plain"); drop.accept() }
-        })", QUrl());
-    std::unique_ptr<QObject> object(component.create());
-    ASSERT_NE(object, nullptr) << component.errorString().toStdString();
-    auto* target = qobject_cast<QQuickItem*>(object.get());
-    target->setParentItem(window->contentItem());
-    target->setPosition({0, 400});
-    target->setZ(10);
-    drag(centre(waitForItem("grip-" + QString::fromStdString(id))), centre(target));
-    EXPECT_EQ(target->property("received").toString().toStdString(), id) << target->property("debug").toString().toStdString();
+    Project project = store()->addProject("Errands", std::nullopt);
+    QQuickItem* someday = waitForItem("sidebarRow:list:someday");
+    ASSERT_NE(someday, nullptr);
+    drag(centre(waitForItem("grip-" + QString::fromStdString(id))), centre(someday));
+    EXPECT_EQ(task(id).when, Bucket::someday);
+
+    state()->show(SidebarItem::forList(ListKind::someday));
+    QQuickItem* errands = waitForItem("sidebarRow:project:" + QString::fromStdString(project.id));
+    ASSERT_NE(errands, nullptr);
+    drag(centre(waitForItem("grip-" + QString::fromStdString(id))), centre(errands));
+    EXPECT_EQ(task(id).projectId, project.id);
 }
 
 TEST_F(ListPane, TheDayPickerSetsWhenAndDeadline) {
@@ -132,7 +122,9 @@ TEST_F(ListPane, TheDayPickerSetsWhenAndDeadline) {
     EXPECT_FALSE(find("deadline-Remove")) << "no deadline, nothing to remove";
     click(waitForItem("deadline-Pick"));
     click(waitForItem("nextMonth"));
-    const QDate today = *store()->today().date(QTimeZone::systemTimeZone()).transform([](auto d) { return d.date(); });
+    const QDate today = *store()->today().date(QTimeZone::systemTimeZone()).transform([](auto d) {
+        return d.date();
+    });
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(1);
     click(waitForItem(QStringLiteral("day-%1-%2-%3").arg(first.year()).arg(first.month()).arg(15)));
     click(waitForItem("dayPickerSet"));
@@ -143,7 +135,8 @@ TEST_F(ListPane, TheDayPickerSetsWhenAndDeadline) {
 
     click(waitForItem("whenMenuButton"));
     click(waitForItem("when-Pick"));
-    click(waitForItem(QStringLiteral("day-%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day())));
+    click(waitForItem(
+        QStringLiteral("day-%1-%2-%3").arg(today.year()).arg(today.month()).arg(today.day())));
     click(waitForItem("dayPickerSet"));
     EXPECT_EQ(task(id).scheduledFor, store()->today());
 }
@@ -182,7 +175,8 @@ TEST_F(ListPane, HeadersTrashedProjectsAndLoggedItems) {
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->property("text").toString(), "Show 1 logged item");
     click(toggle);
-    EXPECT_TRUE(waitFor([&] { return find("loggedItemsButton")->property("text") == "Hide logged items"; }));
+    EXPECT_TRUE(waitFor(
+        [&] { return find("loggedItemsButton")->property("text") == "Hide logged items"; }));
 
     click(waitForItem("headingOptions-Beds"));
     click(waitForItem("deleteHeading"));
@@ -222,6 +216,7 @@ TEST_F(LongLogbook, HasDelegatesOnlyForVisibleRows) {
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
     QTest::qWait(50);
     const int atEnd = countItems(list, "taskRow-");
+    EXPECT_TRUE(find("taskRow-t00000")) << "the oldest is last";
     QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 5000),
                               Q_ARG(int, 1 /* ListView.Center */));
     QTest::qWait(50);
@@ -232,7 +227,6 @@ TEST_F(LongLogbook, HasDelegatesOnlyForVisibleRows) {
         EXPECT_GT(count, 5);
         EXPECT_LT(count, 60);
     }
-    EXPECT_TRUE(find("taskRow-t00000")) << "newest first, at the end after scrolling";
 }
 
 } // namespace
