@@ -30,15 +30,6 @@ void writeError(Response& res, const ApiError& error) {
     res.set_content(out.take(), jsonType);
 }
 
-void reply(Response& res, const ApiResult<std::string>& result) {
-    if (!result) {
-        writeError(res, result.error());
-        return;
-    }
-    res.status = 200;
-    res.set_content(*result, jsonType);
-}
-
 // Sends the reply, then drops the connection: after a body left unread, whatever follows on it
 // cannot be told apart from a new request. cpp-httplib closes a connection only when a reply
 // fails, so the reply's one provider call writes all of it and then reports failure.
@@ -196,6 +187,38 @@ void HttpApi::install(httplib::Server& server) {
     installDataRoutes(server);
 }
 
+void HttpApi::reply(Response& res, ApiResult<Answer> result) {
+    if (!result) {
+        writeError(res, result.error());
+        return;
+    }
+    res.status = 200;
+    if (!result->pull) {
+        res.set_content(std::move(result->text), jsonType);
+        return;
+    }
+    // Sent in chunks as it is read from the database; failures past this point can only cut
+    // the reply short, which the client sees as a broken transfer.
+    std::shared_ptr<PullWriter> pull = std::move(result->pull);
+    res.set_chunked_content_provider(jsonType, [this, pull](std::size_t, httplib::DataSink& sink) {
+        constexpr std::size_t pieceBytes = 64 * 1024;
+        std::string piece;
+        piece.reserve(pieceBytes + 4096);
+        bool more = false;
+        try {
+            more = pull->next(piece, pieceBytes);
+        } catch (const std::exception& e) {
+            log_(std::string("error in GET /v1/sync while sending: ") + e.what());
+            return false;
+        }
+        if (!sink.write(piece.data(), piece.size()))
+            return false;
+        if (!more)
+            sink.done();
+        return true;
+    });
+}
+
 void HttpApi::route(httplib::Server& server, const char* method, const std::string& pattern,
                     Access access, Call call) {
     auto handle = [this, access, call](const Request& req, Response& res,
@@ -295,18 +318,20 @@ void HttpApi::installAccountRoutes(httplib::Server& server) {
 }
 
 void HttpApi::installDataRoutes(httplib::Server& server) {
-    route(
-        server, "GET", "/v1/sync", Access::token,
-        [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<std::string> {
-            std::optional<std::int64_t> since;
-            if (req.has_param("since")) {
-                since = parseRevision(req.get_param_value("since"));
-                if (!since)
-                    return std::unexpected(ApiError::invalidRequest(
-                        "since: expected a revision, a whole number of 0 or more"));
-            }
-            return records_.sync(c->accountId, since);
-        });
+    route(server, "GET", "/v1/sync", Access::token,
+          [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<Answer> {
+              std::optional<std::int64_t> since;
+              if (req.has_param("since")) {
+                  since = parseRevision(req.get_param_value("since"));
+                  if (!since)
+                      return std::unexpected(ApiError::invalidRequest(
+                          "since: expected a revision, a whole number of 0 or more"));
+              }
+              auto pull = records_.pull(c->accountId, since);
+              if (!pull)
+                  return std::unexpected(pull.error());
+              return Answer(std::move(*pull));
+          });
     route(
         server, "GET", "/v1/tasks", Access::token,
         [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<std::string> {

@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace quilm::server {
@@ -26,10 +27,19 @@ public:
 
 private:
     enum class Access { open, token };
+    // A reply body: a whole text, or a pull written as it is sent.
+    struct Answer {
+        Answer(std::string text) : text(std::move(text)) {}
+        Answer(std::unique_ptr<PullWriter> pull) : pull(std::move(pull)) {}
+        std::string text;
+        std::unique_ptr<PullWriter> pull;
+    };
     // What a route answers: `body` is the request body ("" without one); `caller` is set on
     // routes with Access::token, which answer 401 without a known token.
-    using Call = std::function<ApiResult<std::string>(
-        const httplib::Request& req, const std::string& body, const Caller* caller)>;
+    using Call = std::function<ApiResult<Answer>(const httplib::Request& req,
+                                                 const std::string& body, const Caller* caller)>;
+
+    void reply(httplib::Response& res, ApiResult<Answer> result);
 
     void route(httplib::Server& server, const char* method, const std::string& pattern,
                Access access, Call call);

@@ -6,6 +6,8 @@
 #include "Model/Records.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 #include <type_traits>
 
 namespace quilm::server {
@@ -646,25 +648,58 @@ ApiResult<std::string> Records::emptyTrash(std::string_view accountId) {
     return out.take();
 }
 
-ApiResult<std::string> Records::sync(std::string_view accountId,
-                                     std::optional<std::int64_t> since) {
+namespace {
+
+constexpr std::pair<RecordKind, std::string_view> pullSections[] = {
+    {RecordKind::task, ",\"tasks\":["},
+    {RecordKind::project, "],\"projects\":["},
+    {RecordKind::area, "],\"areas\":["},
+    {RecordKind::heading, "],\"headings\":["},
+};
+
+} // namespace
+
+PullWriter::PullWriter(std::unique_ptr<RecordTransaction> tx, std::int64_t rev,
+                       std::optional<std::int64_t> since)
+    : tx_(std::move(tx)), since_(since),
+      head_("{\"rev\":" + std::to_string(rev) + ",\"full\":" + (since ? "false" : "true")) {}
+
+bool PullWriter::next(std::string& out, std::size_t bytes) {
+    out.append(head_);
+    head_.clear();
+    while (out.size() < bytes) {
+        if (rows_ && rows_->append(out, bytes))
+            continue;
+        rows_.reset();
+        if (section_ == std::size(pullSections)) {
+            out.append("]}");
+            tx_->commit();
+            return false;
+        }
+        const auto& [kind, opening] = pullSections[section_++];
+        out.append(opening);
+        rows_ = tx_->json(kind, since_);
+    }
+    return true;
+}
+
+ApiResult<std::unique_ptr<PullWriter>> Records::pull(std::string_view accountId,
+                                                     std::optional<std::int64_t> since) {
     auto tx = storage_.records(accountId, Storage::Access::read);
     const std::int64_t rev = tx->rev();
     if (since && (*since < tx->oldestSince() || *since > rev))
         since.reset();
-    std::string out = "{\"rev\":" + std::to_string(rev) + ",\"full\":" + (since ? "false" : "true");
-    static constexpr std::pair<RecordKind, std::string_view> sections[] = {
-        {RecordKind::task, ",\"tasks\":["},
-        {RecordKind::project, "],\"projects\":["},
-        {RecordKind::area, "],\"areas\":["},
-        {RecordKind::heading, "],\"headings\":["},
-    };
-    for (const auto& [kind, opening] : sections) {
-        out.append(opening);
-        tx->appendJson(kind, since, out);
+    return std::make_unique<PullWriter>(std::move(tx), rev, since);
+}
+
+ApiResult<std::string> Records::sync(std::string_view accountId,
+                                     std::optional<std::int64_t> since) {
+    auto writer = pull(accountId, since);
+    if (!writer)
+        return std::unexpected(writer.error());
+    std::string out;
+    while ((*writer)->next(out, std::numeric_limits<std::size_t>::max())) {
     }
-    out.append("]}");
-    tx->commit();
     return out;
 }
 

@@ -13,11 +13,31 @@
 #include "Model/Enums.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace quilm::server {
+
+// A SyncResponse written a piece at a time from one read transaction, so that a pull holds
+// one piece in memory, not the whole account.
+class PullWriter {
+public:
+    PullWriter(std::unique_ptr<RecordTransaction> tx, std::int64_t rev,
+               std::optional<std::int64_t> since);
+
+    // Appends the next piece, `bytes` long or a little longer; false once the reply is complete.
+    bool next(std::string& out, std::size_t bytes);
+
+private:
+    std::unique_ptr<RecordTransaction> tx_;
+    std::optional<std::int64_t> since_;
+    std::string head_;
+    std::size_t section_ = 0;
+    // Declared after the transaction, so that it ends first.
+    std::unique_ptr<RecordTransaction::JsonRows> rows_;
+};
 
 class Records {
 public:
@@ -37,6 +57,9 @@ public:
     // A SyncResponse: the changes after `since`, or everything when there is no `since` or the
     // server can no longer answer from it.
     ApiResult<std::string> sync(std::string_view accountId, std::optional<std::int64_t> since);
+    // The same reply, to be written piece by piece.
+    ApiResult<std::unique_ptr<PullWriter>> pull(std::string_view accountId,
+                                                std::optional<std::int64_t> since);
 
     // {"tasks": [...]}: the tasks of a list on `today` in the list's order, or every task.
     ApiResult<std::string> tasks(std::string_view accountId, std::optional<ListKind> list,

@@ -213,6 +213,26 @@ template <> struct Table<Heading> {
     }
 };
 
+// One statement stepped a little at a time.
+struct Rows final : RecordTransaction::JsonRows {
+    explicit Rows(Query* started) : query(started) {}
+
+    bool append(std::string& out, std::size_t bytes) override {
+        while (out.size() < bytes) {
+            if (!query->step())
+                return false;
+            if (!first)
+                out.push_back(',');
+            first = false;
+            out.append(query->textView(0));
+        }
+        return true;
+    }
+
+    std::unique_ptr<Query> query;
+    bool first = true;
+};
+
 class SqliteRecords final : public RecordTransaction {
 public:
     SqliteRecords(ConnectionPool::Lease lease, std::string accountId,
@@ -292,7 +312,7 @@ public:
         return highest;
     }
 
-    void appendJson(RecordKind kind, std::optional<std::int64_t> since, std::string& out) override {
+    std::unique_ptr<JsonRows> json(RecordKind kind, std::optional<std::int64_t> since) override {
         static constexpr std::array<std::string_view, 4> tables = {"tasks", "projects", "areas",
                                                                    "headings"};
         const std::string_view table = tables[static_cast<std::size_t>(kind)];
@@ -303,17 +323,11 @@ public:
             sql += "purged = 0";
         else
             sql += "deleted = 0";
-        Query q = db().query(sql);
-        q.bind(1, accountId_);
+        auto rows = std::make_unique<Rows>(new Query(db().query(sql)));
+        rows->query->bind(1, accountId_);
         if (since)
-            q.bind(2, *since);
-        bool first = true;
-        while (q.step()) {
-            if (!first)
-                out.push_back(',');
-            first = false;
-            out.append(q.textView(0));
-        }
+            rows->query->bind(2, *since);
+        return rows;
     }
 
     void commit() override { transaction_.commit(); }

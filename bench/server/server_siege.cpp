@@ -8,16 +8,8 @@
 // Usage: server_siege [slow|idle|clients|pulls]... (all when none is named). The server runs
 // with its production defaults apart from cheap password hashing.
 
+#include "SeededAccount.h"
 #include "ServerProcess.h"
-
-#include "Accounts.h"
-#include "Crypto.h"
-#include "Mailer.h"
-#include "SqliteStorage.h"
-
-#include "Model/JSON.h"
-#include "Model/JSONValue.h"
-#include "Model/Records.h"
 
 #include <httplib.h>
 
@@ -227,44 +219,13 @@ long residentKiB(pid_t pid, const char* field) {
     return -1;
 }
 
-// 100,000 tasks written straight into the database before the server starts.
-bool seedTasks(const std::filesystem::path& database, std::string& token) {
-    using namespace quilm;
-    using namespace quilm::server;
-    initCrypto();
-    SqliteStorage storage(database);
-    PasswordHasher hasher(1, 8192);
-    Mailer mailer(std::nullopt, systemClock());
-    Accounts accounts(storage, hasher, mailer, systemClock());
-    auto signedIn = accounts.signIn(
-        SignInMode::signup, R"({"email":"pull@example.com","password":"pull password"})", "x");
-    if (!signedIn)
-        return false;
-    auto json = decodeJSON<JSONValue>(*signedIn);
-    token = json->find("token")->find("token")->asString();
-    const std::string account = json->find("user")->find("id")->asString();
-    auto tx = storage.records(account, Storage::Access::write);
-    for (int n = 0; n < 100000; ++n) {
-        QuilmTask task;
-        task.id = "t" + std::to_string(n);
-        task.title = "Task number " + std::to_string(n) + " with a title of some length";
-        task.notes = "A few words of notes";
-        task.tags = {"work", "later"};
-        task.position = n;
-        task.createdAt = task.updatedAt = "2026-01-01T00:00:00.000Z";
-        task.rev = 1;
-        tx->put(task);
-    }
-    tx->setRev(1);
-    tx->commit();
-    return true;
-}
-
 void concurrentPulls(int pulls) {
     std::printf("pulls: %d concurrent full pulls of 100,000 tasks\n", pulls);
     Server server(productionLike());
-    if (!seedTasks(server.process.dataDir() / "quilm.sqlite3", server.token) ||
-        !server.process.start()) {
+    const auto token = quilm::test::seedAccount(server.process.dataDir() / "quilm.sqlite3",
+                                                "pull@example.com", 100000);
+    server.token = token.value_or("");
+    if (!token || !server.process.start()) {
         std::printf("  could not seed or start: %s\n", server.process.error().c_str());
         return;
     }

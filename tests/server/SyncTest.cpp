@@ -1,6 +1,7 @@
 // Revisions, full and delta pulls, purges from emptying the Trash, and the list views.
 
 #include "DataFixture.h"
+#include "SeededAccount.h"
 
 #include <set>
 
@@ -165,6 +166,61 @@ TEST_F(SyncTest, TaskListsFollowTheListRulesWithTheAccountsDay) {
     EXPECT_EQ(ids("?view=trash"), Ids{"trashed"});
     EXPECT_EQ(ids("").size(), 7u);
     EXPECT_EQ(api->get("/v1/tasks?view=done").errorCode(), "invalid_request");
+}
+
+// A large pull is sent as it is read, from one snapshot: writes made while it is under way
+// neither wait for it nor show up in it.
+class LargePullTest : public DataFixture {
+protected:
+    void SetUp() override {
+        token = seedAccount(server.dataDir() / "quilm.sqlite3", "large@example.com", 50000);
+        ASSERT_TRUE(token);
+        ASSERT_TRUE(server.start()) << server.error();
+    }
+
+    std::optional<std::string> token;
+};
+
+TEST_F(LargePullTest, IsStreamedFromOneSnapshotWhileWritesGoOn) {
+    ServerClient writer(server.baseUrl(), *token);
+
+    httplib::Client reader(server.baseUrl());
+    std::string head;
+    std::string body;
+    bool wroteMeanwhile = false;
+    auto reply = reader.Get(
+        "/v1/sync", {{"Authorization", "Bearer " + *token}},
+        [&](const httplib::Response& response) {
+            for (const auto& [name, value] : response.headers)
+                head += name + ": " + value + "\n";
+            return true;
+        },
+        [&](const char* data, std::size_t length) {
+            if (!wroteMeanwhile) {
+                wroteMeanwhile = true;
+                EXPECT_EQ(writer.patch("/v1/tasks/t0", R"({"title":"changed"})").status, 200);
+                EXPECT_EQ(writer.post("/v1/tasks", R"({"id":"new"})").status, 200);
+            }
+            body.append(data, length);
+            return true;
+        });
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(wroteMeanwhile);
+    EXPECT_NE(head.find("Transfer-Encoding: chunked"), std::string::npos) << head;
+
+    const Decoded<SyncResponse> during = decodeJSON<SyncResponse>(body);
+    ASSERT_TRUE(during) << body.substr(0, 200);
+    EXPECT_EQ(during->rev, 1);
+    EXPECT_TRUE(during->full);
+    ASSERT_EQ(during->tasks.size(), 50000u);
+    EXPECT_NE(byId(during->tasks, "t0")->title, "changed");
+    EXPECT_FALSE(byId(during->tasks, "new"));
+
+    const Decoded<SyncResponse> after = decodeJSON<SyncResponse>(writer.get("/v1/sync").body);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->tasks.size(), 50001u);
+    EXPECT_EQ(byId(after->tasks, "t0")->title, "changed");
 }
 
 } // namespace
