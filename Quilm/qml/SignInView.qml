@@ -9,8 +9,6 @@ Rectangle {
     objectName: "signInView"
     required property Session session
     readonly property alias model: form
-    readonly property string termsAddress: "https://quilm.app/terms"
-    readonly property string privacyAddress: "https://quilm.app/privacy"
 
     color: Theme.paper
 
@@ -133,11 +131,11 @@ Rectangle {
                 wrapMode: Text.Wrap
                 textFormat: Text.StyledText
                 text: qsTr("By creating an account you agree to the <a href=\"%1\">Terms</a> and <a href=\"%2\">Privacy Policy</a>.")
-                      .arg(view.termsAddress).arg(view.privacyAddress)
+                      .arg(AppLinks.terms).arg(AppLinks.privacy)
                 font: Theme.font(12, Theme.Regular)
                 color: Theme.muted
                 linkColor: Theme.violet
-                onLinkActivated: link => Qt.openUrlExternally(link)
+                onLinkActivated: link => AppLinks.open(link)
                 HoverHandler {
                     cursorShape: parent.hoveredLink ? Qt.PointingHandCursor : Qt.ArrowCursor
                 }

@@ -4,6 +4,8 @@
 #include "ScriptedServer.h"
 #include "ViewDriver.h"
 
+#include "app/AppLinks.h"
+
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTest>
@@ -65,6 +67,8 @@ TEST_F(SignInViewTest, ShowsTheIdentifiersOfEachMode) {
     ASSERT_TRUE(ui.waitShows("no-account"));
     expectMode(create);
     EXPECT_EQ(ui.text("no-account"), "No account for ann@example.com yet.");
+    EXPECT_TRUE(ui.text("consent").contains(termsURL().toString()));
+    EXPECT_TRUE(ui.text("consent").contains(privacyURL().toString()));
     EXPECT_EQ(ui.item("password")->property("placeholderText").toString(),
               "Password, at least 8 characters");
 
