@@ -155,6 +155,7 @@ Dialog {
             anchors.centerIn: parent
             running: devices.busy
             visible: devices.busy
+            palette.dark: Theme.muted
         }
 
         Flickable {

@@ -88,13 +88,24 @@ TEST_F(SignInViewTest, TheButtonWaitsForBothFields) {
     ASSERT_NO_FATAL_FAILURE(open());
     ViewDriver ui(window);
     QQuickItem* submit = ui.item("submit");
+    const QPoint overButton = submit->mapToScene(QPointF(submit->width() / 2, 10)).toPoint();
+    const auto hover = [&](QPoint at) {
+        QTest::mouseMove(window, at);
+        QCoreApplication::processEvents();
+    };
     EXPECT_FALSE(submit->isEnabled());
     EXPECT_DOUBLE_EQ(submit->opacity(), 0.45);
+    hover(overButton);
+    EXPECT_EQ(ui.text("seed-button-glyph"), ".") << "a disabled button does not sprout";
     ASSERT_TRUE(ui.type("email", "ann@example.com"));
     EXPECT_FALSE(submit->isEnabled());
     ASSERT_TRUE(ui.type("password", "secret"));
     EXPECT_TRUE(submit->isEnabled());
     EXPECT_DOUBLE_EQ(submit->opacity(), 1.0);
+    hover(overButton);
+    EXPECT_EQ(ui.text("seed-button-glyph"), "\\|/");
+    hover(QPoint(5, window->height() - 5));
+    EXPECT_EQ(ui.text("seed-button-glyph"), ".");
 
     // Return in the e-mail field moves on to the password.
     ui.click("email");
