@@ -153,6 +153,8 @@ void QuilmStore::writeSnapshot(JsonWriter& out) const {
 }
 
 void QuilmStore::persist() {
+    if (erased_)
+        return;
     auto saved = storage_->saveWritten([this](JsonWriter& out) { writeSnapshot(out); });
     if (!saved) {
         qCCritical(lcStore).noquote()
@@ -190,8 +192,27 @@ void QuilmStore::startSync() {
     });
 }
 
+std::string QuilmStore::stampOf(const QDateTime& instant) {
+    return instant.toUTC().toString(Qt::ISODateWithMs).toStdString();
+}
+
 std::string QuilmStore::nowStamp() const {
-    return now_().toUTC().toString(Qt::ISODateWithMs).toStdString();
+    return stampOf(now_());
+}
+
+bool QuilmStore::followProjectTrashStamp(const Project& local, const Project& incoming) {
+    // The server trashes a project's tasks with its own stamp, but our copies of them may still
+    // hold ours; they take the server's, so that a restore still finds them.
+    if (!local.deletedAt || !incoming.deletedAt || local.deletedAt == incoming.deletedAt)
+        return false;
+    bool changed = false;
+    for (auto& [id, task] : tasks_) {
+        if (task.projectId == incoming.id && task.deletedAt == local.deletedAt) {
+            task.deletedAt = incoming.deletedAt;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 double QuilmStore::nowPosition() const {

@@ -79,7 +79,8 @@ public:
     const APIClient& client() const { return client_; }
 
     void refreshToday();
-    // Empties the store and erases its saved snapshot; a failure is logged.
+    // Empties the store and erases its saved snapshot; a failure is logged. The store's last
+    // operation: afterwards it never syncs or saves again.
     void eraseLocalData();
 
     // Queries: each walks its map and returns a fresh list.
@@ -131,7 +132,7 @@ public:
     // One sync pass: pushes the outbox, pulls and merges, and repeats while more was asked for.
     // A call made while a pass runs only asks that pass for one more cycle and returns at once.
     // A pass ends early, touching nothing, when the store is destroyed or its data erased while
-    // a request is in flight.
+    // a request is in flight; after an erase it never runs again.
     QCoro::Task<void> sync();
     // True while the outbox holds writes; changes with outboxChanged().
     bool hasUnsentChanges() const { return !outbox_.empty(); }
@@ -180,9 +181,14 @@ private:
     QCoro::Task<std::optional<APIError>> pushOutbox();
     void applyServerCopy(std::string_view bytes, const EntityRef& entity);
     QCoro::Task<std::optional<APIError>> pullChanges();
-    // Called on erase: the running pass, if any, is over and must not touch the erased state.
+    // Called on erase: the running pass, if any, is over and must not touch the erased state,
+    // and no pass runs again.
     void abandonSyncPass();
     std::string nowStamp() const;
+    static std::string stampOf(const QDateTime& instant);
+    // A server copy of a project replaces a local one: its trashed tasks that carry the local
+    // trash stamp take the server's. Tells whether a task changed; notifies no one.
+    bool followProjectTrashStamp(const Project& local, const Project& incoming);
     // The clock's instant in whole milliseconds since 1970, as a position.
     double nowPosition() const;
 
@@ -219,8 +225,8 @@ private:
     bool needsFullSync_ = false;
     bool isSyncing_ = false;
     bool wantsResync_ = false;
-    // Counts erasures, so that a pass can tell that the data it works on was erased under it.
-    std::uint64_t erasures_ = 0;
+    // Set by the erase, for good: the store then never syncs or saves again.
+    bool erased_ = false;
     APIClient client_;
     std::shared_ptr<SnapshotStorage> storage_;
     QTimeZone timeZone_;

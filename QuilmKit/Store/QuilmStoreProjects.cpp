@@ -5,6 +5,8 @@
 
 #include "Store/BodyValues.h"
 
+#include <algorithm>
+
 namespace quilm {
 
 namespace {
@@ -158,7 +160,16 @@ void QuilmStore::closeOpenTasks(std::string_view projectId, TaskStatus status) {
 }
 
 void QuilmStore::trashProject(std::string_view id) {
-    const std::string stamp = nowStamp();
+    // The stamp is how a restore finds the tasks this trash takes, so it must differ from that of
+    // any of the project's tasks trashed on their own (in this very millisecond, say).
+    QDateTime at = now_();
+    std::string stamp = stampOf(at);
+    while (std::ranges::any_of(tasks_, [&](const auto& entry) {
+        return entry.second.projectId == id && entry.second.deletedAt == stamp;
+    })) {
+        at = at.addMSecs(1);
+        stamp = stampOf(at);
+    }
     const auto trashed =
         trashRecord(projects_, id, stamp, [this](Project p) { storeProject(std::move(p)); });
     if (!trashed)

@@ -20,13 +20,12 @@ namespace quilm {
 // so that nothing of the old account comes back into the erased store or its file.
 class QuilmStore::PassGuard {
 public:
-    explicit PassGuard(QuilmStore* store) : store_(store), erasures_(store->erasures_) {}
+    explicit PassGuard(QuilmStore* store) : store_(store) {}
 
-    bool holds() const { return store_ && store_->erasures_ == erasures_; }
+    bool holds() const { return store_ && !store_->erased_; }
 
 private:
     QPointer<QuilmStore> store_;
-    std::uint64_t erasures_;
 };
 
 namespace {
@@ -141,6 +140,10 @@ SyncState stateAfter(const APIError& error) {
 } // namespace
 
 QCoro::Task<void> QuilmStore::sync() {
+    // An erased store belongs to a signed-out account: a sync queued before the erase, or asked
+    // for after it, must not pull that account back.
+    if (erased_)
+        co_return;
     if (isSyncing_) {
         wantsResync_ = true;
         co_return;
@@ -174,7 +177,7 @@ QCoro::Task<void> QuilmStore::sync() {
 }
 
 void QuilmStore::abandonSyncPass() {
-    ++erasures_;
+    erased_ = true;
     if (!isSyncing_)
         return;
     // The suspended pass sees the new count when it resumes and ends without a trace; from here
@@ -226,8 +229,12 @@ void QuilmStore::applyServerCopy(std::string_view bytes, const EntityRef& entity
             storeTask(std::move(*task));
         break;
     case EntityKind::project:
-        if (auto project = decodeRecord<Project>(bytes))
+        if (auto project = decodeRecord<Project>(bytes)) {
+            auto local = projects_.find(project->id);
+            if (local != projects_.end() && followProjectTrashStamp(local->second, *project))
+                emit tasksChanged();
             storeProject(std::move(*project));
+        }
         break;
     case EntityKind::area:
         if (auto area = decodeRecord<Area>(bytes))
@@ -254,7 +261,13 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
     // Built only now, so that records edited while the pull was in flight keep their versions.
     const PendingSet pending = pendingSet(outbox_);
     const bool full = reply->full;
-    const bool tasksChanged = mergeTable(tasks_, reply->tasks, EntityKind::task, pending, full);
+    bool tasksChanged = mergeTable(tasks_, reply->tasks, EntityKind::task, pending, full);
+    for (const Project& incoming : reply->projects) {
+        auto local = projects_.find(incoming.id);
+        if (local != projects_.end() && !isPending(pending, EntityKind::project, incoming.id) &&
+            followProjectTrashStamp(local->second, incoming))
+            tasksChanged = true;
+    }
     const bool projectsChanged =
         mergeTable(projects_, reply->projects, EntityKind::project, pending, full);
     const bool areasChanged = mergeTable(areas_, reply->areas, EntityKind::area, pending, full);

@@ -287,6 +287,16 @@ TEST_F(ProjectOperations, TrashAndRestoreBringBackOnlyTheTasksTrashedTogether) {
     EXPECT_EQ(store->outbox().size(), 2u);
 }
 
+TEST_F(ProjectOperations, ATaskTrashedInTheSameMillisecondAsItsProjectStaysInTheTrash) {
+    store->trashTask("open1");
+    store->trashProject("p");
+    EXPECT_NE(project("p").deletedAt, task("open1").deletedAt);
+    EXPECT_EQ(project("p").deletedAt, task("open2").deletedAt);
+    store->restoreProject("p");
+    EXPECT_TRUE(task("open1").deletedAt);
+    EXPECT_FALSE(task("open2").deletedAt);
+}
+
 TEST_F(ProjectOperations, ObserversSeeACascadeOnlyWhenItIsWhole) {
     std::vector<std::size_t> trashedSeen;
     QObject::connect(store.get(), &QuilmStore::tasksChanged, [&] {

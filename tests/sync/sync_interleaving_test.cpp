@@ -237,7 +237,26 @@ TEST_F(SyncTest, ErasingDuringAPullMergesNothing) {
     EXPECT_FALSE(s.lastSyncedAt());
 }
 
-TEST_F(SyncTest, AfterAnEraseANewPassRunsWhileTheOldReplyIsStillOut) {
+// An edit queues its sync for the next turn of the event loop; a sign-out right after it must
+// not let that sync pull the account back or write the snapshot again.
+TEST_F(SyncTest, ASyncQueuedBeforeAnEraseNeverRuns) {
+    QuilmStore& s = open(true);
+    s.addTask(TaskDraft("Hello"));
+    const std::size_t saves = storage->saveCalls();
+    s.eraseLocalData();
+
+    settle();
+    s.addTask(TaskDraft("After"));
+    runSync();
+    settle();
+
+    EXPECT_TRUE(sent().empty());
+    EXPECT_EQ(storage->saveCalls(), saves);
+    EXPECT_FALSE(storage->stored());
+    EXPECT_EQ(s.syncState(), SyncState::idle());
+}
+
+TEST_F(SyncTest, AnErasedStoreStartsNoPassWhileTheOldReplyIsStillOut) {
     Snapshot saved;
     saved.rev = 8;
     saved.tasks = {task("t1")};
@@ -248,17 +267,15 @@ TEST_F(SyncTest, AfterAnEraseANewPassRunsWhileTheOldReplyIsStillOut) {
         s.eraseLocalData();
         fresh = s.sync();
     });
-    expect(ok(delta(1)));
 
     runSync();
     runTask(std::move(fresh));
 
-    EXPECT_EQ(sent(), (std::vector<std::string>{"PATCH /v1/tasks/t1", "GET /v1/sync"}));
-    EXPECT_EQ(s.rev(), 1);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"PATCH /v1/tasks/t1"}));
+    EXPECT_EQ(s.rev(), 0);
     EXPECT_TRUE(s.tasks().empty()) << "the old pass's reply must not be stored";
     EXPECT_EQ(s.syncState(), SyncState::idle());
-    ASSERT_TRUE(storage->stored());
-    EXPECT_TRUE(storage->stored()->tasks.empty());
+    EXPECT_FALSE(storage->stored());
 }
 
 TEST_F(SyncTest, AStoreDestroyedDuringARequestIsNotTouchedAfterwards) {

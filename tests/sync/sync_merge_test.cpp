@@ -323,6 +323,33 @@ TEST_F(SyncTest, AnEditMadeFromAChangeSignalDuringAMergeIsKept) {
     EXPECT_EQ(unanswered(), 0u);
 }
 
+// The server trashes a project's tasks with its own stamp and answers the project with it; the
+// local tasks still carry the local one. A restore, even offline, must bring them back.
+TEST_F(SyncTest, ARestoredProjectBringsBackItsTasksWhateverCopyTheServerSent) {
+    Snapshot saved;
+    saved.rev = 4;
+    saved.projects = {project("p")};
+    saved.tasks = {task("t1"), task("t2"), task("own")};
+    for (QuilmTask& t : saved.tasks)
+        t.projectId = "p";
+    saved.tasks[2].deletedAt = "2025-01-02T00:00:00.000Z";
+    QuilmStore& s = open(saved);
+    s.trashProject("p");
+    Project serverCopy = project("p", "", 5);
+    serverCopy.deletedAt = serverCopy.updatedAt = "2025-03-04T05:06:07.321Z";
+    expect(ok(serverCopy));
+    expect(offline());
+
+    runSync();
+    ASSERT_EQ(s.projects().at("p").deletedAt, serverCopy.deletedAt);
+    s.restoreProject("p");
+
+    EXPECT_FALSE(s.projects().at("p").deletedAt);
+    EXPECT_FALSE(s.tasks().at("t1").deletedAt);
+    EXPECT_FALSE(s.tasks().at("t2").deletedAt);
+    EXPECT_TRUE(s.tasks().at("own").deletedAt) << "trashed on its own before";
+}
+
 TEST_F(SyncTest, SyncStateGoesThroughSyncingToIdleAndRecordsTheTime) {
     Snapshot saved;
     saved.outbox = {patch("w1", EntityKind::task, "t1")};
