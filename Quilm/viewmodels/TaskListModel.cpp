@@ -25,6 +25,14 @@ std::string taskKey(const QuilmTask& task) {
     return "t:" + task.id;
 }
 
+// One untitled group. Built in place: a braced list would copy every task.
+std::vector<TaskGroup> single(std::string id, std::vector<QuilmTask> tasks) {
+    std::vector<TaskGroup> groups(1);
+    groups.front().id = std::move(id);
+    groups.front().tasks = std::move(tasks);
+    return groups;
+}
+
 } // namespace
 
 std::vector<TaskGroup> taskGroups(const QuilmStore& store, const SidebarItem& item,
@@ -49,18 +57,17 @@ std::vector<TaskGroup> taskGroups(const QuilmStore& store, const SidebarItem& it
         return groups;
     }
     case SidebarItem::Kind::area:
-        return {{item.value(), std::nullopt, std::nullopt, store.openTasksInArea(item.value())}};
+        return single(item.value(), store.openTasksInArea(item.value()));
     case SidebarItem::Kind::tag:
-        return {{"tag-" + item.value(), std::nullopt, std::nullopt,
-                 store.openTasksTagged(item.value())}};
+        return single("tag-" + item.value(), store.openTasksTagged(item.value()));
     case SidebarItem::Kind::search:
-        return {{"search", std::nullopt, std::nullopt, store.searchTasks(searchText)}};
+        return single("search", store.searchTasks(searchText));
     case SidebarItem::Kind::list:
         break;
     }
     auto tasks = store.tasks(item.list());
     if (item.list() != ListKind::upcoming)
-        return {{std::string(toString(item.list())), std::nullopt, std::nullopt, std::move(tasks)}};
+        return single(std::string(toString(item.list())), std::move(tasks));
     std::map<Day, std::vector<QuilmTask>> byDay;
     for (auto& task : tasks)
         byDay[task.scheduledFor.value_or(store.today())].push_back(std::move(task));
@@ -416,68 +423,98 @@ void TaskListModel::apply(std::vector<Entry> fresh) {
     if (entries_.empty() || fresh.empty()) {
         if (entries_.empty() && fresh.empty())
             return;
-        beginResetModel();
-        entries_ = std::move(fresh);
-        endResetModel();
+        resetTo(std::move(fresh));
         return;
     }
+    // Rows that keep their place at either end need no lookups: an edit, an add or a removal
+    // touches a few rows in between.
+    const int oldCount = int(entries_.size());
+    const int newCount = int(fresh.size());
+    int head = 0;
+    while (head < oldCount && head < newCount &&
+           entries_[std::size_t(head)].key == fresh[std::size_t(head)].key)
+        ++head;
+    int tail = 0;
+    while (tail < oldCount - head && tail < newCount - head &&
+           entries_[std::size_t(oldCount - 1 - tail)].key ==
+               fresh[std::size_t(newCount - 1 - tail)].key)
+        ++tail;
+    updateContents(oldCount - tail, oldCount, fresh, newCount - tail);
+    updateContents(0, head, fresh, 0);
+    applyMiddle(head, oldCount - tail, fresh, newCount - tail);
+}
+
+void TaskListModel::resetTo(std::vector<Entry> fresh) {
+    beginResetModel();
+    entries_ = std::move(fresh);
+    endResetModel();
+}
+
+void TaskListModel::updateContents(int begin, int end, std::vector<Entry>& fresh, int freshBegin) {
+    int changedFrom = -1;
+    for (int i = begin; i <= end; ++i) {
+        const bool changed =
+            i < end && !(entries_[std::size_t(i)] == fresh[std::size_t(freshBegin + i - begin)]);
+        if (changed) {
+            entries_[std::size_t(i)] = std::move(fresh[std::size_t(freshBegin + i - begin)]);
+            if (changedFrom < 0)
+                changedFrom = i;
+        } else if (changedFrom >= 0) {
+            emit dataChanged(index(changedFrom), index(i - 1));
+            changedFrom = -1;
+        }
+    }
+}
+
+void TaskListModel::applyMiddle(int begin, int end, std::vector<Entry>& fresh, int freshEnd) {
     // Keys are copied: the entries move while the walk runs. Task keys fit the short-string buffer.
     std::unordered_map<std::string, int> freshIndex;
-    freshIndex.reserve(fresh.size());
-    for (int i = 0; i < int(fresh.size()); ++i)
+    freshIndex.reserve(std::size_t(freshEnd - begin));
+    for (int i = begin; i < freshEnd; ++i)
         freshIndex.emplace(fresh[std::size_t(i)].key, i);
 
     // Removals, bottom up, one call per run of adjacent rows.
-    for (int end = int(entries_.size()); end > 0;) {
-        if (freshIndex.contains(entries_[std::size_t(end - 1)].key)) {
-            --end;
+    for (int last = end; last > begin;) {
+        if (freshIndex.contains(entries_[std::size_t(last - 1)].key)) {
+            --last;
             continue;
         }
-        int begin = end - 1;
-        while (begin > 0 && !freshIndex.contains(entries_[std::size_t(begin - 1)].key))
-            --begin;
-        beginRemoveRows({}, begin, end - 1);
-        entries_.erase(entries_.begin() + begin, entries_.begin() + end);
+        int first = last - 1;
+        while (first > begin && !freshIndex.contains(entries_[std::size_t(first - 1)].key))
+            --first;
+        beginRemoveRows({}, first, last - 1);
+        entries_.erase(entries_.begin() + first, entries_.begin() + last);
         endRemoveRows();
-        end = begin;
+        end -= last - first;
+        last = first;
     }
 
     std::unordered_set<std::string> present;
-    present.reserve(entries_.size());
-    for (const auto& entry : entries_)
-        present.insert(entry.key);
+    present.reserve(std::size_t(end - begin));
+    for (int i = begin; i < end; ++i)
+        present.insert(entries_[std::size_t(i)].key);
 
     // Walk the fresh order: rows before `i` already match it.
     int operations = 0;
-    int changedFrom = -1;
-    auto flushChanged = [&](int upTo) {
-        if (changedFrom >= 0)
-            emit dataChanged(index(changedFrom), index(upTo - 1));
-        changedFrom = -1;
-    };
-    for (int i = 0; i < int(fresh.size()); ++i) {
+    for (int i = begin; i < freshEnd; ++i) {
         Entry& wanted = fresh[std::size_t(i)];
-        if (i < int(entries_.size()) && entries_[std::size_t(i)].key == wanted.key) {
+        if (i < end && entries_[std::size_t(i)].key == wanted.key) {
             if (!(entries_[std::size_t(i)] == wanted)) {
                 entries_[std::size_t(i)] = std::move(wanted);
-                if (changedFrom < 0)
-                    changedFrom = i;
-            } else {
-                flushChanged(i);
+                emit dataChanged(index(i), index(i));
             }
             continue;
         }
-        flushChanged(i);
         if (++operations > maxRowOperations) {
             // Too many changes to follow one by one: start the view afresh.
-            beginResetModel();
-            entries_ = std::move(fresh);
-            endResetModel();
+            std::move(entries_.begin(), entries_.begin() + begin, fresh.begin());
+            std::move(entries_.begin() + end, entries_.end(), fresh.begin() + freshEnd);
+            resetTo(std::move(fresh));
             return;
         }
         if (!present.contains(wanted.key)) {
             int last = i + 1;
-            while (last < int(fresh.size()) && !present.contains(fresh[std::size_t(last)].key))
+            while (last < freshEnd && !present.contains(fresh[std::size_t(last)].key))
                 ++last;
             beginInsertRows({}, i, last - 1);
             entries_.insert(entries_.begin() + i, std::make_move_iterator(fresh.begin() + i),
@@ -485,15 +522,15 @@ void TaskListModel::apply(std::vector<Entry> fresh) {
             endInsertRows();
             for (int k = i; k < last; ++k)
                 present.insert(entries_[std::size_t(k)].key);
+            end += last - i;
             i = last - 1;
             continue;
         }
         // The row standing here belongs further down when the wanted one comes right after it.
         const Entry& here = entries_[std::size_t(i)];
         const int hereGoesTo = freshIndex.at(here.key);
-        if (i + 1 < int(entries_.size()) && entries_[std::size_t(i + 1)].key == wanted.key &&
-            hereGoesTo > i) {
-            const int to = std::min(hereGoesTo, int(entries_.size()) - 1);
+        if (i + 1 < end && entries_[std::size_t(i + 1)].key == wanted.key && hereGoesTo > i) {
+            const int to = std::min(hereGoesTo, end - 1);
             beginMoveRows({}, i, i, {}, to + 1);
             std::rotate(entries_.begin() + i, entries_.begin() + i + 1, entries_.begin() + to + 1);
             endMoveRows();
@@ -501,9 +538,9 @@ void TaskListModel::apply(std::vector<Entry> fresh) {
             continue;
         }
         int from = i + 1;
-        while (from < int(entries_.size()) && entries_[std::size_t(from)].key != wanted.key)
+        while (from < end && entries_[std::size_t(from)].key != wanted.key)
             ++from;
-        if (from == int(entries_.size()))
+        if (from == end)
             continue; // cannot happen with unique keys
         beginMoveRows({}, from, from, {}, i);
         std::rotate(entries_.begin() + i, entries_.begin() + from, entries_.begin() + from + 1);
@@ -513,7 +550,6 @@ void TaskListModel::apply(std::vector<Entry> fresh) {
             emit dataChanged(index(i), index(i));
         }
     }
-    flushChanged(int(fresh.size()));
 }
 
 int TaskListModel::rowOfTask(const QString& taskId) const {

@@ -142,6 +142,12 @@ private:
 
     std::vector<Entry> build() const;
     void apply(std::vector<Entry> fresh);
+    void resetTo(std::vector<Entry> fresh);
+    // Takes the changed contents of rows [begin, end) from fresh rows starting at freshBegin.
+    void updateContents(int begin, int end, std::vector<Entry>& fresh, int freshBegin);
+    // Turns rows [begin, end) into fresh rows [begin, freshEnd) by removals, insertions, moves
+    // and changes; rows outside already match.
+    void applyMiddle(int begin, int end, std::vector<Entry>& fresh, int freshEnd);
     // The first and one-past-last row of the task rows of a row's section.
     std::pair<int, int> sectionRange(int row) const;
     QuilmStore* store() const { return store_.data(); }

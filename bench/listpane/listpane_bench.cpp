@@ -1,0 +1,196 @@
+// The list pane's main-thread work at 10,000 tasks: opening a list until its model is filled, an
+// edit through the inline editor until the row shows it, and a quick add until the task is
+// listed. Each runs once with a storage whose save costs nothing and once with the real snapshot
+// file, so the save's share shows on its own.
+
+#include "Model/SnapshotStorage.h"
+#include "Store/QuilmStore.h"
+#include "viewmodels/QuickAdd.h"
+#include "viewmodels/TaskEditorModel.h"
+#include "viewmodels/TaskListModel.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+using namespace quilm;
+
+const QDateTime start(QDate(2025, 3, 4), QTime(12, 0), Qt::UTC);
+
+// 10,000 open Anytime tasks (every one of them in the list), or as many finished ones.
+Snapshot makeAccount(int count, bool finished) {
+    Snapshot snapshot;
+    snapshot.tasks.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        QuilmTask task;
+        task.id = "task" + std::to_string(100000 + i);
+        task.title = "Call the plumber about the kitchen sink " + std::to_string(i);
+        if (i % 3 == 0)
+            task.notes = "Ask whether Tuesday works; bring the old receipt and the warranty card.";
+        if (i % 4 == 0)
+            task.tags = {"home", "errand"};
+        if (i % 10 == 0)
+            task.checklist = {{"c" + std::to_string(i), "First step", false},
+                              {"d" + std::to_string(i), "Second step", true}};
+        task.when = Bucket::anytime;
+        task.position = 1000.0 * i;
+        task.createdAt = task.updatedAt = "2025-01-01T00:00:00.000Z";
+        if (finished) {
+            task.status = TaskStatus::completed;
+            task.completedAt = start.addSecs(-i).toString(Qt::ISODateWithMs).toStdString();
+        }
+        snapshot.tasks.push_back(std::move(task));
+    }
+    return snapshot;
+}
+
+// Loads the account and then saves nothing: the work without the save.
+class NoSaveStorage final : public SnapshotStorage {
+public:
+    explicit NoSaveStorage(Snapshot snapshot) : first_(std::move(snapshot)) {}
+    std::expected<std::optional<Snapshot>, StorageError> load() override {
+        return std::move(first_);
+    }
+    std::expected<void, StorageError> save(const Snapshot&) override { return {}; }
+    std::expected<void, StorageError> erase() override { return {}; }
+    std::expected<void, StorageError> saveWritten(const SnapshotWriter&) override { return {}; }
+
+private:
+    std::optional<Snapshot> first_;
+};
+
+struct Account {
+    Account(bool withSave, bool finished) {
+        Snapshot snapshot = makeAccount(10000, finished);
+        std::shared_ptr<SnapshotStorage> storage;
+        if (withSave) {
+            storage =
+                std::make_shared<FileSnapshotStorage>(folder.filePath("bench.json").toStdString());
+            storage->save(snapshot);
+        } else {
+            storage = std::make_shared<NoSaveStorage>(std::move(snapshot));
+        }
+        store = std::make_unique<QuilmStore>(
+            APIClient(QUrl("http://127.0.0.1:9"), std::nullopt, nullptr), storage, QTimeZone::utc(),
+            false, [] { return start; });
+    }
+    QTemporaryDir folder;
+    std::unique_ptr<QuilmStore> store;
+};
+
+template <class Body> void timeEach(benchmark::State& state, Body body) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        body();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        ms.push_back(seconds * 1000);
+    }
+    std::nth_element(ms.begin(), ms.begin() + std::ptrdiff_t(ms.size() / 2), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
+// Opening Anytime (10,000 rows) or the Logbook (10,000 finished rows) until the model is filled.
+void BM_OpenList(benchmark::State& state) {
+    const bool logbook = state.range(0) == 1;
+    Account account(false, logbook);
+    SceneState scene;
+    timeEach(state, [&] {
+        TaskListModel model;
+        model.setState(&scene);
+        model.setStore(account.store.get());
+        model.setItem(SidebarItem::forList(logbook ? ListKind::logbook : ListKind::anytime));
+        benchmark::DoNotOptimize(model.rowCount());
+    });
+}
+BENCHMARK(BM_OpenList)
+    ->ArgName("logbook")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond);
+
+// Typing a new title into the editor of a row in the middle of Anytime, committing it, until the
+// row's title reads the new text.
+void BM_EditThroughEditor(benchmark::State& state) {
+    Account account(state.range(0) == 1, false);
+    SceneState scene;
+    TaskListModel model;
+    model.setState(&scene);
+    model.setStore(account.store.get());
+    model.setItem(SidebarItem::forList(ListKind::anytime));
+    TaskEditorModel editor;
+    editor.setState(&scene);
+    editor.setStoreObject(account.store.get());
+    editor.setTaskId("task105000");
+    const int row = model.rowOfTask("task105000");
+    int n = 0;
+    timeEach(state, [&] {
+        const QString title = QStringLiteral("Edited title %1").arg(++n);
+        editor.setProperty("title", title);
+        editor.commit();
+        if (model.index(row).data(TaskListModel::TitleRole).toString() != title)
+            state.SkipWithError("the row does not show the edit");
+    });
+}
+BENCHMARK(BM_EditThroughEditor)
+    ->ArgName("save")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// A title typed into quick add in Anytime, until the new task is a row of the list.
+void BM_QuickAdd(benchmark::State& state) {
+    Account account(state.range(0) == 1, false);
+    SceneState scene;
+    TaskListModel model;
+    model.setState(&scene);
+    model.setStore(account.store.get());
+    model.setItem(SidebarItem::forList(ListKind::anytime));
+    QuickAddModel field;
+    field.setStoreObject(account.store.get());
+    field.setProperty("item", QVariant::fromValue(SidebarItem::forList(ListKind::anytime)));
+    timeEach(state, [&] {
+        const int before = model.rowCount();
+        field.submit(QStringLiteral("Buy milk"));
+        if (model.rowCount() != before + 1)
+            state.SkipWithError("the task is not listed");
+    });
+}
+BENCHMARK(BM_QuickAdd)
+    ->ArgName("save")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
+// The store's query alone, the floor under opening the list.
+void BM_StoreQueryOnly(benchmark::State& state) {
+    Account account(false, false);
+    timeEach(state,
+             [&] { benchmark::DoNotOptimize(account.store->tasks(ListKind::anytime).size()); });
+}
+BENCHMARK(BM_StoreQueryOnly)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
