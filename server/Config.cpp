@@ -74,6 +74,8 @@ std::expected<Config, std::string> parseConfig(const std::vector<std::string>& a
         {"--pwhash-mem", "QUILM_PWHASH_MEMLIMIT"},
         {"--keep-alive", "QUILM_KEEP_ALIVE"},
         {"--max-connections", "QUILM_MAX_CONNECTIONS"},
+        {"--max-connections-per-address", "QUILM_MAX_CONNECTIONS_PER_ADDRESS"},
+        {"--request-timeout", "QUILM_REQUEST_TIMEOUT"},
     };
     std::map<std::string, std::string, std::less<>> values;
     for (const auto& [option, variable] : envNames) {
@@ -138,6 +140,13 @@ std::expected<Config, std::string> parseConfig(const std::vector<std::string>& a
     if (auto error = readNumber(values, "--max-connections", config.maxConnections, 1, 100000,
                                 "a number of connections"))
         return std::unexpected(*error);
+    if (auto error =
+            readNumber(values, "--max-connections-per-address", config.maxConnectionsPerAddress, 1,
+                       100000, "a number of connections"))
+        return std::unexpected(*error);
+    if (auto error = readNumber(values, "--request-timeout", config.requestSeconds, 1, 3600,
+                                "a number of seconds"))
+        return std::unexpected(*error);
     return config;
 }
 
@@ -145,7 +154,8 @@ std::string usageText() {
     return "usage: quilm-server --listen HOST:PORT --data DIR [--mail-dir DIR]\n"
            "                    [--tls-cert FILE --tls-key FILE]\n"
            "                    [--pwhash-ops N --pwhash-mem BYTES] [--keep-alive SECONDS]\n"
-           "                    [--max-connections N]\n"
+           "                    [--max-connections N] [--max-connections-per-address N]\n"
+           "                    [--request-timeout SECONDS]\n"
            "\n"
            "  --listen    address to listen on (QUILM_LISTEN; default 127.0.0.1:8080; port 0\n"
            "              picks a free port)\n"
@@ -159,7 +169,11 @@ std::string usageText() {
            "              interactive limits)\n"
            "  --keep-alive  seconds an idle connection stays open (QUILM_KEEP_ALIVE; default 5)\n"
            "  --max-connections  connections served at once, each on its own thread; more\n"
-           "              wait for a free one (QUILM_MAX_CONNECTIONS; default 1024)\n";
+           "              wait for a free one (QUILM_MAX_CONNECTIONS; default 1024)\n"
+           "  --max-connections-per-address  connections one client address may hold open;\n"
+           "              more are closed at once (QUILM_MAX_CONNECTIONS_PER_ADDRESS; default 64)\n"
+           "  --request-timeout  seconds a request head, and then its body, may take to\n"
+           "              arrive in all (QUILM_REQUEST_TIMEOUT; default 10)\n";
 }
 
 } // namespace quilm::server

@@ -28,6 +28,10 @@ struct Config {
     int keepAliveSeconds = 5;
     // Connections served at once (each holds a thread); more wait for a free one.
     int maxConnections = 1024;
+    // Connections one client address may hold open at once.
+    int maxConnectionsPerAddress = 64;
+    // Seconds a request head, and then its body, may take to arrive in all.
+    int requestSeconds = 10;
     bool showHelp = false;
 };
 

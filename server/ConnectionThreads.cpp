@@ -1,5 +1,7 @@
 #include "ConnectionThreads.h"
 
+#include "ConnectionGuard.h"
+
 #include <thread>
 
 namespace quilm::server {
@@ -12,8 +14,14 @@ ConnectionThreads::~ConnectionThreads() {
 }
 
 void ConnectionThreads::enqueue(std::function<void()> fn) {
+    // Called right after accept(), on the same thread.
+    std::function<void()> job = [fn = std::move(fn), ticket = ConnectionGuard::takeAccepted()] {
+        ConnectionGuard::serving(ticket);
+        fn();
+        ConnectionGuard::served(ticket);
+    };
     std::unique_lock lock(mutex_);
-    jobs_.push_back(std::move(fn));
+    jobs_.push_back(std::move(job));
     if (idle_ >= jobs_.size() || threads_ >= most_) {
         wake_.notify_one();
         return;

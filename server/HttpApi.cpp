@@ -1,5 +1,7 @@
 #include "HttpApi.h"
 
+#include "ConnectionGuard.h"
+
 #include "Model/Enums.h"
 #include "Model/JSON.h"
 
@@ -143,6 +145,7 @@ void HttpApi::install(httplib::Server& server) {
     server.set_payload_max_length(maxBodyBytes);
     server.set_pre_routing_handler([](const Request& req, Response& res) {
         requestStart = std::chrono::steady_clock::now();
+        ConnectionGuard::headArrived(announcesBody(req));
         if (std::optional<ApiError> problem = framingProblem(req)) {
             writeError(res, *problem);
             closeAfter(res);
@@ -171,6 +174,7 @@ void HttpApi::install(httplib::Server& server) {
         writeError(res, ApiError::internal());
     });
     server.set_logger([this](const Request& req, const Response& res) {
+        ConnectionGuard::replied();
         std::string took = "-";
         if (requestStart) {
             const auto elapsed = std::chrono::steady_clock::now() - *requestStart;
@@ -233,6 +237,7 @@ void HttpApi::route(httplib::Server& server, const char* method, const std::stri
                     body.append(data, length);
                 return !tooLarge;
             });
+            ConnectionGuard::bodyArrived();
             if (!read) {
                 // The library sets 413 itself for a Content-Length over the limit.
                 writeError(res, libraryError(tooLarge            ? 413

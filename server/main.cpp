@@ -3,6 +3,7 @@
 
 #include "Accounts.h"
 #include "Config.h"
+#include "ConnectionGuard.h"
 #include "ConnectionThreads.h"
 #include "Crypto.h"
 #include "HttpApi.h"
@@ -91,6 +92,10 @@ int run(const Config& config) {
         std::cerr << "quilm-server: cannot use the TLS certificate and key\n";
         return 1;
     }
+    ConnectionGuard guard({static_cast<std::size_t>(config.maxConnectionsPerAddress),
+                           std::chrono::seconds(config.keepAliveSeconds),
+                           std::chrono::seconds(config.requestSeconds)});
+    guard.install();
     // Each connection holds its thread while it is open, keep-alive included.
     server->new_task_queue = [&config] {
         return new ConnectionThreads(static_cast<std::size_t>(config.maxConnections));

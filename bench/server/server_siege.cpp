@@ -3,7 +3,7 @@
 //           client from another address asks GET /v1/me on a fresh connection every 250 ms
 //   idle    200 connections from one address that send nothing and reconnect when closed,
 //           with the same probing client
-//   clients 120 keep-alive clients looping on GET /v1/me for 10 s
+//   clients 120 keep-alive clients, each from its own address, looping on GET /v1/me for 10 s
 //   pulls   8 concurrent full pulls of a 100,000-task account, with the server's resident memory
 // Usage: server_siege [slow|idle|clients|pulls]... (all when none is named). The server runs
 // with its production defaults apart from cheap password hashing.
@@ -174,7 +174,9 @@ void keepAliveClients(Server& server) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
+            // Each client from its own address, as on a network.
             httplib::Client client(server.process.baseUrl());
+            client.set_interface("127.0.1." + std::to_string(c + 1));
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
             client.set_read_timeout(30s);

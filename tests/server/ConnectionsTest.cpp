@@ -3,6 +3,8 @@
 
 #include "ServerClient.h"
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,9 +77,15 @@ TEST_F(ConnectionsTest, EveryOneOfManyKeepAliveClientsGetsAnswers) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            ServerClient client(server.baseUrl(), token);
+            // Each client from its own address, on one connection that it keeps.
+            httplib::Client client(server.baseUrl());
+            client.set_interface("127.0.1." + std::to_string(c + 1));
+            client.set_keep_alive(true);
+            client.set_read_timeout(10s);
+            const httplib::Headers headers = {{"Authorization", "Bearer " + token}};
             while (!done) {
-                if (client.get("/v1/me").status == 200 && !done)
+                auto reply = client.Get("/v1/me", headers);
+                if (reply && reply->status == 200 && !done)
                     ++answers[c];
             }
         });
@@ -88,6 +96,57 @@ TEST_F(ConnectionsTest, EveryOneOfManyKeepAliveClientsGetsAnswers) {
         thread.join();
     EXPECT_GE(*std::min_element(answers.begin(), answers.end()), 5)
         << "answers to the least served client in 3 s";
+}
+
+TEST(ConnectionLimits, OneAddressHoldsNoMoreThanItsShare) {
+    ServerProcess::Options options;
+    options.extraArgs = {"--max-connections-per-address", "8", "--keep-alive", "5"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.error();
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 12; ++i) {
+        held.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.2"));
+        ASSERT_TRUE(held.back()->connected());
+    }
+    // The ones over the share are closed at once; the others wait for their request.
+    int closed = 0;
+    for (auto& connection : held)
+        closed += connection->readable(150ms) && connection->receive(0ms).empty() ? 1 : 0;
+    EXPECT_EQ(closed, 4);
+    EXPECT_EQ(ServerClient(server.baseUrl(), "", "127.0.0.3").get("/v1/me").status, 401);
+    // A place is free again once a connection ends.
+    held.front().reset();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(ServerClient(server.baseUrl(), "", "127.0.0.2").get("/v1/me").status, 401);
+}
+
+TEST(ConnectionLimits, ARequestMustArriveWithinItsTimeHoweverSlowly) {
+    ServerProcess::Options options;
+    options.extraArgs = {"--request-timeout", "1", "--keep-alive", "1"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.error();
+    struct Case {
+        const char* what;
+        std::string start;
+        std::string trickle;
+    } cases[] = {
+        {"a head", "GET /v1/me HTTP/1.1\r\nHost: x\r\n", "X-Slow: 1\r\n"},
+        {"a body", "POST /v1/password/forgot HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n\r\n",
+         "          "},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        RawConnection slow(server.port());
+        ASSERT_TRUE(slow.send(test.start));
+        const auto start = SteadyClock::now();
+        bool open = true;
+        // Idle wait plus request time, and the watchdog's round.
+        while (open && SteadyClock::now() - start < 5s) {
+            std::this_thread::sleep_for(100ms);
+            open = slow.send(test.trickle) && !slow.readable(0ms);
+        }
+        EXPECT_FALSE(open) << "still open after 5 s";
+    }
 }
 
 } // namespace

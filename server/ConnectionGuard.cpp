@@ -1,0 +1,184 @@
+#include "ConnectionGuard.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+
+namespace quilm::server {
+
+using SteadyClock = std::chrono::steady_clock;
+
+struct ConnectionGuard::Ticket {
+    ConnectionGuard* guard = nullptr;
+    std::string address;
+    // A duplicate of the connection's descriptor: its number stays ours after the library has
+    // closed its own, so the watchdog never shuts down a socket that reused the number.
+    int watchFd = -1;
+    SteadyClock::time_point deadline = SteadyClock::time_point::max();
+
+    ~Ticket() {
+        if (watchFd >= 0)
+            close(watchFd);
+    }
+};
+
+namespace {
+
+std::atomic<ConnectionGuard*> installed{nullptr};
+// Set by accept() and taken by the connection queue on the listening thread.
+thread_local std::shared_ptr<ConnectionGuard::Ticket> justAccepted;
+// The connection the current thread serves.
+thread_local std::shared_ptr<ConnectionGuard::Ticket> current;
+
+std::string addressText(const sockaddr_storage& peer) {
+    char text[INET6_ADDRSTRLEN] = "";
+    if (peer.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, text, sizeof text);
+    } else if (peer.ss_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, text,
+                  sizeof text);
+    }
+    return text;
+}
+
+} // namespace
+
+ConnectionGuard::ConnectionGuard(Limits limits) : limits_(limits), watchdog_([this] { watch(); }) {}
+
+ConnectionGuard::~ConnectionGuard() {
+    ConnectionGuard* self = this;
+    installed.compare_exchange_strong(self, nullptr);
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    watchdog_.join();
+}
+
+void ConnectionGuard::install() {
+    installed = this;
+}
+
+bool ConnectionGuard::admit(int fd, const std::string& address) {
+    auto ticket = std::make_shared<Ticket>();
+    ticket->guard = this;
+    ticket->address = address;
+    {
+        std::lock_guard lock(mutex_);
+        std::size_t& count = perAddress_[address];
+        if (count >= limits_.perAddress)
+            return false;
+        ++count;
+    }
+    ticket->watchFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    setDeadline(*ticket, limits_.idle + limits_.request);
+    {
+        std::lock_guard lock(mutex_);
+        open_.emplace(ticket.get(), ticket);
+    }
+    justAccepted = std::move(ticket);
+    return true;
+}
+
+void ConnectionGuard::release(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    auto it = perAddress_.find(address);
+    if (it != perAddress_.end() && --it->second == 0)
+        perAddress_.erase(it);
+}
+
+std::shared_ptr<ConnectionGuard::Ticket> ConnectionGuard::takeAccepted() {
+    return std::exchange(justAccepted, nullptr);
+}
+
+void ConnectionGuard::serving(const std::shared_ptr<Ticket>& ticket) {
+    current = ticket;
+}
+
+void ConnectionGuard::served(const std::shared_ptr<Ticket>& ticket) {
+    current.reset();
+    if (!ticket)
+        return;
+    ConnectionGuard& guard = *ticket->guard;
+    {
+        std::lock_guard lock(guard.mutex_);
+        guard.open_.erase(ticket.get());
+    }
+    guard.release(ticket->address);
+}
+
+void ConnectionGuard::setDeadline(Ticket& ticket, SteadyClock::duration fromNow) {
+    std::lock_guard lock(mutex_);
+    ticket.deadline = fromNow == SteadyClock::duration::max() ? SteadyClock::time_point::max()
+                                                              : SteadyClock::now() + fromNow;
+}
+
+void ConnectionGuard::headArrived(bool bodyFollows) {
+    if (current)
+        current->guard->setDeadline(
+            *current, bodyFollows ? SteadyClock::duration(current->guard->limits_.request)
+                                  : SteadyClock::duration::max());
+}
+
+void ConnectionGuard::bodyArrived() {
+    if (current)
+        current->guard->setDeadline(*current, SteadyClock::duration::max());
+}
+
+void ConnectionGuard::replied() {
+    if (current)
+        current->guard->setDeadline(*current,
+                                    current->guard->limits_.idle + current->guard->limits_.request);
+}
+
+void ConnectionGuard::watch() {
+    std::unique_lock lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return stopping_; })) {
+        const auto now = SteadyClock::now();
+        for (const auto& [raw, weak] : open_) {
+            if (raw->deadline < now) {
+                // The reading thread sees the end of the stream and closes the connection.
+                shutdown(raw->watchFd, SHUT_RDWR);
+                raw->deadline = SteadyClock::time_point::max();
+            }
+        }
+    }
+}
+
+} // namespace quilm::server
+
+// cpp-httplib's listening loop calls accept(); this definition in the program comes before the
+// C library's. Connections over an address's share are closed at once; the loop is told to try
+// again (EMFILE makes it pause a millisecond) only when no other connection is waiting.
+extern "C" int accept(int listener, sockaddr* address, socklen_t* length) {
+    for (;;) {
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength, 0);
+        quilm::server::ConnectionGuard* guard = quilm::server::installed;
+        if (fd < 0 || guard == nullptr || guard->admit(fd, quilm::server::addressText(peer))) {
+            if (fd >= 0 && address != nullptr && length != nullptr) {
+                std::memcpy(address, &peer, std::min<std::size_t>(*length, peerLength));
+                *length = peerLength;
+            }
+            return fd;
+        }
+        close(fd);
+        pollfd waiting{listener, POLLIN, 0};
+        if (poll(&waiting, 1, 0) <= 0) {
+            errno = EMFILE;
+            return -1;
+        }
+    }
+}
