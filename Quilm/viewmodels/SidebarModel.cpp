@@ -7,7 +7,9 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <string_view>
 #include <utility>
 
 namespace quilm {
@@ -25,6 +27,59 @@ SidebarRow projectRow(const Project& project, const QString& section) {
             0,
             section};
 }
+
+// The distinct tags met in one pass over the tasks, which own the texts. Open addressing on
+// string views: nearly every insert is a tag already seen, and this keeps those to one hash
+// and one short compare.
+class TagSet {
+public:
+    TagSet() : slots_(256) {}
+
+    void insert(std::string_view tag) {
+        std::size_t at = hash(tag) & (slots_.size() - 1);
+        while (slots_[at].data() != nullptr) {
+            if (slots_[at] == tag)
+                return;
+            at = (at + 1) & (slots_.size() - 1);
+        }
+        slots_[at] = tag;
+        if (++count_ * 2 > slots_.size())
+            grow();
+    }
+
+    // In code-point order (the byte order of UTF-8).
+    std::vector<std::string_view> sorted() const {
+        std::vector<std::string_view> tags;
+        tags.reserve(count_);
+        for (std::string_view slot : slots_)
+            if (slot.data() != nullptr)
+                tags.push_back(slot);
+        std::sort(tags.begin(), tags.end());
+        return tags;
+    }
+
+private:
+    // FNV-1a.
+    static std::size_t hash(std::string_view text) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (char c : text)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return static_cast<std::size_t>(h);
+    }
+
+    void grow() {
+        std::vector<std::string_view> old(slots_.size() * 2);
+        old.swap(slots_);
+        count_ = 0;
+        for (std::string_view slot : old)
+            if (slot.data() != nullptr)
+                insert(slot);
+    }
+
+    // A std::string's data() is never null, so a null view marks a free slot.
+    std::vector<std::string_view> slots_;
+    std::size_t count_ = 0;
+};
 
 std::optional<TaskStatus> finishedStatus(const QString& status) {
     const std::optional<TaskStatus> value = enumFrom<TaskStatus>(status.toStdString());
@@ -130,21 +185,36 @@ void SidebarModel::refresh() {
 
 void SidebarModel::rebuild(int pieces) {
     QuilmStore* store = store_;
-    if (pieces & Counts) {
-        inboxCount_ = store ? static_cast<int>(store->count(ListKind::inbox)) : 0;
-        todayCount_ = store ? static_cast<int>(store->count(ListKind::today)) : 0;
-    }
-    if (pieces & Tags) {
-        tagRows_.clear();
+    if (pieces & (Counts | Tags)) {
+        // One pass for both badges and the tags in use: the same results as the store's
+        // count(in:) and allTags, at a third of the walks over the tasks and without copying
+        // every tag into a sorted set.
+        int inbox = 0, today = 0;
+        TagSet tags;
         if (store) {
-            for (const std::string& tag : store->allTags())
-                tagRows_.push_back({SidebarItem::forTag(tag),
-                                    toQString(tag),
-                                    QStringLiteral("tag"),
-                                    {},
-                                    0,
-                                    QStringLiteral("tags")});
+            const Day& day = store->today();
+            for (const auto& [id, task] : store->tasks()) {
+                // Finished and trashed tasks are in neither list and lend no tags.
+                if (task.status != TaskStatus::open || task.deletedAt)
+                    continue;
+                inbox += task.isIn(ListKind::inbox, day);
+                today += task.isIn(ListKind::today, day);
+                for (const std::string& tag : task.tags)
+                    tags.insert(tag);
+            }
         }
+        inboxCount_ = inbox;
+        todayCount_ = today;
+        const std::vector<std::string_view> sorted = tags.sorted();
+        tagRows_.clear();
+        tagRows_.reserve(sorted.size());
+        for (std::string_view tag : sorted)
+            tagRows_.push_back({SidebarItem::forTag(std::string(tag)),
+                                toQString(tag),
+                                QStringLiteral("tag"),
+                                {},
+                                0,
+                                QStringLiteral("tags")});
     }
     if (pieces & Structure) {
         structureRows_.clear();

@@ -265,3 +265,44 @@ TEST(MainWindowAccount, AFailedDeletionSaysWhyAndKeepsTheAccount) {
 
 } // namespace
 } // namespace quilm::test
+
+namespace quilm::test {
+namespace {
+
+class MainWindowPictures : public ::testing::TestWithParam<bool> {};
+
+// Light and dark pictures of a realistic account, in build/screenshots.
+TEST_P(MainWindowPictures, TodayAndAProject) {
+    const bool dark = GetParam();
+    qputenv("QUILM_APPEARANCE", dark ? "dark" : "light");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    {
+        MainWindowDriver ui(MainWindowDriver::realisticAccount(), quietServer());
+        const QString suffix = dark ? "-dark" : "-light";
+        ASSERT_TRUE(ui.item("headerTitle"));
+        ui.screenshot("main-today" + suffix);
+        ui.state().show(SidebarItem::forProject("kitchen"));
+        ASSERT_TRUE(ui.item("projectNameField"));
+        ui.screenshot("main-project" + suffix);
+        ui.state().show(SidebarItem::forArea("home"));
+        ASSERT_TRUE(ui.item("areaNameField"));
+        ui.screenshot("main-area" + suffix);
+        ui.state().show(SidebarItem::forList(ListKind::logbook));
+        ASSERT_TRUE(ui.item("bloomedText"));
+        ui.screenshot("main-logbook" + suffix);
+        ui.state().setSearchText("kitchen");
+        ASSERT_TRUE(ui.item("searchHeader"));
+        ui.screenshot("main-search" + suffix);
+        ui.state().show(SidebarItem::forProject("kitchen"));
+        ui.click("accountMenuButton");
+        ASSERT_TRUE(ui.item("signOutItem"));
+        ui.screenshot("main-account-menu" + suffix);
+    }
+    QLocale::setDefault(QLocale::c());
+    qunsetenv("QUILM_APPEARANCE");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, MainWindowPictures, ::testing::Values(false, true));
+
+} // namespace
+} // namespace quilm::test

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quilm::test {
 namespace {
 
@@ -85,6 +87,21 @@ TEST_F(SidebarTest, SectionsHoldActiveProjectsAreasAndTagsOfOpenTasks) {
     ASSERT_EQ(choices.size(), 2);
     EXPECT_EQ(choices[0].toMap()["title"].toString(), "Work");
     EXPECT_EQ(choices[1].toMap()["id"].toString(), "a2");
+}
+
+TEST_F(SidebarTest, ManyTagsAreListedOnceEachInCodePointOrder) {
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        const std::string tag = (i % 2 ? "t" : "T") + std::to_string(i);
+        account.task("a" + std::to_string(i)).tags = {tag, "shared"};
+        account.task("b" + std::to_string(i)).tags = {tag};
+        expected.push_back("tags/" + tag);
+    }
+    expected.push_back("tags/shared");
+    std::sort(expected.begin(), expected.end());
+    open();
+    const std::vector<std::string> all = lines();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 7, all.end()), expected);
 }
 
 TEST_F(SidebarTest, OnlyInboxAndTodayCarryBadgesAndTheyFollowEdits) {
