@@ -1,7 +1,7 @@
 #pragma once
 
-// A signed-in app window on an in-memory account that never reaches a server, with helpers to
-// find the list pane's rows and drive them with the mouse and keyboard.
+// A signed-in app window, by default on an in-memory account that never reaches a server, with
+// helpers to find the list pane's rows and drive them with the mouse and keyboard.
 
 #include "AppHarness.h"
 #include "ScriptedTransport.h"
@@ -20,7 +20,8 @@ namespace quilm::test {
 
 class ListPane : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // Where the app's session comes from; a subclass may sign in to a real server instead.
+    virtual SessionEnvironment environment() {
         auto transport = std::make_shared<ScriptedTransport>();
         transport->setHandler(
             [](const HTTPRequest&) { return ScriptedTransport::json(503, "{}"); });
@@ -30,7 +31,11 @@ protected:
             environment.makeStorage = [snapshot = *seedSnapshot](const Credentials&) {
                 return MemorySnapshotStorage::make(snapshot);
             };
-        app = std::make_unique<AppHarness>(std::move(environment));
+        return environment;
+    }
+
+    void SetUp() override {
+        app = std::make_unique<AppHarness>(environment());
         window = app->openWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_NE(store(), nullptr);
