@@ -147,8 +147,15 @@ void Transaction::commit() {
 
 ConnectionPool::Lease::~Lease() {
     if (connection_ && pool_ != nullptr) {
-        std::lock_guard lock(pool_->mutex_);
-        pool_->idle_.push_back(std::move(connection_));
+        std::unique_lock lock(pool_->mutex_);
+        // A burst of requests opens many connections; only a few are kept for later, each
+        // holds its page cache.
+        if (pool_->idle_.size() < maxIdle) {
+            pool_->idle_.push_back(std::move(connection_));
+            return;
+        }
+        lock.unlock();
+        connection_.reset();
     }
 }
 

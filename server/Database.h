@@ -105,6 +105,9 @@ private:
 
 class ConnectionPool {
 public:
+    // Connections kept open while unused; more are opened while requests need them.
+    static constexpr std::size_t maxIdle = 128;
+
     explicit ConnectionPool(std::filesystem::path file) : file_(std::move(file)) {}
 
     class Lease {
