@@ -12,7 +12,9 @@ Popup {
     // The chosen day, as a local date.
     property date chosen: new Date()
     signal picked(string day)
-    padding: 16
+    padding: 14
+    // Kept inside the window, shifted up when the row sits low.
+    margins: 12
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -27,6 +29,31 @@ Popup {
         shownYear = chosen.getFullYear()
     }
     function pad(n) { return (n < 10 ? "0" : "") + n }
+    function showMonth(step) {
+        const first = new Date(shownYear, shownMonth + step, 1)
+        shownMonth = first.getMonth()
+        shownYear = first.getFullYear()
+    }
+
+    component MonthButton: AbstractButton {
+        id: monthButton
+        implicitWidth: 28
+        implicitHeight: 28
+        hoverEnabled: true
+        Accessible.name: objectName
+        background: Rectangle {
+            radius: 14
+            color: Theme.line
+            opacity: monthButton.hovered || monthButton.pressed ? 0.6 : 0
+        }
+        contentItem: Label {
+            text: monthButton.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            font: Theme.font(18, Theme.Medium)
+            color: Theme.violet
+        }
+    }
 
     background: Rectangle {
         radius: 12
@@ -38,14 +65,10 @@ Popup {
         spacing: 12
         RowLayout {
             Layout.fillWidth: true
-            ToolButton {
-                flat: true
+            MonthButton {
                 objectName: "previousMonth"
                 text: "‹"
-                onClicked: {
-                    if (picker.shownMonth === 0) { picker.shownMonth = 11; picker.shownYear -= 1 }
-                    else picker.shownMonth -= 1
-                }
+                onClicked: picker.showMonth(-1)
             }
             Label {
                 Layout.fillWidth: true
@@ -54,14 +77,10 @@ Popup {
                 font: Theme.font(14, Theme.Bold)
                 color: Theme.text
             }
-            ToolButton {
-                flat: true
+            MonthButton {
                 objectName: "nextMonth"
                 text: "›"
-                onClicked: {
-                    if (picker.shownMonth === 11) { picker.shownMonth = 0; picker.shownYear += 1 }
-                    else picker.shownMonth += 1
-                }
+                onClicked: picker.showMonth(1)
             }
         }
         DayOfWeekRow {
@@ -89,13 +108,13 @@ Popup {
                     && model.month === picker.chosen.getMonth() && model.day === picker.chosen.getDate()
                 objectName: "day-" + model.year + "-" + (model.month + 1) + "-" + model.day
                 implicitWidth: 32
-                implicitHeight: 28
+                implicitHeight: 26
                 opacity: model.month === grid.month ? 1 : 0.35
                 Rectangle {
                     anchors.centerIn: parent
-                    width: 28
-                    height: 28
-                    radius: 14
+                    width: 26
+                    height: 26
+                    radius: 13
                     color: cell.isChosen ? Theme.violet : "transparent"
                 }
                 Label {
