@@ -2,6 +2,7 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -136,17 +137,37 @@ std::string oldName(const fs::path& target) {
     return folder + "/." + target.filename().string() + ".old";
 }
 
-// The temporary files of saves that a killed process never finished: hidden names of the form
-// ".<file>.XXXXXX" (six characters of mkostemp). They hold no data that is not elsewhere, but
-// each is as big as a snapshot, so they are removed rather than left to pile up.
+// The temporary file of a save: ".<file>.XXXXXX.tmp", the six characters chosen by mkostemps.
+constexpr std::string_view temporarySuffix = ".tmp";
+constexpr std::size_t temporaryRandomChars = 6;
+
+std::string temporaryPrefix(const fs::path& target) {
+    return "." + target.filename().string() + ".";
+}
+
+// Whether a name is exactly one that a save makes for `prefix`; a user's ".<file>.backup" beside
+// it is not.
+bool isTemporaryName(std::string_view name, std::string_view prefix) {
+    if (name.size() != prefix.size() + temporaryRandomChars + temporarySuffix.size() ||
+        !name.starts_with(prefix) || !name.ends_with(temporarySuffix)) {
+        return false;
+    }
+    const std::string_view random = name.substr(prefix.size(), temporaryRandomChars);
+    return std::ranges::all_of(random, [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
+// The temporary files of saves that a killed process never finished. They hold no data that is
+// not elsewhere, but each is as big as a snapshot, so they are removed rather than left to pile
+// up.
 void removeLeftoverTemporaries(const std::string& path) {
     const fs::path target(path);
-    const std::string prefix = "." + target.filename().string() + ".";
+    const std::string prefix = temporaryPrefix(target);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)) {
+        if (isTemporaryName(it->path().filename().string(), prefix)) {
             ::unlink(it->path().c_str());
         }
     }
@@ -159,8 +180,10 @@ template <class Fill>
 std::expected<void, StorageError> replaceAtomically(const std::string& path, Fill&& fill) {
     const fs::path target(path);
     const std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-    std::string temporary = folder + "/." + target.filename().string() + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary = folder + "/" + temporaryPrefix(target) +
+                            std::string(temporaryRandomChars, 'X') + std::string(temporarySuffix);
+    const int fd =
+        ::mkostemps(temporary.data(), static_cast<int>(temporarySuffix.size()), O_CLOEXEC);
     if (fd < 0) {
         return failure("Could not create a temporary file in", folder, errno);
     }

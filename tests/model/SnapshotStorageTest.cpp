@@ -296,18 +296,26 @@ TEST_F(FileStorageTest, ReplacingABigFileLeavesNothingBehind) {
 TEST_F(FileStorageTest, LoadAndEraseRemoveTemporariesOfInterruptedSaves) {
     FileSnapshotStorage storage(path("account.json"));
     ASSERT_TRUE(storage.save(sample(2)));
-    // What a process killed in the middle of two saves leaves behind, beside another account's.
-    write(path(".account.json.a1B2c3"), "{\"partial");
-    write(path(".account.json.Zz9Yy8"), "");
-    write(path(".other.json.a1B2c3"), "{\"partial");
-    write(path("account.json.notes"), "not ours to remove");
+    // What a process killed in the middle of two saves leaves behind, beside another account's
+    // and beside the user's own files whose names look alike.
+    write(path(".account.json.a1B2c3.tmp"), "{\"partial");
+    write(path(".account.json.Zz9Yy8.tmp"), "");
+    write(path(".other.json.a1B2c3.tmp"), "{\"partial");
+    const std::vector<std::string> users = {".account.json.backup", ".account.json.a1-2c3.tmp",
+                                            ".account.json.a1B2c3.tmp~", "account.json.notes"};
+    for (const std::string& name : users)
+        write(path(name), "not ours to remove");
 
+    auto expected = [&](std::vector<std::string> ours) {
+        ours.insert(ours.end(), users.begin(), users.end());
+        std::sort(ours.begin(), ours.end());
+        return ours;
+    };
     EXPECT_EQ(storage.load().value(), sample(2));
     EXPECT_EQ(filesIn(folder.path().toStdString()),
-              (std::vector<std::string>{".other.json.a1B2c3", "account.json", "account.json.notes"}));
+              expected({".other.json.a1B2c3.tmp", "account.json"}));
 
-    write(path(".account.json.q7W8e9"), "{");
+    write(path(".account.json.q7W8e9.tmp"), "{");
     ASSERT_TRUE(storage.erase());
-    EXPECT_EQ(filesIn(folder.path().toStdString()),
-              (std::vector<std::string>{".other.json.a1B2c3", "account.json.notes"}));
+    EXPECT_EQ(filesIn(folder.path().toStdString()), expected({".other.json.a1B2c3.tmp"}));
 }
