@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <string>
 
 namespace quilm {
 
@@ -384,12 +386,86 @@ std::optional<JsonIn> JsonIn::member(std::string_view name) const {
     return std::nullopt;
 }
 
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether an integer's text is beyond what a 64-bit integer (signed below zero, unsigned above)
+// holds.
+bool beyondSixtyFourBits(std::string_view integer) {
+    const char* first = integer.data();
+    const char* last = first + integer.size();
+    std::errc error;
+    if (integer.starts_with('-')) {
+        std::int64_t value = 0;
+        error = std::from_chars(first, last, value).ec;
+    } else {
+        std::uint64_t value = 0;
+        error = std::from_chars(first, last, value).ec;
+    }
+    return error == std::errc::result_out_of_range;
+}
+
+// The text with every integer beyond 64 bits given a fraction, so that it is read as a double,
+// or nothing when the text has no such integer. Text inside strings is left alone.
+std::optional<std::string> widenHugeIntegers(std::string_view bytes) {
+    std::string widened;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const char c = bytes[at];
+        if (c == '"') {
+            for (++at; at < bytes.size() && bytes[at] != '"'; ++at) {
+                if (bytes[at] == '\\')
+                    ++at;
+            }
+            ++at;
+            continue;
+        }
+        if (c != '-' && !isDigit(c)) {
+            ++at;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < bytes.size() && isDigit(bytes[end]))
+            ++end;
+        const bool fraction =
+            end < bytes.size() && (bytes[end] == '.' || bytes[end] == 'e' || bytes[end] == 'E');
+        if (!fraction && beyondSixtyFourBits(bytes.substr(at, end - at))) {
+            widened.append(bytes.substr(copied, end - copied));
+            widened += ".0";
+            copied = end;
+        }
+        // The rest of the number (fraction, exponent) holds no integer of its own.
+        while (end < bytes.size() &&
+               (isDigit(bytes[end]) || bytes[end] == '.' || bytes[end] == 'e' ||
+                bytes[end] == 'E' || bytes[end] == '+' || bytes[end] == '-'))
+            ++end;
+        at = end;
+    }
+    if (copied == 0)
+        return std::nullopt;
+    widened.append(bytes.substr(copied));
+    return widened;
+}
+
+} // namespace
+
 namespace json_detail {
 
 Decoded<simdjson::dom::element> parseRoot(std::string_view bytes, bool padded) {
     thread_local simdjson::dom::parser parser;
     simdjson::dom::element root;
-    if (auto error = parser.parse(bytes.data(), bytes.size(), !padded).get(root))
+    auto error = parser.parse(bytes.data(), bytes.size(), !padded).get(root);
+    // simdjson refuses integers beyond 64 bits; they are read as doubles instead, as other
+    // readers do, so that one such number does not make a whole reply unreadable. Only texts
+    // that failed on a number pay for the second look.
+    if (error == simdjson::NUMBER_ERROR) {
+        if (const std::optional<std::string> widened = widenHugeIntegers(bytes))
+            error = parser.parse(widened->data(), widened->size(), true).get(root);
+    }
+    if (error)
         return std::unexpected(
             DecodeError{std::string("Not valid JSON: ") + simdjson::error_message(error)});
     return root;

@@ -43,6 +43,34 @@ TEST(JsonWriter, EveryByteValueEscapesCorrectlyAtEveryPositionOfAWord) {
     }
 }
 
+// Other writers print large numbers as plain integers (1e20 as 100000000000000000000); they are
+// read as doubles, losing what a double cannot hold, rather than making the whole text unreadable.
+TEST(JsonReader, IntegersBeyondSixtyFourBitsAreReadAsDoubles) {
+    const std::string text = R"([100000000000000000000,-100000000000000000000,)"
+                             R"(18446744073709551616,18446744073709551615,)"
+                             R"("123456789012345678901234567890",-9223372036854775808])";
+    const JSONValue read = decodeJSON<JSONValue>(text).value();
+    const JSONValue::Array& items = read.asArray();
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0].asNumber(), 1e20);
+    EXPECT_EQ(items[1].asNumber(), -1e20);
+    EXPECT_EQ(items[2].asNumber(), 18446744073709551616.0);
+    EXPECT_EQ(items[3].asNumber(), 18446744073709551615.0);
+    EXPECT_EQ(items[4].asString(), "123456789012345678901234567890");
+    EXPECT_EQ(items[5].asNumber(), -9223372036854775808.0);
+
+    const std::string pull = R"({"rev":3,"full":false,"tasks":[{"id":"t","title":"T",)"
+                             R"("notes":"","status":"open","when":"inbox","tags":[],)"
+                             R"("checklist":[],"position":100000000000000000000,"purged":false,)"
+                             R"("createdAt":"","updatedAt":"","rev":3}],"projects":[],)"
+                             R"("areas":[],"headings":[]})";
+    const Decoded<SyncResponse> reply = decodeJSON<SyncResponse>(pull);
+    ASSERT_TRUE(reply) << reply.error().message;
+    EXPECT_EQ(reply->tasks.at(0).position, 1e20);
+    // An integer field still refuses what it cannot hold.
+    EXPECT_FALSE(decodeJSON<std::int64_t>("100000000000000000000"));
+}
+
 TEST(JsonWriter, NumbersUseTheShortestTextThatReadsBackExactly) {
     struct Case {
         double number;

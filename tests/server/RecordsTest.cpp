@@ -109,6 +109,15 @@ TEST_F(RecordsTest, CreatesFillWhatTheBodyLeavesOutAsTheStoreWould) {
     EXPECT_EQ(fresh.status, TaskStatus::open);
 }
 
+TEST_F(RecordsTest, PositionsWrittenAsIntegersBeyondSixtyFourBitsAreTaken) {
+    const QuilmTask created = task(R"({"id":"t","title":"T","position":100000000000000000000})");
+    EXPECT_EQ(created.position, 1e20);
+    const QuilmTask moved =
+        write<QuilmTask>("PATCH", "/v1/tasks/t", R"({"position":-100000000000000000000})");
+    EXPECT_EQ(moved.position, -1e20);
+    EXPECT_EQ(pull().tasks.at(0).position, -1e20);
+}
+
 TEST_F(RecordsTest, ARetriedCreateAnswersTheStoredRecordAndMakesNoSecond) {
     const QuilmTask first = task(R"({"id":"t","title":"first"})");
     const QuilmTask again = task(R"({"id":"t","title":"second","when":"someday"})");
