@@ -39,8 +39,12 @@ bool isConnectionFailure(QNetworkReply::NetworkError error) {
     return (code >= 1 && code <= 99) || error == QNetworkReply::ProtocolFailure;
 }
 
-std::string tooLargeText() {
-    return "The server's reply is larger than 64 MiB.";
+std::string tooLargeText(std::int64_t limit) {
+    constexpr std::int64_t mebibyte = 1024 * 1024;
+    constexpr std::int64_t gibibyte = 1024 * mebibyte;
+    const std::string size = limit % gibibyte == 0 ? std::to_string(limit / gibibyte) + " GiB"
+                                                   : std::to_string(limit / mebibyte) + " MiB";
+    return "The server's reply is larger than " + size + ".";
 }
 
 } // namespace
@@ -82,6 +86,7 @@ QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
                      : manager_->sendCustomRequest(outgoing, request.method);
     ReplyGuard guard(reply);
 
+    const std::int64_t limit = maxReplyBytes_;
     std::string received;
     bool tooLarge = false;
     bool abortedHere = false;
@@ -91,7 +96,7 @@ QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
         if (tooLarge)
             return;
         const QByteArray chunk = reply->readAll();
-        if (static_cast<std::int64_t>(received.size() + chunk.size()) > maxReplyBytes) {
+        if (static_cast<std::int64_t>(received.size() + chunk.size()) > limit) {
             tooLarge = true;
             received.clear();
             abortedHere = true;
@@ -102,7 +107,7 @@ QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
     };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (!tooLarge && length.isValid() && length.toLongLong() > maxReplyBytes) {
+        if (!tooLarge && length.isValid() && length.toLongLong() > limit) {
             tooLarge = true;
             abortedHere = true;
             reply->abort(); // as above
@@ -117,7 +122,7 @@ QCoro::Task<TransportResult> NetworkTransport::send(HTTPRequest request) {
 
     if (tooLarge)
         co_return std::unexpected(
-            TransportError{TransportError::Kind::replyTooLarge, tooLargeText()});
+            TransportError{TransportError::Kind::replyTooLarge, tooLargeText(limit)});
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -22,7 +22,9 @@ QNetworkAccessManager* sharedNetworkAccessManager();
 
 class NetworkTransport final : public HTTPTransport {
 public:
-    static constexpr std::int64_t maxReplyBytes = std::int64_t{64} * 1024 * 1024;
+    // Far above a full pull of any account the server keeps (its records are bounded in size
+    // and number), yet low enough that a runaway reply cannot exhaust memory.
+    static constexpr std::int64_t maxReplyBytes = std::int64_t{1} << 30;
 
     // With no manager given, the shared one is used.
     explicit NetworkTransport(QNetworkAccessManager* manager = nullptr);
@@ -33,11 +35,15 @@ public:
         idleTimeout_ = timeout;
     }
 
+    // Replaces maxReplyBytes (tests use a small limit).
+    void setMaxReplyBytes(std::int64_t limit) { maxReplyBytes_ = limit; }
+
     QCoro::Task<TransportResult> send(HTTPRequest request) override;
 
 private:
     QPointer<QNetworkAccessManager> manager_;
     std::optional<std::chrono::milliseconds> idleTimeout_;
+    std::int64_t maxReplyBytes_ = maxReplyBytes;
 };
 
 } // namespace quilm

@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
                   std::unexpected(APIError::transport("The network connection was lost."))},
         ReplyCase{"TooLarge", tooLarge(),
                   std::unexpected(
-                      APIError::invalidResponse("The server's reply is larger than 64 MiB."))}),
+                      APIError::invalidResponse("The server's reply is larger than 1 GiB."))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(APIClientTest, HungRequestFailsWhenReleasedAndTheClientDoesNotRetry) {

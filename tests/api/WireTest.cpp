@@ -267,9 +267,23 @@ TEST_F(WireTest, RedirectsAreNotFollowed) {
     }
 }
 
+// A full pull of a big account is larger than 64 MiB; it must still come through.
+TEST_F(WireTest, RepliesUpToOneGibibyteComeThrough) {
+    EXPECT_EQ(NetworkTransport::maxReplyBytes, std::int64_t{1} << 30);
+    const std::size_t size = 65 * 1024 * 1024;
+    server->answer([size](const httplib::Request&, httplib::Response& response) {
+        response.set_content(std::string(size, 'x'), "application/octet-stream");
+    });
+    const APIResult<std::string> result = runTask(client().request("GET", "/v1/big"), 60s);
+    ASSERT_TRUE(result) << result.error().message();
+    EXPECT_EQ(result->size(), size);
+}
+
 TEST_F(WireTest, ReplyBodyLimit) {
     using Size = std::size_t;
-    const Size limit = NetworkTransport::maxReplyBytes;
+    // A lower limit than the real one, so that the test moves megabytes, not gibibytes.
+    const Size limit = 8 * 1024 * 1024;
+    transport->setMaxReplyBytes(static_cast<std::int64_t>(limit));
     struct Case {
         const char* name;
         Size size;
@@ -302,7 +316,7 @@ TEST_F(WireTest, ReplyBodyLimit) {
             EXPECT_EQ(result->size(), c.size) << c.name;
         } else {
             EXPECT_EQ(result, std::unexpected(APIError::invalidResponse(
-                                  "The server's reply is larger than 64 MiB.")))
+                                  "The server's reply is larger than 8 MiB.")))
                 << c.name;
         }
     }

@@ -113,7 +113,7 @@ QCoro::Task<TransportResult> ScriptedTransport::send(HTTPRequest request) {
     }
     if (step.tooLarge)
         co_return std::unexpected(TransportError{TransportError::Kind::replyTooLarge,
-                                                 "The server's reply is larger than 64 MiB."});
+                                                 "The server's reply is larger than 1 GiB."});
 
     co_return HTTPResponse{step.status, std::move(step.headers), std::move(step.body)};
 }

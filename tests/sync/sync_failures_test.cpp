@@ -42,7 +42,7 @@ std::vector<FailureCase> failureCases() {
          SyncState::failed("The server answered with HTTP 302.")},
         // A reply that cannot be read at all is not the server refusing the write.
         {"replyTooLarge", tooLarge(),
-         SyncState::failed("The server's reply is larger than 64 MiB.")},
+         SyncState::failed("The server's reply is larger than 1 GiB.")},
     };
 }
 
