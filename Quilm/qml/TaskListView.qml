@@ -28,8 +28,11 @@ Rectangle {
         item: pane.item
     }
 
-    // The list's own spring: rows that appear, vanish or move, and a row opening.
-    readonly property int springDuration: Theme.reduceMotion ? 0 : 260
+    // The list's own spring: rows that appear, vanish or move, and a row opening; none with
+    // reduce motion.
+    readonly property bool animates: !Theme.reduceMotion
+    readonly property real springStiffness: 15.8
+    readonly property real springDamping: 0.85
 
     ListView {
         id: list
@@ -65,24 +68,25 @@ Rectangle {
             pane: list.parent
         }
 
+        // The list's spring (response 0.2 s, damping fraction 0.85): Qt's spring steps every
+        // 16 ms, so stiffness = (2 pi / 0.2)^2 * 0.016 and damping = 2 * 0.85 * (2 pi / 0.2) * 0.016.
         add: Transition {
-            enabled: pane.springDuration > 0
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: pane.springDuration; easing.type: Easing.OutCubic }
+            enabled: pane.animates
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutCubic }
         }
         remove: Transition {
-            enabled: pane.springDuration > 0
-            NumberAnimation { property: "opacity"; to: 0; duration: pane.springDuration; easing.type: Easing.OutCubic }
+            enabled: pane.animates
+            NumberAnimation { property: "opacity"; to: 0; duration: 200; easing.type: Easing.OutCubic }
         }
         displaced: Transition {
-            enabled: pane.springDuration > 0
-            NumberAnimation { property: "y"; duration: pane.springDuration; easing.type: Easing.OutCubic }
-            NumberAnimation { property: "opacity"; to: 1; duration: pane.springDuration }
+            enabled: pane.animates
+            SpringAnimation { property: "y"; spring: pane.springStiffness; damping: pane.springDamping }
+            NumberAnimation { property: "opacity"; to: 1; duration: 200 }
         }
         move: Transition {
-            enabled: pane.springDuration > 0
-            NumberAnimation { property: "y"; duration: pane.springDuration; easing.type: Easing.OutCubic }
+            enabled: pane.animates
+            SpringAnimation { property: "y"; spring: pane.springStiffness; damping: pane.springDamping }
         }
-
     }
 
     // Reordering: a row's grip drags it; dropping between rows of its own section moves it.

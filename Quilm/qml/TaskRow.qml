@@ -27,8 +27,8 @@ SwipeDelegate {
     swipe.enabled: !expanded
     // Opening a row animates with the list's spring.
     Behavior on implicitHeight {
-        enabled: pane.springDuration > 0
-        NumberAnimation { duration: pane.springDuration; easing.type: Easing.OutCubic }
+        enabled: control.pane.animates
+        SpringAnimation { spring: control.pane.springStiffness; damping: control.pane.springDamping }
     }
 
     background: Item {

@@ -188,6 +188,43 @@ TEST_F(ListPane, HeadersTrashedProjectsAndLoggedItems) {
     EXPECT_FALSE(store()->projects().at(project.id).deletedAt);
 }
 
+class Motion : public ListPane {
+protected:
+    // The rows' y positions in the window, in the order given.
+    std::vector<double> rowYs(const std::vector<std::string>& ids) {
+        std::vector<double> ys;
+        for (const auto& id : ids) {
+            QQuickItem* row = find("taskRow-" + QString::fromStdString(id));
+            ys.push_back(row ? row->mapToScene({0, 0}).y() : -1);
+        }
+        return ys;
+    }
+};
+
+TEST_F(Motion, RowsMoveAtOnceWithReduceMotionAndSettleWithTheSpring) {
+    std::vector<std::string> ids;
+    for (const char* title : {"One", "Two", "Three"})
+        ids.push_back(addTask(title));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        TaskChanges change;
+        change.position = 1000.0 * double(i + 1);
+        store()->updateTask(ids[i], change);
+    }
+    state()->show(SidebarItem::forList(ListKind::inbox));
+    ASSERT_TRUE(waitForItem("taskRow-" + QString::fromStdString(ids[2])));
+    const std::vector<double> before = rowYs(ids);
+
+    store()->moveTask(ids[2], std::nullopt, ids[0]); // Three to the top, at once
+    QTest::qWait(20);
+    EXPECT_EQ(rowYs({ids[2], ids[0], ids[1]}), before);
+
+    theme()->setReduceMotion(false);
+    store()->moveTask(ids[2], ids[1], std::nullopt); // back to the bottom, with the spring
+    QTest::qWait(20);
+    EXPECT_NE(rowYs(ids), before) << "still on its way";
+    EXPECT_TRUE(waitFor([&] { return rowYs(ids) == before; })) << "settles in place";
+}
+
 // A long Logbook scrolls with delegates for the rows on screen only.
 class LongLogbook : public ListPane {
 protected:
