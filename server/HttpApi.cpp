@@ -108,6 +108,9 @@ std::optional<ApiError> framingProblem(const Request& req) {
         return ApiError::invalidRequest("The only transfer coding understood is chunked.");
     if (codings == 1 && req.has_header("Content-Length"))
         return ApiError::invalidRequest("Content-Length and Transfer-Encoding exclude each other.");
+    if (req.method == "GET" && (codings == 1 || (req.has_header("Content-Length") &&
+                                                 req.get_header_value("Content-Length") != "0")))
+        return ApiError::invalidRequest("A GET request has no body.");
     // The app never compresses; inflating a body is how a small request grows without limit.
     if (req.has_header("Content-Encoding"))
         return ApiError{415, "unsupported_media_type", "Send the body without Content-Encoding."};

@@ -71,6 +71,14 @@ int run(const Config& config) {
                   << error.message() << "\n";
         return 1;
     }
+    // Files left by an older server, or copied in by hand, may be readable by others.
+    for (const char* name : {"quilm.sqlite3", "quilm.sqlite3-wal", "quilm.sqlite3-shm"}) {
+        const std::filesystem::path file = config.dataDir / name;
+        if (std::filesystem::exists(file, error))
+            std::filesystem::permissions(
+                file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                error);
+    }
     initCrypto();
     SqliteStorage storage(config.dataDir / "quilm.sqlite3");
     PasswordHasher hasher(config.pwhashOps, config.pwhashMem);

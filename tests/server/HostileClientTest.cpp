@@ -120,6 +120,11 @@ TEST_F(HostileClientTest, AmbiguousFramingIsRefused) {
         {"a length and a coding", request(post + "Content-Length: 22\r\nTransfer-Encoding: "
                                                  "chunked\r\n",
                                           "16\r\n" + body + "\r\n0\r\n\r\n")},
+        {"a GET with a body",
+         request("GET /v1/me HTTP/1.1\r\n" + auth() + "Content-Length: 22\r\n", body)},
+        {"a GET with a chunked body",
+         request("GET /v1/me HTTP/1.1\r\n" + auth() + "Transfer-Encoding: chunked\r\n",
+                 "16\r\n" + body + "\r\n0\r\n\r\n")},
         {"a NUL in a header",
          request(post + "X-Note: a" + std::string(1, '\0') + "b\r\nContent-Length: 22\r\n", body)},
     };
@@ -159,12 +164,22 @@ TEST(ServerFiles, DatabaseAndMailAreTheOwnersAloneInAnExistingFolder) {
     ASSERT_EQ(files.size(), 1u);
     for (const char* name : {"quilm.sqlite3", "quilm.sqlite3-wal", "quilm.sqlite3-shm"})
         files.push_back(server.dataDir() / name);
-    for (const std::filesystem::path& file : files) {
-        SCOPED_TRACE(file.string());
-        struct stat info {};
-        ASSERT_EQ(stat(file.c_str(), &info), 0);
-        EXPECT_EQ(info.st_mode & 0777, 0600u);
-    }
+    const auto expectOwnersAlone = [&] {
+        for (const std::filesystem::path& file : files) {
+            SCOPED_TRACE(file.string());
+            struct stat info {};
+            ASSERT_EQ(stat(file.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        }
+    };
+    expectOwnersAlone();
+
+    // Database files that others could read, as an older server left them, are closed up.
+    server.kill();
+    for (std::size_t i = 1; i < files.size(); ++i)
+        chmod(files[i].c_str(), 0644);
+    ASSERT_TRUE(server.restart()) << server.error();
+    expectOwnersAlone();
 }
 
 TEST(ServerMail, AnE_mailThatCannotBeWrittenFailsTheRequestAndIsLogged) {
