@@ -6,8 +6,6 @@
 #include "API/NetworkTransport.h"
 #include "RunTask.h"
 
-#include <QCoreApplication>
-
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
@@ -100,11 +98,3 @@ BENCHMARK(BM_SyncOverLoopback)
 
 } // namespace
 } // namespace quilm
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

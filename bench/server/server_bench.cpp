@@ -131,5 +131,3 @@ BENCHMARK(BM_SequentialWrites)
     ->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -50,5 +50,3 @@ void SeedButtonGlyph(benchmark::State& state) {
 BENCHMARK(SeedButtonGlyph);
 
 } // namespace
-
-BENCHMARK_MAIN();

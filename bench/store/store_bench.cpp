@@ -4,7 +4,6 @@
 #include "Model/SnapshotStorage.h"
 #include "Store/QuilmStore.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -273,11 +272,3 @@ BENCHMARK(BM_TrashProjectOf1000Tasks)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

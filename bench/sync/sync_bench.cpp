@@ -236,11 +236,3 @@ BENCHMARK_CAPTURE(BM_PushQueuedWrites, fileSnapshot, Kept::file)
     ->Iterations(3);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

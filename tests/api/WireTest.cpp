@@ -13,9 +13,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
 #include <functional>
 #include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace quilm {
 namespace {
@@ -356,11 +360,20 @@ TEST_F(WireTest, ServerThatHangsUpIsATransportFailure) {
 }
 
 TEST_F(WireTest, NothingListeningIsATransportFailure) {
-    QTcpServer probe; // a port that was free a moment ago
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
-    const QUrl address(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    // A port bound but not listening refuses connections, and no other test can take it meanwhile.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{probe};
+    const QUrl address(QStringLiteral("http://127.0.0.1:%1").arg(ntohs(bound.sin_port)));
     const APIResult<Account> result =
         runTask(APIClient(address, std::nullopt, transport).me(), 20s);
     ASSERT_FALSE(result);

@@ -5,6 +5,7 @@
 
 #include "FailingSnapshotStorage.h"
 #include "ManualClock.h"
+#include "RecordBuilders.h"
 
 #include "Model/JSONValue.h"
 #include "Store/QuilmStore.h"
@@ -60,25 +61,16 @@ protected:
     std::unique_ptr<QuilmStore> store;
 };
 
-// A plain task for seeding snapshots.
-inline QuilmTask makeTask(std::string id, double position = 0) {
-    QuilmTask task;
-    task.id = std::move(id);
-    task.title = "Task " + task.id;
+// Plain records at a given position in their lists, for seeding snapshots.
+inline QuilmTask makeTask(std::string id, double position) {
+    QuilmTask task = makeTask(std::move(id));
     task.position = position;
-    task.createdAt = "2025-01-01T00:00:00.000Z";
-    task.updatedAt = task.createdAt;
     return task;
 }
 
-inline Project makeProject(std::string id, double position = 0) {
-    Project project;
-    project.id = std::move(id);
-    project.title = "Project " + project.id;
-    project.when = Bucket::anytime;
+inline Project makeProject(std::string id, double position) {
+    Project project = makeProject(std::move(id));
     project.position = position;
-    project.createdAt = "2025-01-01T00:00:00.000Z";
-    project.updatedAt = project.createdAt;
     return project;
 }
 

@@ -3,6 +3,7 @@
 #include "StoreFixture.h"
 
 #include "LogCapture.h"
+#include "ScriptedTransport.h"
 
 #include "Model/SnapshotStorage.h"
 
@@ -258,12 +259,14 @@ TEST_F(StoreTest, WithoutAutoSyncAWriteIsQueuedAndSaved) {
 }
 
 TEST_F(StoreTest, AStoreDroppedRightAfterAnEditStartsNoSync) {
-    QuilmStore& s = open(true);
-    s.addTask(TaskDraft("x"));
+    auto transport = std::make_shared<ScriptedTransport>();
+    store = std::make_unique<QuilmStore>(APIClient(QUrl("http://quilm.test"), "secret", transport),
+                                         storage, zone, true, clock.clock());
+    store->addTask(TaskDraft("x"));
     store.reset();
     // The sync start that the edit queued must not reach the dropped store.
     QCoreApplication::processEvents();
-    SUCCEED();
+    EXPECT_TRUE(transport->requests().empty());
 }
 
 // Keeps the text of the last save as written.

@@ -6,6 +6,7 @@
 
 #include "FailingSnapshotStorage.h"
 #include "ManualClock.h"
+#include "RecordBuilders.h"
 #include "RunTask.h"
 #include "ScriptedTransport.h"
 
@@ -44,45 +45,19 @@ namespace quilm::test {
 using Step = ScriptedTransport::Step;
 using Fault = ScriptedTransport::Fault;
 
-inline constexpr const char* stamp = "2025-01-01T00:00:00.000Z";
-
+// Records as the server sends them: at revision 1 unless told otherwise.
 inline QuilmTask task(std::string id, std::string title = "", std::int64_t rev = 1) {
-    QuilmTask t;
-    t.id = std::move(id);
-    t.title = title.empty() ? "Task " + t.id : std::move(title);
-    t.createdAt = t.updatedAt = stamp;
-    t.rev = rev;
-    return t;
+    return makeTask(std::move(id), std::move(title), rev);
 }
-
 inline Project project(std::string id, std::string title = "", std::int64_t rev = 1) {
-    Project p;
-    p.id = std::move(id);
-    p.title = title.empty() ? "Project " + p.id : std::move(title);
-    p.when = Bucket::anytime;
-    p.createdAt = p.updatedAt = stamp;
-    p.rev = rev;
-    return p;
+    return makeProject(std::move(id), std::move(title), rev);
 }
-
 inline Area area(std::string id, std::string title = "", std::int64_t rev = 1) {
-    Area a;
-    a.id = std::move(id);
-    a.title = title.empty() ? "Area " + a.id : std::move(title);
-    a.createdAt = a.updatedAt = stamp;
-    a.rev = rev;
-    return a;
+    return makeArea(std::move(id), std::move(title), rev);
 }
-
 inline Heading heading(std::string id, std::string projectId, std::string title = "",
                        std::int64_t rev = 1) {
-    Heading h;
-    h.id = std::move(id);
-    h.projectId = std::move(projectId);
-    h.title = title.empty() ? "Heading " + h.id : std::move(title);
-    h.createdAt = h.updatedAt = stamp;
-    h.rev = rev;
-    return h;
+    return makeHeading(std::move(id), std::move(projectId), std::move(title), rev);
 }
 
 // A queued PATCH of one record's title.

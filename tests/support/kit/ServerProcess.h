@@ -2,7 +2,7 @@
 
 // Starts a real quilm-server for a test: on 127.0.0.1 with a free port, a temporary data folder
 // and a mail folder, all removed again when the ServerProcess ends. The binary comes from
-// QUILM_SERVER_BINARY (set by tests/CMakeLists.txt) or is looked for next to the test binary.
+// QUILM_SERVER_BINARY when it is set, else it is the one this build made.
 //
 //     quilm::test::ServerProcess server;
 //     ASSERT_TRUE(server.start()) << server.error();

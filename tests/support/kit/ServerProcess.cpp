@@ -83,18 +83,7 @@ ServerProcess::~ServerProcess() {
 fs::path ServerProcess::binaryPath() {
     if (const char* path = std::getenv("QUILM_SERVER_BINARY"); path != nullptr && *path != '\0')
         return path;
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    if (error)
-        return "quilm-server";
-    // Test and benchmark binaries sit one or two levels below the build folder.
-    for (const char* relative :
-         {"../server/quilm-server", "../../server/quilm-server", "../../../server/quilm-server"}) {
-        const fs::path candidate = self.parent_path() / relative;
-        if (fs::exists(candidate, error))
-            return fs::weakly_canonical(candidate, error);
-    }
-    return "quilm-server";
+    return QUILM_SERVER_BUILT_BINARY;
 }
 
 bool ServerProcess::start() {
