@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 
+#include <chrono>
 #include <thread>
 
 namespace quilm {
@@ -77,6 +78,9 @@ void BM_SyncOverLoopback(benchmark::State& state) {
     });
     const int port = server.bind_to_any_port("127.0.0.1");
     std::thread thread([&] { server.listen_after_bind(); });
+    // stop() does nothing to a server whose loop has not begun.
+    while (!server.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const APIClient client(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), std::string("t"),
                            std::make_shared<NetworkTransport>());
     for (auto _ : state) {

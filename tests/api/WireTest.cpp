@@ -65,8 +65,13 @@ public:
         server_.Patch(".*", handle);
         server_.Delete(".*", handle);
         port_ = server_.bind_to_any_port(host);
-        if (port_ > 0)
+        if (port_ > 0) {
             thread_ = std::thread([this] { server_.listen_after_bind(); });
+            // stop() does nothing to a server whose loop has not begun, which would then never
+            // end: a test that finishes at once would hang in its tear-down.
+            while (!server_.is_running())
+                std::this_thread::sleep_for(1ms);
+        }
     }
     ~LoopbackServer() {
         server_.stop();
