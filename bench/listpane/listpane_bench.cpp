@@ -9,7 +9,6 @@
 #include "viewmodels/TaskEditorModel.h"
 #include "viewmodels/TaskListModel.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -186,11 +185,3 @@ void BM_StoreQueryOnly(benchmark::State& state) {
 BENCHMARK(BM_StoreQueryOnly)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -172,14 +172,6 @@ BENCHMARK(BM_EditAndSidebarUpToDate<editArea>)
 
 } // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-
 namespace {
 // For comparison, the store's own queries that the sidebar stands for, on warm caches:
 // count(inbox), count(today), allTags, activeProjects.
