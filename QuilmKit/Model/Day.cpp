@@ -36,6 +36,34 @@ bool fitsInt(std::int64_t value) {
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
+// Where the clocks fall back onto or across midnight, the day has two midnights and startOfDay
+// may give the later one. The day's first instant is one of its midnights under an offset in
+// use around then, or a clock change that enters the day; the earliest of those that falls on
+// the day is its start.
+QDateTime firstInstantOn(const QDate& day, const QTimeZone& zone, const QDateTime& start) {
+    constexpr qint64 window = 48 * 3600;
+    const QDateTime from = start.addSecs(-window);
+    const QTimeZone::OffsetDataList changes = zone.transitions(from, start);
+    if (changes.empty()) {
+        return start;
+    }
+    const qint64 midnight = QDateTime(day, QTime(0, 0), QTimeZone::utc()).toMSecsSinceEpoch();
+    auto onDay = [&](qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, zone).date() == day; };
+    qint64 first = start.toMSecsSinceEpoch();
+    auto consider = [&](qint64 ms) {
+        if (ms < first && onDay(ms)) {
+            first = ms;
+        }
+    };
+    consider(midnight - qint64{zone.offsetFromUtc(from)} * 1000);
+    for (const QTimeZone::OffsetData& change : changes) {
+        const qint64 at = change.atUtc.toMSecsSinceEpoch();
+        consider(midnight - qint64{change.offsetFromUtc} * 1000);
+        consider(at);
+    }
+    return QDateTime::fromMSecsSinceEpoch(first, zone);
+}
+
 } // namespace
 
 Day Day::from(const QDateTime& instant, const QTimeZone& zone) {
@@ -70,11 +98,12 @@ std::optional<QDateTime> Day::date(const QTimeZone& zone) const {
         return std::nullopt;
     }
     // startOfDay, not midnight: in a zone whose clocks skip midnight the day starts later.
-    QDateTime start = day.startOfDay(zone.isValid() ? zone : QTimeZone::utc());
+    const QTimeZone in = zone.isValid() ? zone : QTimeZone::utc();
+    const QDateTime start = day.startOfDay(in);
     if (!start.isValid()) {
         return std::nullopt;
     }
-    return start;
+    return firstInstantOn(day, in, start);
 }
 
 Day Day::adding(int days) const {

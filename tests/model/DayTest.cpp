@@ -41,6 +41,38 @@ TEST(Day, StartsAtTheFirstInstantOfTheDayInTheZone) {
     }
 }
 
+// Where the clocks fall back onto midnight, the day's first midnight is its start, not its
+// second one; a day that a zone skips entirely has no start.
+TEST(Day, StartsAtTheFirstOfTwoMidnights) {
+    // The Azores fall back from 01:00 to 00:00 at 01:00Z: 00:00Z is already the 25th there.
+    EXPECT_EQ(Day("2026-10-25").date(QTimeZone("Atlantic/Azores")), utc(2026, 10, 25));
+    EXPECT_FALSE(Day("2011-12-30").date(QTimeZone("Pacific/Apia")));
+    EXPECT_EQ(Day("2011-12-31").date(QTimeZone("Pacific/Apia")), utc(2011, 12, 30, 10));
+}
+
+// Around every clock change of every zone from 2019 to 2030, no instant on a day comes before
+// the start that date() gives for it.
+TEST(Day, NoInstantOfADayComesBeforeItsStartAroundAnyClockChange) {
+    const QDateTime from = utc(2019, 1, 1);
+    const QDateTime to = utc(2031, 1, 1);
+    int checked = 0;
+    for (const QByteArray& id : QTimeZone::availableTimeZoneIds()) {
+        const QTimeZone zone(id);
+        for (const auto& change : zone.transitions(from, to)) {
+            const QDateTime at = change.atUtc;
+            for (const QDateTime& instant : {at.addMSecs(-1), at}) {
+                const Day day = Day::from(instant, zone);
+                const std::optional<QDateTime> start = day.date(zone);
+                ASSERT_TRUE(start) << id.toStdString() << " " << day.rawValue();
+                EXPECT_EQ(Day::from(*start, zone), day) << id.toStdString();
+                EXPECT_LE(*start, instant) << id.toStdString() << " " << day.rawValue();
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000);
+}
+
 struct Adding {
     const char* day;
     int days;
