@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 
@@ -26,9 +27,12 @@ struct ConnectionGuard::Ticket {
     int watchFd = -1;
     SteadyClock::time_point deadline = SteadyClock::time_point::max();
 
+    // However the connection ends, even unserved, its place is given back.
     ~Ticket() {
         if (watchFd >= 0)
             close(watchFd);
+        if (guard != nullptr)
+            guard->release(address);
     }
 };
 
@@ -58,6 +62,8 @@ ConnectionGuard::ConnectionGuard(Limits limits) : limits_(limits), watchdog_([th
 ConnectionGuard::~ConnectionGuard() {
     ConnectionGuard* self = this;
     installed.compare_exchange_strong(self, nullptr);
+    // Admitted by the last accept() but never served; the listening thread ends the guard.
+    justAccepted.reset();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -71,9 +77,6 @@ void ConnectionGuard::install() {
 }
 
 bool ConnectionGuard::admit(int fd, const std::string& address) {
-    auto ticket = std::make_shared<Ticket>();
-    ticket->guard = this;
-    ticket->address = address;
     {
         std::lock_guard lock(mutex_);
         std::size_t& count = perAddress_[address];
@@ -81,6 +84,9 @@ bool ConnectionGuard::admit(int fd, const std::string& address) {
             return false;
         ++count;
     }
+    auto ticket = std::make_shared<Ticket>();
+    ticket->guard = this;
+    ticket->address = address;
     ticket->watchFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     setDeadline(*ticket, limits_.idle + limits_.request);
     {
@@ -111,11 +117,8 @@ void ConnectionGuard::served(const std::shared_ptr<Ticket>& ticket) {
     if (!ticket)
         return;
     ConnectionGuard& guard = *ticket->guard;
-    {
-        std::lock_guard lock(guard.mutex_);
-        guard.open_.erase(ticket.get());
-    }
-    guard.release(ticket->address);
+    std::lock_guard lock(guard.mutex_);
+    guard.open_.erase(ticket.get());
 }
 
 void ConnectionGuard::setDeadline(Ticket& ticket, SteadyClock::duration fromNow) {
@@ -144,15 +147,27 @@ void ConnectionGuard::replied() {
 
 void ConnectionGuard::watch() {
     std::unique_lock lock(mutex_);
+    // Held until the lock is let go: a ticket's last owner must not end it under the lock.
+    std::vector<std::shared_ptr<Ticket>> held;
     while (!wake_.wait_for(lock, std::chrono::milliseconds(200), [this] { return stopping_; })) {
         const auto now = SteadyClock::now();
-        for (const auto& [raw, weak] : open_) {
-            if (raw->deadline < now) {
-                // The reading thread sees the end of the stream and closes the connection.
-                shutdown(raw->watchFd, SHUT_RDWR);
-                raw->deadline = SteadyClock::time_point::max();
+        for (auto it = open_.begin(); it != open_.end();) {
+            const std::shared_ptr<Ticket> ticket = it->second.lock();
+            if (!ticket) {
+                it = open_.erase(it);
+                continue;
             }
+            if (ticket->deadline < now) {
+                // The reading thread sees the end of the stream and closes the connection.
+                shutdown(ticket->watchFd, SHUT_RDWR);
+                ticket->deadline = SteadyClock::time_point::max();
+            }
+            held.push_back(ticket);
+            ++it;
         }
+        lock.unlock();
+        held.clear();
+        lock.lock();
     }
 }
 
