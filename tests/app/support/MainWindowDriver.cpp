@@ -143,6 +143,10 @@ MainWindowDriver::MainWindowDriver(Snapshot seed, std::shared_ptr<HTTPTransport>
     window_ = app_.openWindow();
 }
 
+MainWindowDriver::MainWindowDriver(SessionEnvironment environment) : app_(std::move(environment)) {
+    window_ = app_.openWindow();
+}
+
 SceneState& MainWindowDriver::state() {
     return *qobject_cast<SceneState*>(window_->property("sceneState").value<QObject*>());
 }

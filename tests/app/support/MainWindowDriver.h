@@ -28,8 +28,10 @@ public:
     static Snapshot realisticAccount();
 
     // Signs in with stored credentials to the seeded account, talking through the transport,
-    // and opens a window.
+    // on the fixed day of now(), and opens a window.
     MainWindowDriver(Snapshot seed, std::shared_ptr<HTTPTransport> transport);
+    // Opens a window of an app on this environment.
+    explicit MainWindowDriver(SessionEnvironment environment);
 
     AppHarness& app() { return app_; }
     QQuickWindow* window() const { return window_; }
