@@ -86,6 +86,8 @@ protected:
         shoot("list-logbook-" + suffix);
         state()->show(SidebarItem::forList(ListKind::trash));
         shoot("list-trash-" + suffix);
+        state()->show(SidebarItem::forList(ListKind::inbox));
+        shoot("list-inbox-empty-" + suffix);
         state()->show(SidebarItem::forList(ListKind::today));
         QTest::qWait(100);
         click(waitForItem("taskTitle-" + QString::fromStdString(soilId)));
