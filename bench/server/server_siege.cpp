@@ -5,7 +5,8 @@
 //           with the same probing client
 //   clients 120 keep-alive clients, each from its own address, looping on GET /v1/me for 10 s
 //   pulls   8 concurrent full pulls of a 100,000-task account, with the server's resident memory
-// Usage: server_siege [slow|idle|clients|pulls]... (all when none is named). The server runs
+//   pulls32 the same with 32
+// Usage: server_siege [slow|idle|clients|pulls|pulls32]... (all when none is named). The server runs
 // with its production defaults apart from cheap password hashing.
 
 #include "SeededAccount.h"
@@ -297,5 +298,7 @@ int main(int argc, char** argv) {
         withServer(keepAliveClients);
     if (run("pulls"))
         concurrentPulls(8);
+    if (run("pulls32"))
+        concurrentPulls(32);
     return 0;
 }
