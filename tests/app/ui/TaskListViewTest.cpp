@@ -160,7 +160,7 @@ TEST_F(ListPane, QuickAddFilesStaysFocusedAndAnswersNewToDo) {
     EXPECT_EQ(field->property("text").toString(), "   ");
 
     click(waitForItem("taskTitle-" + QString::fromStdString(store()->tasks().begin()->first)));
-    state()->requestQuickAdd();
+    QTest::keyClick(window, Qt::Key_N, Qt::ControlModifier); // New To-Do
     EXPECT_TRUE(waitFor([&] { return field->hasActiveFocus(); })) << "every request focuses";
 }
 
