@@ -1,16 +1,47 @@
 #include "app/QuilmApp.h"
 
 #include "app/AppFont.h"
+#include "app/SingleInstance.h"
 #include "app/Symbols.h"
 #include "session/Session.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcApp, "app.quilm.app")
 
 namespace quilm {
+
+namespace {
+
+// A closed window goes away with everything it runs (its sync loop included), unless the window
+// itself refused to close.
+class ClosedWindowReaper final : public QObject {
+public:
+    explicit ClosedWindowReaper(QQuickWindow* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            QTimer::singleShot(0, window_, [window = window_] {
+                if (!window->isVisible())
+                    window->deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QQuickWindow* window_;
+};
+
+} // namespace
 
 QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     : QObject(parent), engine_(std::make_unique<QQmlApplicationEngine>()) {
@@ -39,18 +70,75 @@ QQuickWindow* QuilmApp::openWindow() {
         delete object;
         return nullptr;
     }
+    std::erase_if(windows_, [](const QPointer<QQuickWindow>& open) { return open.isNull(); });
     windows_.emplace_back(window);
+    // A closed window goes away with everything it runs (its sync loop included), unless the
+    // window itself refused to close.
+    window->installEventFilter(new ClosedWindowReaper(window));
     window->show();
     return window;
 }
 
+namespace {
+
+// QUILM_FIRST_FRAME=<file.png | ->: once the first window has drawn, save its picture (unless
+// "-"), print what it shows and quit. For the end-to-end tests and the start-up benchmark.
+void reportFirstFrame(QQuickWindow* window, const QString& target) {
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [window, target] {
+            static bool reported = false;
+            if (std::exchange(reported, true))
+                return;
+            QTimer::singleShot(0, window, [window, target] {
+                if (target != u"-")
+                    window->grabWindow().save(target);
+                const char* content =
+                    window->findChild<QObject*>(QStringLiteral("mainView"))     ? "mainView"
+                    : window->findChild<QObject*>(QStringLiteral("signInView")) ? "signInView"
+                                                                                : "nothing";
+                std::printf("first frame: %s\n", content);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
+
 int runQuilmApp(int argc, char** argv) {
+    // Settled before any window system is needed: a later launch only hands over and leaves.
+    SingleInstance instance;
+    switch (instance.start()) {
+    case SingleInstance::Start::handedOver:
+        return 0;
+    case SingleInstance::Start::failed:
+        std::fprintf(stderr, "Quilm is already running but does not answer.\n");
+        return 1;
+    case SingleInstance::Start::primary:
+        break;
+    }
+
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quilm"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     QuilmApp quilm(applicationSessionEnvironment());
-    if (!quilm.openWindow())
+    QQuickWindow* first = quilm.openWindow();
+    if (!first)
         return 1;
+    if (const QString target = qEnvironmentVariable("QUILM_FIRST_FRAME"); !target.isEmpty())
+        reportFirstFrame(first, target);
+
+    QObject::connect(&instance, &SingleInstance::windowRequested, &quilm, [&quilm] {
+        quilm.openWindow();
+        const auto open = std::ranges::count_if(
+            quilm.windows(), [](const QPointer<QQuickWindow>& window) { return !window.isNull(); });
+        qCInfo(lcApp, "Opened a window for another launch; %d open", static_cast<int>(open));
+    });
+    if (!instance.listen())
+        qCWarning(lcApp, "Later launches cannot reach this one: %s",
+                  qPrintable(instance.socketPath()));
     return app.exec();
 }
 
