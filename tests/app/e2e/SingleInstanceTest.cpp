@@ -1,10 +1,15 @@
 // One app per user: a later launch of the real binary hands over to the running one, which opens
 // one more window, and exits 0; a crashed app's leftovers do not stop the next start.
+#include "AppHarness.h"
 #include "AppProcess.h"
+
+#include <QLocalSocket>
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace quilm::test {
 namespace {
@@ -15,6 +20,17 @@ protected:
     QTemporaryDir data;
     QProcessEnvironment environment() const {
         return AppProcess::environment(runtime.path(), data.path());
+    }
+    // Starts the app and waits until it listens for later launches.
+    void startFirst(AppProcess& app) {
+        app.start();
+        const QString socket = runtime.path() + QStringLiteral("/quilm-%1").arg(::getuid());
+        // A socket left by a dead app refuses; the live one accepts.
+        ASSERT_TRUE(AppHarness::waitFor([&] {
+            QLocalSocket probe;
+            probe.connectToServer(socket);
+            return probe.waitForConnected(200);
+        })) << app.output().toStdString();
     }
     // Launches the binary once more and waits for it to hand over.
     std::optional<int> launchAgain() {
@@ -29,7 +45,7 @@ protected:
 
 TEST_F(SingleInstance, ALaterLaunchOpensAWindowInTheRunningAppAndExitsZero) {
     AppProcess first(environment());
-    first.start();
+    startFirst(first);
     EXPECT_EQ(launchAgain(), 0);
     EXPECT_TRUE(first.waitForOutput("Opened a window for another launch; 2 open"))
         << first.output().toStdString();
@@ -41,13 +57,12 @@ TEST_F(SingleInstance, ALaterLaunchOpensAWindowInTheRunningAppAndExitsZero) {
 TEST_F(SingleInstance, ACrashedAppDoesNotBlockTheNextStart) {
     {
         AppProcess crashed(environment());
-        crashed.start();
-        // Up and listening once it has served a later launch.
-        ASSERT_EQ(launchAgain(), 0);
+        startFirst(crashed);
         crashed.kill();
     }
     AppProcess next(environment());
-    next.start();
+    // The dead app's lock and socket are still there.
+    startFirst(next);
     EXPECT_EQ(launchAgain(), 0);
     EXPECT_TRUE(next.waitForOutput("Opened a window for another launch; 2 open"))
         << next.output().toStdString();
