@@ -12,7 +12,7 @@ Item {
     required property sidebarItem item
     objectName: "listHeader"
     // The pane's rows start 24 in; the header lines up with them.
-    implicitHeight: loader.item ? loader.item.implicitHeight + 20 : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight + 24 : 0
     implicitWidth: loader.item ? loader.item.implicitWidth + 48 : 0
 
     ListHeaderModel {

@@ -230,6 +230,7 @@ TEST(MainWindowStrip, OfflineShowsTheUnsentCount) {
         return strip && strip->isVisible() &&
                strip->property("text").toString() == "Offline \u00b7 2 unsent";
     })) << ui.item("syncStatusText")->property("text").toString().toStdString();
+    ui.screenshot("main-offline-strip");
 }
 
 TEST(MainWindowAccount, AFailedDeletionSaysWhyAndKeepsTheAccount) {
