@@ -37,12 +37,12 @@ Pane {
             }
             contentItem: Symbol { name: "ellipsis"; color: Theme.muted; size: 14 }
             onClicked: options.popup()
-            Menu {
+            PopupMenu {
                 id: options
-                MenuItem {
+                PopupMenuItem {
                     objectName: "deleteHeading"
                     text: qsTr("Delete Heading")
-                    palette.windowText: "#e5484d"
+                    destructive: true
                     onTriggered: header.deleteHeading()
                 }
             }

@@ -165,16 +165,16 @@ FocusScope {
                 symbol: "calendar"
                 text: editorModel.whenLabel
                 onClicked: whenMenu.popup(this, 0, height)
-                Menu {
+                PopupMenu {
                     id: whenMenu
                     objectName: "whenMenu"
-                    MenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.setWhen("today") }
-                    MenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.setWhen("tomorrow") }
-                    MenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("when") }
-                    MenuSeparator {}
-                    MenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.setWhen("anytime") }
-                    MenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.setWhen("someday") }
-                    MenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.setWhen("inbox") }
+                    PopupMenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.setWhen("today") }
+                    PopupMenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.setWhen("tomorrow") }
+                    PopupMenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("when") }
+                    PopupMenuSeparator {}
+                    PopupMenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.setWhen("anytime") }
+                    PopupMenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.setWhen("someday") }
+                    PopupMenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.setWhen("inbox") }
                 }
             }
             MenuButton {
@@ -182,17 +182,17 @@ FocusScope {
                 symbol: "flag"
                 text: editorModel.deadlineLabel
                 onClicked: deadlineMenu.popup(this, 0, height)
-                Menu {
+                PopupMenu {
                     id: deadlineMenu
                     objectName: "deadlineMenu"
-                    MenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("deadline") }
-                    MenuItem {
+                    PopupMenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("deadline") }
+                    PopupMenuItem {
                         objectName: "deadline-Remove"
                         text: qsTr("Remove Deadline")
                         enabled: editorModel.hasDeadline
                         visible: editorModel.hasDeadline
                         height: visible ? implicitHeight : 0
-                        palette.windowText: "#e5484d"
+                        destructive: true
                         onTriggered: editorModel.removeDeadline()
                     }
                 }
@@ -225,7 +225,11 @@ FocusScope {
         title: editorModel.pickerTitle
         day: editorModel.pickerDay
         onPicked: (day) => editorModel.pick(day)
-        onClosed: editorModel.closePicker()
+        onClosed: {
+            editorModel.closePicker()
+            // Back to the editor, so that Escape closes it next.
+            editor.forceActiveFocus()
+        }
     }
     Connections {
         target: editorModel

@@ -200,9 +200,10 @@ Rectangle {
         onChosen: (action, argument) => rows.perform(taskId, action, argument)
     }
 
-    function openTaskMenu(taskId) {
+    // Opens the task menu at a point of `item` (where the user clicked).
+    function openTaskMenu(taskId, item, x, y) {
         rowMenu.taskId = taskId
         rowMenu.entries = rows.menuEntries(taskId)
-        rowMenu.popup()
+        rowMenu.popup(item, x, y)
     }
 }

@@ -4,51 +4,62 @@ import Quilm
 
 // The task menu: built from the entries the C++ side gives for one task (actions, submenus and
 // dividers); choosing an entry reports its action and argument.
-Menu {
-    id: menu
+PopupMenu {
+    id: taskMenu
     property var entries: []
     signal chosen(string action, string argument)
 
-    onEntriesChanged: fill(menu, entries)
+    // What fill() made, destroyed before the next fill; a submenu's own item belongs to it.
+    property var made: []
+
+    onEntriesChanged: {
+        while (taskMenu.count > 0)
+            taskMenu.takeItem(0)
+        for (let i = 0; i < made.length; ++i)
+            made[i].destroy()
+        made = []
+        fill(taskMenu, entries)
+    }
 
     function fill(target, list) {
-        while (target.count > 0) {
-            const old = target.itemAt(0)
-            target.removeItem(old)
-            old.destroy()
-        }
         for (let i = 0; i < list.length; ++i) {
             const entry = list[i]
             if (entry.kind === "separator") {
-                target.addItem(separatorComponent.createObject(target))
+                const separator = separatorComponent.createObject(target.contentItem)
+                made.push(separator)
+                target.addItem(separator)
             } else if (entry.kind === "submenu") {
-                const sub = submenuComponent.createObject(target, { title: entry.title })
+                const sub = submenuComponent.createObject(taskMenu, { title: entry.title })
+                made.push(sub)
                 fill(sub, entry.entries)
                 target.addMenu(sub)
             } else {
-                target.addItem(itemComponent.createObject(target, { entry: entry }))
+                const item = itemComponent.createObject(target.contentItem, { entry: entry })
+                made.push(item)
+                target.addItem(item)
             }
         }
     }
 
     Component {
         id: itemComponent
-        MenuItem {
+        PopupMenuItem {
             property var entry
             objectName: "taskMenu-" + entry.title
             text: entry.title
-            palette.windowText: entry.destructive ? "#e5484d" : Theme.text
-            onTriggered: menu.chosen(entry.action, entry.argument)
+            symbol: entry.symbol
+            destructive: entry.destructive
+            onTriggered: taskMenu.chosen(entry.action, entry.argument)
         }
     }
     Component {
         id: submenuComponent
-        Menu {
+        PopupMenu {
             objectName: "taskMenu-" + title
         }
     }
     Component {
         id: separatorComponent
-        MenuSeparator {}
+        PopupMenuSeparator {}
     }
 }

@@ -181,14 +181,19 @@ SwipeDelegate {
         }
     }
 
-    onClicked: {
-        if (!expanded)
-            pane.state.expandedTaskID = taskId
+    // A click opens the row; the delegate's own clicked signal would answer a right click too.
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: {
+            if (!control.expanded)
+                control.pane.state.expandedTaskID = control.taskId
+        }
     }
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: control.pane.openTaskMenu(control.taskId)
+        onTapped: (point) => control.pane.openTaskMenu(control.taskId, control, point.position.x,
+                                                        point.position.y)
     }
 
     // Swiping right: Complete or Reopen; a full swipe runs it.
@@ -232,7 +237,7 @@ SwipeDelegate {
                 Accessible.role: Accessible.Button
                 width: 76
                 height: control.height
-                color: modelData.tint === "destructive" ? "#e5484d"
+                color: modelData.tint === "destructive" ? Theme.coral
                      : modelData.tint === "accent" ? Theme.violet : Theme.color(modelData.tint)
                 opacity: SwipeDelegate.pressed ? 0.8 : 1
                 Column {

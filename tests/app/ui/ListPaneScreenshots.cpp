@@ -97,6 +97,12 @@ protected:
         waitForItem("dayPickerSet");
         shoot("list-editor-" + suffix);
         key(Qt::Key_Escape);
+        EXPECT_TRUE(waitFor([&] { return !find("dayPickerSet"); }));
+        key(Qt::Key_Escape);
+        EXPECT_FALSE(state()->expandedTaskID()) << "Escape after the picker closes the editor";
+        click(waitForItem("taskTitle-" + QString::fromStdString(soilId)), Qt::RightButton);
+        waitForItem("taskMenu-Delete");
+        shoot("list-menu-" + suffix);
         key(Qt::Key_Escape);
     }
 

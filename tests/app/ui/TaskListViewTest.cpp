@@ -76,6 +76,13 @@ TEST_F(ListPane, SwipesCompleteAndSchedule) {
 
 TEST_F(ListPane, TheContextMenuActsOnTheRow) {
     const std::string id = addTask("Menu me", WhenInput::today());
+    const Project project = store()->addProject("Errands", std::nullopt);
+    click(waitForItem("taskTitle-" + QString::fromStdString(id)), Qt::RightButton);
+    EXPECT_FALSE(state()->expandedTaskID()) << "a right click does not open the row";
+    click(waitForItem("taskMenu-MoveItem"));
+    click(waitForItem("taskMenu-Errands"));
+    EXPECT_EQ(task(id).projectId, project.id);
+
     click(waitForItem("taskTitle-" + QString::fromStdString(id)), Qt::RightButton);
     click(waitForItem("taskMenu-Cancel"));
     EXPECT_EQ(task(id).status, TaskStatus::canceled);
