@@ -143,7 +143,8 @@ Rectangle {
                     spacing: 8
                     Symbol {
                         name: row.symbol
-                        color: row.tint !== "" ? Theme.color(row.tint) : Theme.muted
+                        // Rows without a tint of their own take the window's accent.
+                        color: row.tint !== "" ? Theme.color(row.tint) : Theme.violet
                         size: 15
                     }
                     Label {
