@@ -49,6 +49,11 @@ void closeAfter(Response& res) {
         });
 }
 
+ApiError bodyTooLarge(std::size_t limit) {
+    return {413, "payload_too_large",
+            "The request body is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB."};
+}
+
 // The errors cpp-httplib answers by itself, before any route runs.
 ApiError libraryError(int status) {
     switch (status) {
@@ -57,7 +62,7 @@ ApiError libraryError(int status) {
     case 404:
         return ApiError::notFound("There is no such endpoint.");
     case 413:
-        return {413, "payload_too_large", "The request body is larger than 1 MiB."};
+        return bodyTooLarge(HttpApi::maxRecordBodyBytes);
     case 500:
         return ApiError::internal();
     default:
@@ -145,7 +150,7 @@ HttpApi::HttpApi(Accounts& accounts, Records& records, LogSink log)
     : accounts_(accounts), records_(records), log_(std::move(log)) {}
 
 void HttpApi::install(httplib::Server& server) {
-    server.set_payload_max_length(maxBodyBytes);
+    server.set_payload_max_length(std::max(maxBodyBytes, maxRecordBodyBytes));
     server.set_pre_routing_handler([](const Request& req, Response& res) {
         requestStart = std::chrono::steady_clock::now();
         ConnectionGuard::headArrived(announcesBody(req));
@@ -227,15 +232,15 @@ void HttpApi::reply(Response& res, ApiResult<Answer> result) {
 }
 
 void HttpApi::route(httplib::Server& server, const char* method, const std::string& pattern,
-                    Access access, Call call) {
-    auto handle = [this, access, call](const Request& req, Response& res,
-                                       const httplib::ContentReader* reader) {
+                    Access access, Call call, std::size_t bodyLimit) {
+    auto handle = [this, access, call, bodyLimit](const Request& req, Response& res,
+                                                  const httplib::ContentReader* reader) {
         std::string body;
         if (reader != nullptr && announcesBody(req)) {
             // Counted here as it arrives, whatever the framing: chunks have no length up front.
             bool tooLarge = false;
-            const bool read = (*reader)([&body, &tooLarge](const char* data, std::size_t length) {
-                tooLarge = body.size() + length > maxBodyBytes;
+            const bool read = (*reader)([&](const char* data, std::size_t length) {
+                tooLarge = body.size() + length > bodyLimit;
                 if (!tooLarge)
                     body.append(data, length);
                 return !tooLarge;
@@ -243,9 +248,9 @@ void HttpApi::route(httplib::Server& server, const char* method, const std::stri
             ConnectionGuard::bodyArrived();
             if (!read) {
                 // The library sets 413 itself for a Content-Length over the limit.
-                writeError(res, libraryError(tooLarge            ? 413
-                                             : res.status >= 400 ? res.status
-                                                                 : 400));
+                writeError(res, tooLarge || res.status == 413
+                                    ? bodyTooLarge(bodyLimit)
+                                    : libraryError(res.status >= 400 ? res.status : 400));
                 closeAfter(res);
                 return;
             }
@@ -360,14 +365,18 @@ void HttpApi::installDataRoutes(httplib::Server& server) {
         const std::string collection = "/v1/" + std::string(kindRoute.plural);
         const std::string one = collection + "/([^/]+)";
         const RecordKind kind = kindRoute.kind;
-        route(server, "POST", collection, Access::token,
-              [this, kind](const Request&, const std::string& body, const Caller* c) {
-                  return records_.create(kind, c->accountId, body);
-              });
-        route(server, "PATCH", one, Access::token,
-              [this, kind](const Request& req, const std::string& body, const Caller* c) {
-                  return records_.update(kind, c->accountId, req.matches[1].str(), body);
-              });
+        route(
+            server, "POST", collection, Access::token,
+            [this, kind](const Request&, const std::string& body, const Caller* c) {
+                return records_.create(kind, c->accountId, body);
+            },
+            maxRecordBodyBytes);
+        route(
+            server, "PATCH", one, Access::token,
+            [this, kind](const Request& req, const std::string& body, const Caller* c) {
+                return records_.update(kind, c->accountId, req.matches[1].str(), body);
+            },
+            maxRecordBodyBytes);
         route(server, "DELETE", one, Access::token,
               [this, kind](const Request& req, const std::string&, const Caller* c) {
                   return records_.trash(kind, c->accountId, req.matches[1].str());

@@ -9,6 +9,8 @@
 
 #include "Log.h"
 
+#include "Model/Limits.h"
+
 #include <httplib.h>
 
 #include <functional>
@@ -20,6 +22,10 @@ namespace quilm::server {
 class HttpApi {
 public:
     static constexpr std::size_t maxBodyBytes = 1024 * 1024;
+    // Writes of one record: above the largest record that the shared limits allow, so that no
+    // valid record is ever refused for its size.
+    static constexpr std::size_t maxRecordBodyBytes = 16 * 1024 * 1024;
+    static_assert(maxRecordBodyBytes > limits::maxRecordBodyBytes);
 
     HttpApi(Accounts& accounts, Records& records, LogSink log);
 
@@ -42,7 +48,7 @@ private:
     void reply(httplib::Response& res, ApiResult<Answer> result);
 
     void route(httplib::Server& server, const char* method, const std::string& pattern,
-               Access access, Call call);
+               Access access, Call call, std::size_t bodyLimit = maxBodyBytes);
     void installAccountRoutes(httplib::Server& server);
     void installDataRoutes(httplib::Server& server);
 

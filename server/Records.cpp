@@ -113,7 +113,7 @@ std::optional<std::vector<ChecklistItem>> checklistOf(const JsonIn& in) {
     for (const JsonIn& item : items) {
         ChecklistItem step = item.get<ChecklistItem>();
         checkId(*item.member("id"), step.id);
-        checkText(*item.member("title"), step.title, limits::title);
+        checkText(*item.member("title"), step.title, limits::checklistItemTitle);
         checklist.push_back(std::move(step));
     }
     return checklist;

@@ -8,15 +8,6 @@
 
 namespace quilm::server {
 
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
-            ++count;
-    }
-    return count;
-}
-
 bool isCalendarDay(std::string_view text) {
     const std::size_t dash = text.find('-');
     if (dash == std::string_view::npos || dash < 4 || text.size() != dash + 6 ||

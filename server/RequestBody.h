@@ -7,6 +7,7 @@
 #include "ApiError.h"
 
 #include "Model/JSON.h"
+#include "Model/Limits.h"
 
 #include <cstddef>
 #include <optional>
@@ -15,21 +16,14 @@
 
 namespace quilm::server {
 
+// The record limits are the model's, shared with the app; the account ones are the server's.
 namespace limits {
-constexpr std::size_t idBytes = 128;
-constexpr std::size_t title = 10000;
-constexpr std::size_t notes = 100000;
-constexpr std::size_t tag = 1000;
-constexpr std::size_t tags = 1000;
-constexpr std::size_t checklistItems = 1000;
+using namespace quilm::limits;
 constexpr std::size_t email = 254;
 constexpr std::size_t passwordBytes = 4096;
 constexpr std::size_t name = 200;
 constexpr std::size_t timezone = 100;
 } // namespace limits
-
-// Unicode code points in UTF-8 text (the parser has checked the encoding).
-std::size_t characterCount(std::string_view text);
 
 // The program's day form, a year of four or more digits, a two-digit month and day, naming a
 // day that the calendar has (no "2026-02-30", no year 0).

@@ -5,6 +5,7 @@
 #include "Model/Day.h"
 #include "Model/Enums.h"
 #include "Model/JSONValue.h"
+#include "Model/Limits.h"
 
 #include <optional>
 #include <string>
@@ -27,14 +28,15 @@ inline JSONValue when(Bucket bucket, const std::optional<Day>& scheduledFor) {
 
 // The title, notes and deadline of a task or project change: each field the change sets is
 // applied to the record and named in the body.
+// Texts are cut to the limits that the server holds, so that it never refuses the write.
 template <class Changes, class Record>
 void applyTitleNotesDeadline(const Changes& changes, Record& record, JSONValue::Object& body) {
     if (changes.title) {
-        record.title = *changes.title;
+        record.title = clampedText(*changes.title, limits::title);
         body["title"] = record.title;
     }
     if (changes.notes) {
-        record.notes = *changes.notes;
+        record.notes = clampedText(*changes.notes, limits::notes);
         body["notes"] = record.notes;
     }
     if (changes.deadline) {

@@ -197,6 +197,8 @@ private:
     static void placementBody(const Placement& placement, JSONValue::Object& body);
     static std::vector<std::string> normalizedTags(const std::vector<std::string>& tags);
     static JSONValue checklistJSON(const std::vector<ChecklistItem>& items);
+    // The items within the limits: no more of them, and no longer titles, than the server takes.
+    static std::vector<ChecklistItem> limitedChecklist(std::vector<ChecklistItem> items);
     void applyFieldChanges(const TaskChanges& changes, QuilmTask& task,
                            JSONValue::Object& body) const;
     void applyWhenAndPlacement(const TaskChanges& changes, QuilmTask& task,

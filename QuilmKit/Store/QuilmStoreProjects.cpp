@@ -22,6 +22,7 @@ std::string recordPath(std::string_view collection, std::string_view id) {
 template <class Record, class Store, class Queue>
 void renameRecord(const RecordMap<Record>& table, std::string_view id, std::string title,
                   std::string stamp, Store store, Queue queue) {
+    title = clampedText(title, limits::title);
     auto found = table.find(id);
     if (found == table.end() || found->second.title == title)
         return;
@@ -84,7 +85,7 @@ Project QuilmStore::addProject(std::string title, std::optional<std::string> are
     const std::string stamp = nowStamp();
     Project project;
     project.id = makeID();
-    project.title = std::move(title);
+    project.title = clampedText(title, limits::title);
     project.status = TaskStatus::open;
     project.when = Bucket::anytime;
     project.areaId = std::move(areaId);
@@ -224,7 +225,7 @@ Area QuilmStore::addArea(std::string title) {
     const std::string stamp = nowStamp();
     Area area;
     area.id = makeID();
-    area.title = std::move(title);
+    area.title = clampedText(title, limits::title);
     area.position = nowPosition();
     area.createdAt = stamp;
     area.updatedAt = stamp;
@@ -271,7 +272,7 @@ Heading QuilmStore::addHeading(std::string title, std::string projectId) {
     Heading heading;
     heading.id = makeID();
     heading.projectId = std::move(projectId);
-    heading.title = std::move(title);
+    heading.title = clampedText(title, limits::title);
     heading.position = nowPosition();
     heading.createdAt = stamp;
     heading.updatedAt = stamp;

@@ -77,14 +77,24 @@ void QuilmStore::placementBody(const Placement& placement, JSONValue::Object& bo
 
 std::vector<std::string> QuilmStore::normalizedTags(const std::vector<std::string>& tags) {
     std::vector<std::string> result;
-    std::unordered_set<std::string_view> seen;
+    std::unordered_set<std::string> seen;
     for (const std::string& tag : tags) {
-        std::string_view trimmed = trimSpacesAndTabs(tag);
+        if (result.size() == limits::tags)
+            break;
+        std::string trimmed(trimSpacesAndTabs(clampedText(trimSpacesAndTabs(tag), limits::tag)));
         if (trimmed.empty() || !seen.insert(trimmed).second)
             continue;
-        result.emplace_back(trimmed);
+        result.push_back(std::move(trimmed));
     }
     return result;
+}
+
+std::vector<ChecklistItem> QuilmStore::limitedChecklist(std::vector<ChecklistItem> items) {
+    if (items.size() > limits::checklistItems)
+        items.resize(limits::checklistItems);
+    for (ChecklistItem& item : items)
+        item.title = clampedText(item.title, limits::checklistItemTitle);
+    return items;
 }
 
 JSONValue QuilmStore::checklistJSON(const std::vector<ChecklistItem>& items) {
@@ -126,8 +136,8 @@ QuilmTask QuilmStore::addTask(const TaskDraft& draft) {
 
     QuilmTask task;
     task.id = makeID();
-    task.title = draft.title;
-    task.notes = draft.notes;
+    task.title = clampedText(draft.title, limits::title);
+    task.notes = clampedText(draft.notes, limits::notes);
     task.status = TaskStatus::open;
     task.when = resolved.when;
     task.scheduledFor = std::move(resolved.scheduledFor);
@@ -136,9 +146,9 @@ QuilmTask QuilmStore::addTask(const TaskDraft& draft) {
     task.areaId = placement.areaId;
     task.headingId = placement.headingId;
     task.tags = normalizedTags(draft.tags);
-    task.checklist.reserve(draft.checklist.size());
     for (const std::string& title : draft.checklist)
         task.checklist.push_back(ChecklistItem{makeID(), title, false});
+    task.checklist = limitedChecklist(std::move(task.checklist));
     task.position = nowPosition();
     task.createdAt = stamp;
     task.updatedAt = stamp;
@@ -169,7 +179,7 @@ void QuilmStore::applyFieldChanges(const TaskChanges& changes, QuilmTask& task,
         body["tags"] = JSONValue::stringArray(task.tags);
     }
     if (changes.checklist) {
-        task.checklist = *changes.checklist;
+        task.checklist = limitedChecklist(*changes.checklist);
         body["checklist"] = checklistJSON(task.checklist);
     }
     if (changes.position) {

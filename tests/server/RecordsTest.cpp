@@ -2,6 +2,9 @@
 // changes, refusals of bad input and unknown ids, and the separation of accounts.
 
 #include "DataFixture.h"
+#include "HttpApi.h"
+
+#include "Model/Limits.h"
 
 #include <chrono>
 
@@ -9,6 +12,7 @@ namespace quilm::test {
 namespace {
 
 using RecordsTest = DataFixture;
+using server::HttpApi;
 
 std::string keysOf(const std::string& objectText) {
     std::string keys;
@@ -309,15 +313,39 @@ TEST_F(RecordsTest, WritesAboutUnknownIdsAreNotFound) {
     EXPECT_EQ(api->get("/v1/nowhere").errorCode(), "not_found");
 }
 
-TEST_F(RecordsTest, BodiesOverOneMebibyteAreRefused) {
-    const std::string notes(1024 * 1024, 'n');
-    Reply reply = api->post("/v1/tasks", R"({"id":"big","notes":")" + notes + "\"}");
+// The largest task the shared limits allow, with every character escaped as JSON writers may,
+// is taken; only a body beyond every valid record is refused for its size.
+TEST_F(RecordsTest, EveryRecordWithinTheLimitsFitsTheBodyLimit) {
+    auto escaped = [](std::size_t chars) {
+        std::string text;
+        for (std::size_t n = 0; n < chars; ++n)
+            text += R"(\ud83d\ude00)";
+        return text;
+    };
+    std::string body = R"({"id":"big","title":")" + escaped(limits::title) + R"(","notes":")" +
+                       escaped(limits::notes) + R"(","tags":[)";
+    for (std::size_t n = 0; n < limits::tags; ++n)
+        body += (n ? ",\"" : "\"") + std::to_string(n) + escaped(limits::tag - 4) + "\"";
+    body += R"(],"checklist":[)";
+    for (std::size_t n = 0; n < limits::checklistItems; ++n)
+        body += std::string(n ? "," : "") + R"({"id":")" + std::string(limits::idBytes - 4, 'i') +
+                std::to_string(1000 + n) + R"(","title":")" + escaped(limits::checklistItemTitle) +
+                R"(","done":false})";
+    body += "]}";
+    ASSERT_LE(body.size(), limits::maxRecordBodyBytes);
+    const Reply big = api->post("/v1/tasks", body);
+    ASSERT_EQ(big.status, 200) << big.body.substr(0, 300);
+    EXPECT_EQ(characterCount(decodeJSON<QuilmTask>(big.body)->notes), limits::notes);
+
+    const std::string notes(HttpApi::maxRecordBodyBytes, 'n');
+    Reply reply = api->post("/v1/tasks", R"({"id":"huge","notes":")" + notes + "\"}");
     EXPECT_EQ(reply.status, 413);
     EXPECT_EQ(reply.errorCode(), "payload_too_large");
-    EXPECT_TRUE(pull().tasks.empty());
-    // Just under the limit goes through (notes are limited by characters, not bytes).
-    const std::string fits(90000, 'n');
-    EXPECT_EQ(api->post("/v1/tasks", R"({"id":"fits","notes":")" + fits + "\"}").status, 200);
+    // Account calls keep their own, smaller limit.
+    reply = api->call("PATCH", "/v1/me",
+                      R"({"name":")" + std::string(HttpApi::maxBodyBytes, 'n') + "\"}");
+    EXPECT_EQ(reply.status, 413);
+    EXPECT_EQ(pull().tasks.size(), 1u);
 }
 
 // Sends raw request text on a connection that stays open, as Qt's does, and gives the reply's

@@ -218,6 +218,26 @@ INSTANTIATE_TEST_SUITE_P(StopOrKill, OfflineSpell,
 
 // A write the server refuses for good is dropped, the writes behind it still go out, and the
 // full pull that follows puts the server's version back in place of the refused local change.
+// Tasks made offline, one of them with more text than the server takes: the store keeps each
+// inside the server's limits, so no write is refused and no task vanishes with the next pull.
+TEST_F(SyncIntegration, TasksWithOverlongTextsSurviveTheirSync) {
+    SyncTestClient& ann = addClient();
+    const QuilmTask first = ann.store().addTask(TaskDraft("First"));
+    TaskDraft longDraft("Long notes");
+    longDraft.notes = std::string(150000, 'n');
+    longDraft.tags.assign(1, std::string(500, 't'));
+    const QuilmTask longOne = ann.store().addTask(longDraft);
+    const QuilmTask last = ann.store().addTask(TaskDraft("Last"));
+
+    ASSERT_EQ(ann.sync(), SyncState::idle());
+
+    EXPECT_FALSE(ann.store().lastRejection()) << *ann.store().lastRejection();
+    for (const QuilmTask& made : {first, longOne, last})
+        EXPECT_TRUE(ann.store().tasks().contains(made.id)) << made.title;
+    EXPECT_EQ(task(ann, longOne.id).notes.size(), 100000u);
+    ASSERT_NO_FATAL_FAILURE(expectConverged());
+}
+
 TEST_F(SyncIntegration, RefusedWriteIsDroppedAndAFullPullRestoresTheServersVersion) {
     SyncTestClient& ann = addClient();
     SyncTestClient& ben = addClient();
@@ -230,13 +250,13 @@ TEST_F(SyncIntegration, RefusedWriteIsDroppedAndAFullPullRestoresTheServersVersi
     ASSERT_EQ(ann.sync(), SyncState::idle());
 
     // Ben has not pulled since: his edit names a task the server no longer has (404), and his
-    // over-long title is refused as invalid (400).
+    // step with a malformed id is refused as invalid (400).
     TaskChanges rename;
     rename.title = "Too late";
     ben.store().updateTask(gone.id, rename);
-    TaskChanges tooLong;
-    tooLong.title = std::string(20000, 'x');
-    ben.store().updateTask(kept.id, tooLong);
+    TaskChanges badStep;
+    badStep.checklist = std::vector<ChecklistItem>{{"not an id", "Step", false}};
+    ben.store().updateTask(kept.id, badStep);
     const QuilmTask after = ben.store().addTask(TaskDraft("Behind the refused ones"));
     ASSERT_EQ(ben.sync(), SyncState::idle());
 
