@@ -38,29 +38,41 @@ TEST(AppWindow, AStoredSignInOpensTheMainWindowOnARealDisplay) {
     }
     qunsetenv("QUILM_SERVER");
 
-    QTemporaryDir runtime;
-    QProcessEnvironment environment =
-        AppProcess::environment(runtime.path(), qEnvironmentVariable("XDG_DATA_HOME"));
-    environment.insert("QUILM_SERVER", QString::fromStdString(server.baseUrl()));
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("DISPLAY", x.display());
-    const QString picture = AppProcess::screenshotPath("app-main-window");
-    environment.insert("QUILM_FIRST_FRAME", picture);
+    struct Look {
+        const char* name;
+        QRgb paper;
+    };
+    for (const Look look : {Look{"light", 0xFFFBFAF7}, Look{"dark", 0xFF17161A}}) {
+        SCOPED_TRACE(look.name);
+        QTemporaryDir runtime;
+        QProcessEnvironment environment =
+            AppProcess::environment(runtime.path(), qEnvironmentVariable("XDG_DATA_HOME"));
+        environment.insert("QUILM_SERVER", QString::fromStdString(server.baseUrl()));
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("DISPLAY", x.display());
+        environment.insert("QUILM_APPEARANCE", look.name);
+        const QString picture =
+            AppProcess::screenshotPath(QStringLiteral("app-main-window-") + look.name);
+        environment.insert("QUILM_FIRST_FRAME", picture);
 
-    AppProcess app(environment);
-    app.start();
-    EXPECT_EQ(app.waitForExit(std::chrono::seconds(30)), 0) << app.output().toStdString();
-    EXPECT_TRUE(app.output().contains("first frame: mainView")) << app.output().toStdString();
+        AppProcess app(environment);
+        app.start();
+        EXPECT_EQ(app.waitForExit(std::chrono::seconds(30)), 0) << app.output().toStdString();
+        EXPECT_TRUE(app.output().contains("first frame: mainView")) << app.output().toStdString();
 
-    const QImage image(picture);
-    ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
-    EXPECT_EQ(image.size(), QSize(980, 680));
-    // A drawn window, not a blank one.
-    QSet<QRgb> colours;
-    for (int y = 0; y < image.height(); y += 7)
-        for (int x = 0; x < image.width(); x += 7)
-            colours.insert(image.pixel(x, y));
-    EXPECT_GT(colours.size(), 20);
+        const QImage image(picture);
+        ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
+        EXPECT_EQ(image.size(), QSize(980, 680));
+        // The list pane's empty lower right is the paper of the appearance asked for.
+        EXPECT_EQ(image.pixel(950, 650), look.paper);
+        // A drawn window, not a blank one.
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 7) {
+            for (int x = 0; x < image.width(); x += 7)
+                colours.insert(image.pixel(x, y));
+        }
+        EXPECT_GT(colours.size(), 20);
+    }
     KeychainCredentials().remove();
 }
 
