@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 Q_LOGGING_CATEGORY(lcApp, "app.quilm.app")
 
@@ -72,8 +73,6 @@ QQuickWindow* QuilmApp::openWindow() {
     }
     std::erase_if(windows_, [](const QPointer<QQuickWindow>& open) { return open.isNull(); });
     windows_.emplace_back(window);
-    // A closed window goes away with everything it runs (its sync loop included), unless the
-    // window itself refused to close.
     window->installEventFilter(new ClosedWindowReaper(window));
     window->show();
     return window;
@@ -84,25 +83,24 @@ namespace {
 // QUILM_FIRST_FRAME=<file.png | ->: once the first window has drawn, save its picture (unless
 // "-"), print what it shows and quit. For the end-to-end tests and the start-up benchmark.
 void reportFirstFrame(QQuickWindow* window, const QString& target) {
+    // The frame may be swapped on the render thread; the report is made on the window's own.
+    auto reported = std::make_shared<bool>(false);
     QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
-        [window, target] {
-            static bool reported = false;
-            if (std::exchange(reported, true))
+        [window, target, reported] {
+            if (std::exchange(*reported, true))
                 return;
-            QTimer::singleShot(0, window, [window, target] {
-                if (target != u"-")
-                    window->grabWindow().save(target);
-                const char* content =
-                    window->findChild<QObject*>(QStringLiteral("mainView"))     ? "mainView"
-                    : window->findChild<QObject*>(QStringLiteral("signInView")) ? "signInView"
-                                                                                : "nothing";
-                std::printf("first frame: %s\n", content);
-                std::fflush(stdout);
-                QCoreApplication::quit();
-            });
+            if (target != u"-")
+                window->grabWindow().save(target);
+            const char* content =
+                window->findChild<QObject*>(QStringLiteral("mainView"))     ? "mainView"
+                : window->findChild<QObject*>(QStringLiteral("signInView")) ? "signInView"
+                                                                            : "nothing";
+            std::printf("first frame: %s\n", content);
+            std::fflush(stdout);
+            QCoreApplication::quit();
         },
-        Qt::DirectConnection);
+        Qt::QueuedConnection);
 }
 
 } // namespace
