@@ -110,6 +110,7 @@ ColumnLayout {
         }
         Label {
             id: deadlineText
+            objectName: "deadlineText"
             text: projectModel.deadlineText
             font: Theme.font(12, Theme.Regular)
             color: projectModel.deadlineDue ? Theme.coral : Theme.muted

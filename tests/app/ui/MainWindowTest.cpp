@@ -5,6 +5,7 @@
 
 #include "scene/SceneState.h"
 
+#include <QColor>
 #include <QQuickItem>
 #include <QTest>
 
@@ -60,6 +61,22 @@ TEST_F(MainWindowTest, OpensOnTodayAndPublishesItsStateToTheWindow) {
     ASSERT_TRUE(ui.click("sidebarRow:list:inbox"));
     EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::inbox));
     EXPECT_EQ(text("headerTitle", "title"), "Inbox");
+}
+
+TEST_F(MainWindowTest, EachWindowKeepsItsOwnSelectionAndSearch) {
+    QQuickWindow* second = ui.app().openWindow();
+    ASSERT_NE(second, nullptr);
+    auto* other = qobject_cast<SceneState*>(second->property("sceneState").value<QObject*>());
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other, &ui.state());
+    EXPECT_EQ(other->selection(), SidebarItem::forList(ListKind::today));
+
+    ASSERT_TRUE(ui.click("sidebarRow:list:someday"));
+    ui.state().setSearchText("tiles");
+    EXPECT_EQ(other->selection(), SidebarItem::forList(ListKind::today));
+    EXPECT_EQ(other->searchText(), "");
+    delete second;
+    EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::someday));
 }
 
 TEST_F(MainWindowTest, SearchReplacesTheListAndAProjectButtonLeavesIt) {
@@ -158,9 +175,21 @@ TEST_F(MainWindowTest, NewProjectFromTheAddMenuIsRenamedInItsHeader) {
 
 TEST_F(MainWindowTest, ProjectOptionsAddAHeadingAndCompleteTheProject) {
     ui.state().show(SidebarItem::forProject("kitchen"));
-    QQuickItem* deadline = ui.item("deadlineLabel");
+    QQuickItem* deadline = ui.item("deadlineText");
     ASSERT_TRUE(deadline);
-    EXPECT_EQ(deadline->property("Accessible.name").toString(), "");
+    EXPECT_EQ(deadline->property("text").toString(), "2 days overdue");
+    EXPECT_EQ(deadline->property("color").value<QColor>(), QColor(0xF26B4E)) << "coral";
+    ui.state().show(SidebarItem::forProject("q2plan"));
+    ASSERT_TRUE(AppHarness::waitFor([&] {
+        QQuickItem* later = ui.find("deadlineText");
+        return later && later->property("text").toString() == "10 days left";
+    }));
+    EXPECT_EQ(ui.find("deadlineText")->property("color").value<QColor>(), QColor(0x6F6A61))
+        << "muted";
+    ui.state().show(SidebarItem::forProject("kitchen"));
+    ASSERT_TRUE(AppHarness::waitFor([&] {
+        return ui.find("projectNameField")->property("text").toString() == "Kitchen renovation";
+    }));
     ASSERT_TRUE(ui.click("projectOptionsButton"));
     ASSERT_TRUE(ui.click("addHeadingItem"));
     ASSERT_TRUE(ui.item("newHeadingField"));
