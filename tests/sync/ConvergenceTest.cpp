@@ -3,7 +3,9 @@
 // twice, every client equals the server's full pull, no write was lost or sent twice, and the
 // last acknowledged value of every field that only explicit edits change is on the server.
 //
-// Seeds are fixed; QUILM_SYNC_SEEDS="7 8 9" runs others. A failure names its seed.
+// Seeds are fixed; QUILM_SYNC_SEEDS="7 8 9" runs others. A failure names its seed. From seed 5
+// on, clients also drag several rows of a list at once and trash and restore projects more
+// often; each drag must show at once the order it asked for.
 
 #include "RecordingTransport.h"
 #include "ServerProcess.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -266,6 +269,42 @@ protected:
         store.moveTask(*id, after, before);
     }
 
+    // A drag of one to three rows of a list, as a list view makes it; the list must show the
+    // asked order right away.
+    void moveRows(QuilmStore& store) {
+        // Among the lists with rows to reorder: the fixed ones and the projects' own.
+        std::vector<std::function<std::vector<QuilmTask>()>> lists;
+        for (ListKind kind :
+             {ListKind::inbox, ListKind::today, ListKind::anytime, ListKind::someday})
+            lists.push_back([&store, kind] { return store.tasks(kind); });
+        for (const Project& project : store.activeProjects())
+            lists.push_back([&store, id = project.id] { return store.openTasksInProject(id); });
+        std::erase_if(lists, [](const auto& list) { return list().size() < 2; });
+        if (lists.empty())
+            return;
+        const auto list = lists[static_cast<std::size_t>(pick(static_cast<int>(lists.size())))];
+        const std::vector<QuilmTask> shown = list();
+        std::set<std::size_t> from;
+        for (int n = 1 + pick(3); n > 0; --n)
+            from.insert(static_cast<std::size_t>(pick(static_cast<int>(shown.size()))));
+        const std::size_t to = static_cast<std::size_t>(pick(static_cast<int>(shown.size()) + 1));
+
+        std::vector<std::string> moving;
+        std::vector<std::string> asked;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            (from.contains(i) ? moving : asked).push_back(shown[i].id);
+        const auto shift = std::ranges::count_if(from, [&](std::size_t i) { return i < to; });
+        const std::size_t at = std::min(to - static_cast<std::size_t>(shift), asked.size());
+        asked.insert(asked.begin() + static_cast<std::ptrdiff_t>(at), moving.begin(), moving.end());
+
+        store.moveTasks(shown, from, to);
+        multiRowDrags += from.size() > 1 ? 1 : 0;
+        std::vector<std::string> now;
+        for (const QuilmTask& task : list())
+            now.push_back(task.id);
+        EXPECT_EQ(now, asked) << "a drag at step " << step;
+    }
+
     void updateProject(QuilmStore& store) {
         const auto id = pickAny(store.projects());
         if (!id)
@@ -278,9 +317,13 @@ protected:
 
     void randomEdit(QuilmStore& store) {
         const auto trashed = [](const auto& record) { return record.deletedAt.has_value(); };
-        // Weights: the common edits often, the sweeping ones now and then.
-        static constexpr int weights[] = {14, 14, 5, 5, 4, 2, 5, 4, 5, 2, 2, 3, 2, 1, 3, 2, 1};
-        std::discrete_distribution<int> kind(std::begin(weights), std::end(weights));
+        // Weights: the common edits often, the sweeping ones now and then; the later seeds drag
+        // rows and trash and restore projects more.
+        static constexpr int usual[] = {14, 14, 5, 5, 4, 2, 5, 4, 5, 2, 2, 3, 2, 1, 3, 2, 1, 0};
+        static constexpr int reordering[] = {12, 8, 3, 3, 3, 1, 3, 4, 3,
+                                             5,  5, 2, 1, 1, 2, 1, 1, 12};
+        const int* weights = seed >= 5 ? reordering : usual;
+        std::discrete_distribution<int> kind(weights, weights + std::size(usual));
         switch (kind(random)) {
         case 0:
             return addTask(store);
@@ -312,8 +355,10 @@ protected:
                 store.trashProject(*id);
             return;
         case 10:
-            if (auto id = pickId(store.projects(), trashed))
+            if (auto id = pickId(store.projects(), trashed)) {
                 store.restoreProject(*id);
+                ++projectRestores;
+            }
             return;
         case 11:
             store.addArea(text("area"));
@@ -334,6 +379,8 @@ protected:
             if (auto id = pickAny(store.headings()))
                 store.renameHeading(*id, text("renamed heading"));
             return;
+        case 17:
+            return moveRows(store);
         default:
             if (auto id = pickLive(store.headings()))
                 store.trashHeading(*id);
@@ -560,8 +607,9 @@ protected:
                 refused << "\n  refused " << e.status << ": " << e.method << " " << e.path;
         }
         std::ostringstream out;
-        out << "seed " << seed << ": " << inFlightEdits
-            << " edits during requests; writes by status";
+        out << "seed " << seed << ": " << inFlightEdits << " edits during requests, "
+            << multiRowDrags << " drags of several rows, " << projectRestores
+            << " project restores; writes by status";
         for (const auto& [status, count] : statuses)
             out << " " << status << "x" << count;
         return out.str() + refused.str();
@@ -572,6 +620,8 @@ protected:
     int step = 0;
     bool editInFlight = true;
     int inFlightEdits = 0;
+    int multiRowDrags = 0;
+    int projectRestores = 0;
     test::ServerProcess server;
     // Clients take turns, one request at a time, so the log is the order in which the server
     // applied the writes.
@@ -588,6 +638,19 @@ TEST_P(Convergence, RandomEditsAndSyncsEndEqualOnEveryClientAndTheServer) {
     const SyncResponse full = serverFullPull(clients.front()->api());
     for (std::size_t c = 0; c < clientCount; ++c)
         EXPECT_TRUE(holdsRecordsOf(clients[c]->store(), full)) << "client " << c;
+    // Equal records show in equal order everywhere, ties included.
+    for (ListKind list : {ListKind::inbox, ListKind::today, ListKind::anytime, ListKind::someday,
+                          ListKind::upcoming, ListKind::logbook, ListKind::trash}) {
+        auto order = [list](const QuilmStore& store) {
+            std::vector<std::string> ids;
+            for (const QuilmTask& task : store.tasks(list))
+                ids.push_back(task.id);
+            return ids;
+        };
+        for (std::size_t c = 1; c < clientCount; ++c)
+            EXPECT_EQ(order(clients[c]->store()), order(clients[0]->store()))
+                << "client " << c << ", list " << toString(list);
+    }
     expectEveryWriteAnsweredOnce();
     expectNoAcknowledgedEditLost(full);
     std::printf("%s\n", summary().c_str());
@@ -601,7 +664,7 @@ std::vector<unsigned> seeds() {
             chosen.push_back(seed);
     }
     if (chosen.empty())
-        chosen = {1, 2, 3, 4};
+        chosen = {1, 2, 3, 4, 5};
     return chosen;
 }
 
