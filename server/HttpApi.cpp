@@ -6,6 +6,7 @@
 #include "Model/JSON.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -52,6 +53,37 @@ void closeAfter(Response& res) {
 ApiError bodyTooLarge(std::size_t limit) {
     return {413, "payload_too_large",
             "The request body is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB."};
+}
+
+// Request bodies held in memory by all requests together: with a thread per connection, the
+// per-request limit alone would let many connections take the machine's memory.
+constexpr std::size_t maxBufferedBytes = 512 * 1024 * 1024;
+std::atomic<std::size_t> bufferedBytes{0};
+
+// One request's share of the bodies held, given back when it ends.
+class BufferedBytes {
+public:
+    BufferedBytes() = default;
+    BufferedBytes(const BufferedBytes&) = delete;
+    BufferedBytes& operator=(const BufferedBytes&) = delete;
+    ~BufferedBytes() { bufferedBytes -= held_; }
+
+    // False, taking nothing, when all bodies together would pass the ceiling.
+    bool add(std::size_t bytes) {
+        if (bufferedBytes.fetch_add(bytes) + bytes > maxBufferedBytes) {
+            bufferedBytes -= bytes;
+            return false;
+        }
+        held_ += bytes;
+        return true;
+    }
+
+private:
+    std::size_t held_ = 0;
+};
+
+ApiError serverBusy() {
+    return {503, "server_busy", "The server is busy. Try again in a moment."};
 }
 
 // The errors cpp-httplib answers by itself, before any route runs.
@@ -235,34 +267,42 @@ void HttpApi::route(httplib::Server& server, const char* method, const std::stri
                     Access access, Call call, std::size_t bodyLimit) {
     auto handle = [this, access, call, bodyLimit](const Request& req, Response& res,
                                                   const httplib::ContentReader* reader) {
-        std::string body;
-        if (reader != nullptr && announcesBody(req)) {
-            // Counted here as it arrives, whatever the framing: chunks have no length up front.
-            bool tooLarge = false;
-            const bool read = (*reader)([&](const char* data, std::size_t length) {
-                tooLarge = body.size() + length > bodyLimit;
-                if (!tooLarge)
-                    body.append(data, length);
-                return !tooLarge;
-            });
-            ConnectionGuard::bodyArrived();
-            if (!read) {
-                // The library sets 413 itself for a Content-Length over the limit.
-                writeError(res, tooLarge || res.status == 413
-                                    ? bodyTooLarge(bodyLimit)
-                                    : libraryError(res.status >= 400 ? res.status : 400));
-                closeAfter(res);
-                return;
-            }
-        }
+        const bool hasBody = reader != nullptr && announcesBody(req);
+        // The token first: only a signed-in caller gets a body read on a signed-in route.
         std::optional<Caller> caller;
         if (access == Access::token) {
             ApiResult<Caller> found = accounts_.authenticate(req.get_header_value("Authorization"));
             if (!found) {
                 writeError(res, found.error());
+                if (hasBody)
+                    closeAfter(res);
                 return;
             }
             caller = *found;
+        }
+        std::string body;
+        BufferedBytes buffered;
+        if (hasBody) {
+            // Counted here as it arrives, whatever the framing: chunks have no length up front.
+            bool tooLarge = false;
+            bool busy = false;
+            const bool read = (*reader)([&](const char* data, std::size_t length) {
+                tooLarge = body.size() + length > bodyLimit;
+                busy = !tooLarge && !buffered.add(length);
+                if (!tooLarge && !busy)
+                    body.append(data, length);
+                return !tooLarge && !busy;
+            });
+            ConnectionGuard::bodyArrived();
+            if (!read) {
+                // The library sets 413 itself for a Content-Length over the limit.
+                writeError(res, busy ? serverBusy()
+                                : tooLarge || res.status == 413
+                                    ? bodyTooLarge(bodyLimit)
+                                    : libraryError(res.status >= 400 ? res.status : 400));
+                closeAfter(res);
+                return;
+            }
         }
         reply(res, call(req, body, caller ? &*caller : nullptr));
     };

@@ -104,6 +104,12 @@ TEST_F(HostileClientTest, ChunkedBodiesStopAtTheLimit) {
         EXPECT_LT(sent, 24u * 1024 * 1024);
     }
     EXPECT_TRUE(pull().tasks.empty());
+
+    // Without a known token a signed-in route reads no body at all.
+    RawConnection stranger(server.port());
+    const auto [sent, status] =
+        sendChunked(stranger, "POST /v1/tasks HTTP/1.1\r\n", 3u * 1024 * 1024);
+    EXPECT_EQ(status, "HTTP/1.1 401 Unauthorized");
 }
 
 TEST_F(HostileClientTest, AmbiguousFramingIsRefused) {
