@@ -1,5 +1,6 @@
 #include "Accounts.h"
 
+#include "ClientAddress.h"
 #include "RequestBody.h"
 
 #include "Model/Enums.h"
@@ -117,10 +118,10 @@ std::optional<ApiError> passwordProblem(std::string_view password) {
 
 // One e-mail from one address: the owner's own address has its own count.
 std::string pairLimitKey(std::string_view key, std::string_view address) {
-    return "email " + std::string(key) + " from " + std::string(address);
+    return "email " + std::string(key) + " from " + clientOf(address);
 }
 std::string addressLimitKey(std::string_view address) {
-    return "address " + std::string(address);
+    return "address " + clientOf(address);
 }
 
 void writeDeviceToken(JsonWriter& out, const StoredToken& token, bool current) {

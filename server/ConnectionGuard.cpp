@@ -1,5 +1,7 @@
 #include "ConnectionGuard.h"
 
+#include "ClientAddress.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -43,17 +45,6 @@ std::atomic<ConnectionGuard*> installed{nullptr};
 thread_local std::shared_ptr<ConnectionGuard::Ticket> justAccepted;
 // The connection the current thread serves.
 thread_local std::shared_ptr<ConnectionGuard::Ticket> current;
-
-std::string addressText(const sockaddr_storage& peer) {
-    char text[INET6_ADDRSTRLEN] = "";
-    if (peer.ss_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(peer).sin_addr, text, sizeof text);
-    } else if (peer.ss_family == AF_INET6) {
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr, text,
-                  sizeof text);
-    }
-    return text;
-}
 
 } // namespace
 
@@ -182,7 +173,7 @@ extern "C" int accept(int listener, sockaddr* address, socklen_t* length) {
         socklen_t peerLength = sizeof peer;
         const int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &peerLength, 0);
         quilm::server::ConnectionGuard* guard = quilm::server::installed;
-        if (fd < 0 || guard == nullptr || guard->admit(fd, quilm::server::addressText(peer))) {
+        if (fd < 0 || guard == nullptr || guard->admit(fd, quilm::server::clientOf(peer))) {
             if (fd >= 0 && address != nullptr && length != nullptr) {
                 std::memcpy(address, &peer, std::min<std::size_t>(*length, peerLength));
                 *length = peerLength;

@@ -196,6 +196,22 @@ TEST_F(TimeRulesTest, FloodsOfSignUpsResetMailsAndProbesAreCutOffForAnHour) {
     EXPECT_EQ(enter("new3@example.com", false, "10.3.0.1"), 200);
 }
 
+TEST_F(TimeRulesTest, AnIpv6HostCountsByItsSlash64AndMappedIpv4AsIpv4) {
+    const auto probe = [&](const std::string& from) {
+        auto reply = accounts.signIn(
+            SignInMode::login, R"({"email":"ghost@example.com","password":"correct horse"})", from);
+        return reply ? 200 : reply.error().status;
+    };
+    // Every address of one /64 is one client.
+    for (std::size_t i = 0; i < Accounts::maxFailures; ++i)
+        ASSERT_EQ(probe("2001:db8:0:7::" + std::to_string(i + 1)), 404);
+    EXPECT_EQ(probe("2001:db8:0:7:ffff:ffff:ffff:ffff"), 429);
+    EXPECT_EQ(probe("2001:db8:0:8::1"), 404) << "the next /64 is another client";
+    for (std::size_t i = 0; i < Accounts::maxFailures; ++i)
+        ASSERT_EQ(probe("::ffff:192.0.2.7"), 404);
+    EXPECT_EQ(probe("192.0.2.7"), 429);
+}
+
 TEST_F(TimeRulesTest, OldPurgesAreForgottenAndPullsFromBeforeThemBecomeFull) {
     signUp("c@example.com");
     const std::string account = storage.accountByEmailKey("c@example.com")->id;
