@@ -1,6 +1,9 @@
 #include "Model/JSON.h"
 
+#include <simdjson.h>
+
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -9,6 +12,8 @@
 #include <string>
 
 namespace quilm {
+
+static_assert(jsonPadding == simdjson::SIMDJSON_PADDING);
 
 namespace {
 
@@ -229,6 +234,68 @@ JsonWriter& JsonWriter::value(std::string_view text) {
 
 // Reading.
 
+namespace {
+
+template <class To, class From> To opaqueCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From) && std::is_trivially_copyable_v<To> &&
+                  std::is_trivially_copyable_v<From>);
+    return std::bit_cast<To>(from);
+}
+
+} // namespace
+
+namespace {
+
+JsonType typeOf(const simdjson::dom::element& element) {
+    switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY:
+        return JsonType::array;
+    case simdjson::dom::element_type::OBJECT:
+        return JsonType::object;
+    case simdjson::dom::element_type::INT64:
+    case simdjson::dom::element_type::UINT64:
+    case simdjson::dom::element_type::DOUBLE:
+        return JsonType::number;
+    case simdjson::dom::element_type::STRING:
+        return JsonType::string;
+    case simdjson::dom::element_type::BOOL:
+        return JsonType::boolean;
+    case simdjson::dom::element_type::NULL_VALUE:
+        return JsonType::null;
+    }
+    return JsonType::null;
+}
+
+} // namespace
+
+JsonIn::JsonIn(const simdjson::dom::element& element)
+    : element_(opaqueCast<Opaque>(element)), type_(typeOf(element)) {}
+
+JsonIn::JsonIn(const simdjson::dom::element& element, const JsonIn* parent, std::string_view key,
+               std::size_t index, bool isIndex)
+    : element_(opaqueCast<Opaque>(element)), type_(typeOf(element)), parent_(parent), key_(key),
+      index_(index), isIndex_(isIndex) {}
+
+simdjson::dom::element JsonIn::element() const {
+    return opaqueCast<simdjson::dom::element>(element_);
+}
+
+std::size_t JsonIn::count() const {
+    return array().size();
+}
+
+void JsonIn::eachItem(void (*visit)(void*, const JsonIn&), void* context) const {
+    std::size_t index = 0;
+    for (simdjson::dom::element item : array())
+        visit(context, JsonIn(item, this, {}, index++, true));
+}
+
+void JsonIn::eachMember(void (*visit)(void*, std::string_view, const JsonIn&),
+                        void* context) const {
+    for (auto field : object())
+        visit(context, field.key, JsonIn(field.value, this, field.key, 0, false));
+}
+
 std::string JsonIn::path() const {
     if (!parent_)
         return {};
@@ -248,12 +315,12 @@ void JsonIn::fail(std::string_view what) const {
 }
 
 void JsonIn::failAt(std::string_view name, std::string_view what) const {
-    JsonIn(element_, this, name, 0, false).fail(what);
+    JsonIn(element(), this, name, 0, false).fail(what);
 }
 
 void JsonIn::failType(std::string_view expected) const {
     std::string_view found;
-    switch (element_.type()) {
+    switch (element().type()) {
     case simdjson::dom::element_type::ARRAY:
         found = "an array";
         break;
@@ -280,33 +347,33 @@ void JsonIn::failType(std::string_view expected) const {
 
 std::string_view JsonIn::strView() const {
     std::string_view text;
-    if (element_.get_string().get(text) != simdjson::SUCCESS)
+    if (element().get_string().get(text) != simdjson::SUCCESS)
         failType("a string");
     return text;
 }
 
 double JsonIn::number() const {
-    switch (element_.type()) {
+    switch (element().type()) {
     case simdjson::dom::element_type::DOUBLE:
-        return element_.get_double().value_unsafe();
+        return element().get_double().value_unsafe();
     case simdjson::dom::element_type::INT64:
-        return static_cast<double>(element_.get_int64().value_unsafe());
+        return static_cast<double>(element().get_int64().value_unsafe());
     case simdjson::dom::element_type::UINT64:
-        return static_cast<double>(element_.get_uint64().value_unsafe());
+        return static_cast<double>(element().get_uint64().value_unsafe());
     default:
         failType("a number");
     }
 }
 
 std::int64_t JsonIn::integer() const {
-    switch (element_.type()) {
+    switch (element().type()) {
     case simdjson::dom::element_type::INT64:
-        return element_.get_int64().value_unsafe();
+        return element().get_int64().value_unsafe();
     case simdjson::dom::element_type::UINT64:
         fail("integer out of range");
     case simdjson::dom::element_type::DOUBLE: {
         // An integral number written with a fraction or an exponent (5.0, 1e3) still counts.
-        const double value = element_.get_double().value_unsafe();
+        const double value = element().get_double().value_unsafe();
         constexpr double limit = 9223372036854775808.0; // 2^63
         if (std::trunc(value) != value || value < -limit || value >= limit)
             fail("expected an integer");
@@ -319,26 +386,26 @@ std::int64_t JsonIn::integer() const {
 
 bool JsonIn::boolean() const {
     bool flag = false;
-    if (element_.get_bool().get(flag) != simdjson::SUCCESS)
+    if (element().get_bool().get(flag) != simdjson::SUCCESS)
         failType("a boolean");
     return flag;
 }
 
 void JsonIn::requireObject() const {
-    if (!element_.is_object())
+    if (!element().is_object())
         failType("an object");
 }
 
 simdjson::dom::array JsonIn::array() const {
     simdjson::dom::array array;
-    if (element_.get_array().get(array) != simdjson::SUCCESS)
+    if (element().get_array().get(array) != simdjson::SUCCESS)
         failType("an array");
     return array;
 }
 
 simdjson::dom::object JsonIn::object() const {
     simdjson::dom::object object;
-    if (element_.get_object().get(object) != simdjson::SUCCESS)
+    if (element().get_object().get(object) != simdjson::SUCCESS)
         failType("an object");
     return object;
 }
@@ -359,29 +426,25 @@ std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
 
 std::optional<JsonIn> JsonIn::member(std::string_view name) const {
     simdjson::dom::object object;
-    if (element_.get_object().get(object) != simdjson::SUCCESS)
+    if (element().get_object().get(object) != simdjson::SUCCESS)
         failType("an object");
-    if (!cursorSet_) {
-        cursor_ = object.begin();
+    using Iterator = simdjson::dom::object::iterator;
+    Iterator cursor = cursorSet_ ? opaqueCast<Iterator>(cursor_) : object.begin();
+    const auto found = [&](Iterator it) {
+        JsonIn value(it.value(), this, it.key(), 0, false);
+        cursor_ = opaqueCast<Opaque>(++it);
         cursorSet_ = true;
-    }
+        return value;
+    };
     // Search from the cursor to the end, then from the start up to the cursor.
     const auto end = object.end();
-    for (auto it = cursor_; it != end; ++it) {
-        if (it.key() == name) {
-            JsonIn found(it.value(), this, it.key(), 0, false);
-            cursor_ = it;
-            ++cursor_;
-            return found;
-        }
+    for (auto it = cursor; it != end; ++it) {
+        if (it.key() == name)
+            return found(it);
     }
-    for (auto it = object.begin(); it != cursor_; ++it) {
-        if (it.key() == name) {
-            JsonIn found(it.value(), this, it.key(), 0, false);
-            cursor_ = it;
-            ++cursor_;
-            return found;
-        }
+    for (auto it = object.begin(); it != cursor; ++it) {
+        if (it.key() == name)
+            return found(it);
     }
     return std::nullopt;
 }
@@ -452,9 +515,7 @@ std::optional<std::string> widenHugeIntegers(std::string_view bytes) {
 
 } // namespace
 
-namespace json_detail {
-
-Decoded<simdjson::dom::element> parseRoot(std::string_view bytes, bool padded) {
+Decoded<JsonIn> parseJSONRoot(std::string_view bytes, bool padded) {
     thread_local simdjson::dom::parser parser;
     simdjson::dom::element root;
     auto error = parser.parse(bytes.data(), bytes.size(), !padded).get(root);
@@ -468,9 +529,7 @@ Decoded<simdjson::dom::element> parseRoot(std::string_view bytes, bool padded) {
     if (error)
         return std::unexpected(
             DecodeError{std::string("Not valid JSON: ") + simdjson::error_message(error)});
-    return root;
+    return JsonIn(root);
 }
-
-} // namespace json_detail
 
 } // namespace quilm

@@ -2,11 +2,11 @@
 
 // The JSON core shared by the app, the kit and the server: a compact streaming writer that keeps
 // keys in the order they are written, and a reader over simdjson's DOM that remembers where it is,
-// so that every decoding error names the key path at fault.
-
-#include <simdjson.h>
+// so that every decoding error names the key path at fault. simdjson itself stays in JSON.cpp, so
+// that the many files that include the records do not compile it.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <expected>
@@ -14,7 +14,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
+
+namespace simdjson::dom {
+class element;
+class array;
+class object;
+} // namespace simdjson::dom
 
 namespace quilm {
 
@@ -130,13 +137,15 @@ template <class T> using Decoded = std::expected<T, DecodeError>;
 
 template <class T> struct JsonCodec;
 
+// The kinds of JSON value.
+enum class JsonType { null, boolean, number, string, array, object };
+
 // A position in a parsed document. Its reading methods throw DecodeError; decodeJSON() catches it,
 // so the exception never leaves the decoder.
 class JsonIn {
 public:
-    explicit JsonIn(simdjson::dom::element element) : element_(element) {}
-
-    bool isNull() const { return element_.is_null(); }
+    JsonType type() const { return type_; }
+    bool isNull() const { return type_ == JsonType::null; }
     std::string_view strView() const;
     std::string str() const { return std::string(strView()); }
     double number() const;
@@ -148,18 +157,20 @@ public:
     std::vector<std::pair<std::string_view, JsonIn>> members() const;
 
     // The number of elements of an array (throws unless array).
-    std::size_t count() const { return array().size(); }
+    std::size_t count() const;
     // Calls visit(const JsonIn& item) for each element of an array, without allocating.
     template <class F> void forEachItem(F&& visit) const {
-        std::size_t index = 0;
-        for (simdjson::dom::element item : array())
-            visit(JsonIn(item, this, {}, index++, true));
+        using Visit = std::remove_reference_t<F>;
+        eachItem([](void* context, const JsonIn& item) { (*static_cast<Visit*>(context))(item); },
+                 const_cast<void*>(static_cast<const void*>(&visit)));
     }
     // Calls visit(std::string_view key, const JsonIn& value) for each member of an object in
     // document order, duplicates included, without allocating.
     template <class F> void forEachMember(F&& visit) const {
-        for (auto field : object())
-            visit(field.key, JsonIn(field.value, this, field.key, 0, false));
+        using Visit = std::remove_reference_t<F>;
+        eachMember([](void* context, std::string_view key,
+                      const JsonIn& value) { (*static_cast<Visit*>(context))(key, value); },
+                   const_cast<void*>(static_cast<const void*>(&visit)));
     }
 
     // The member under `name`, or nothing when the key is missing. Keys are usually read in the
@@ -199,37 +210,46 @@ public:
     // Fails at the member `name` of this object, which need not exist ("tasks[2].title: missing").
     [[noreturn]] void failAt(std::string_view name, std::string_view what) const;
 
-    simdjson::dom::element element() const { return element_; }
-
 private:
-    JsonIn(simdjson::dom::element element, const JsonIn* parent, std::string_view key,
-           std::size_t index, bool isIndex)
-        : element_(element), parent_(parent), key_(key), index_(index), isIndex_(isIndex) {}
+    // simdjson's element and object iterator, each a document pointer and a tape index, kept as
+    // bytes; JSON.cpp checks that they fit.
+    struct Opaque {
+        alignas(8) unsigned char bytes[16]{};
+    };
 
+    friend Decoded<JsonIn> parseJSONRoot(std::string_view bytes, bool padded);
+    explicit JsonIn(const simdjson::dom::element& element);
+    JsonIn(const simdjson::dom::element& element, const JsonIn* parent, std::string_view key,
+           std::size_t index, bool isIndex);
+
+    simdjson::dom::element element() const;
     simdjson::dom::array array() const;
     simdjson::dom::object object() const;
+    void eachItem(void (*visit)(void*, const JsonIn&), void* context) const;
+    void eachMember(void (*visit)(void*, std::string_view, const JsonIn&), void* context) const;
     [[noreturn]] void failType(std::string_view expected) const;
 
-    simdjson::dom::element element_;
+    Opaque element_;
+    JsonType type_ = JsonType::null;
     const JsonIn* parent_ = nullptr;
     std::string_view key_;
     std::size_t index_ = 0;
     bool isIndex_ = false;
-    mutable simdjson::dom::object::iterator cursor_{};
+    mutable Opaque cursor_;
     mutable bool cursorSet_ = false;
 };
 
-namespace json_detail {
 // Parses into a per-thread parser; the root stays valid until the next parse on this thread.
 // Unpadded bytes are first copied into a padded buffer.
-Decoded<simdjson::dom::element> parseRoot(std::string_view bytes, bool padded);
+Decoded<JsonIn> parseJSONRoot(std::string_view bytes, bool padded);
 
+namespace json_detail {
 template <class T> Decoded<T> decodeRoot(std::string_view bytes, bool padded) {
-    Decoded<simdjson::dom::element> root = parseRoot(bytes, padded);
+    Decoded<JsonIn> root = parseJSONRoot(bytes, padded);
     if (!root)
         return std::unexpected(root.error());
     try {
-        return JsonCodec<T>::read(JsonIn(*root));
+        return JsonCodec<T>::read(*root);
     } catch (const DecodeError& error) {
         return std::unexpected(error);
     }
@@ -240,10 +260,13 @@ template <class T> Decoded<T> decodeJSON(std::string_view bytes) {
     return json_detail::decodeRoot<T>(bytes, false);
 }
 
-// For bytes followed by simdjson::SIMDJSON_PADDING readable bytes: parsed where they are.
-template <class T> Decoded<T> decodeJSON(const simdjson::padded_string_view& bytes) {
-    return json_detail::decodeRoot<T>(bytes, bytes.capacity() >=
-                                                 bytes.size() + simdjson::SIMDJSON_PADDING);
+// How many readable bytes the parser wants behind the text to parse it where it is.
+inline constexpr std::size_t jsonPadding = 64;
+
+// For bytes followed by `readable` - bytes.size() readable bytes (a string's spare capacity, say):
+// with at least jsonPadding of them, parsed where they are.
+template <class T> Decoded<T> decodeJSON(std::string_view bytes, std::size_t readable) {
+    return json_detail::decodeRoot<T>(bytes, readable >= bytes.size() + jsonPadding);
 }
 
 template <class T>

@@ -31,14 +31,17 @@ const JSONValue* JSONValue::find(std::string_view key) const {
 std::size_t JSONValue::hash() const {
     std::size_t seed = static_cast<std::size_t>(kind());
     switch (kind()) {
-    case Kind::null: return seed;
-    case Kind::boolean: return mix(seed, asBool() ? 1 : 0);
+    case Kind::null:
+        return seed;
+    case Kind::boolean:
+        return mix(seed, asBool() ? 1 : 0);
     case Kind::number: {
         const double number = asNumber();
         // 0 and -0 are equal, so they must hash alike.
         return mix(seed, std::hash<double>{}(number == 0 ? 0.0 : number));
     }
-    case Kind::string: return mix(seed, std::hash<std::string>{}(asString()));
+    case Kind::string:
+        return mix(seed, std::hash<std::string>{}(asString()));
     case Kind::array:
         for (const JSONValue& item : asArray())
             seed = mix(seed, item.hash());
@@ -53,21 +56,22 @@ std::size_t JSONValue::hash() const {
 }
 
 JSONValue JsonCodec<JSONValue>::read(const JsonIn& in) {
-    simdjson::dom::element element = in.element();
-    switch (element.type()) {
-    case simdjson::dom::element_type::NULL_VALUE: return JSONValue();
-    case simdjson::dom::element_type::BOOL: return JSONValue(in.boolean());
-    case simdjson::dom::element_type::INT64:
-    case simdjson::dom::element_type::UINT64:
-    case simdjson::dom::element_type::DOUBLE: return JSONValue(in.number());
-    case simdjson::dom::element_type::STRING: return JSONValue(in.strView());
-    case simdjson::dom::element_type::ARRAY: {
+    switch (in.type()) {
+    case JsonType::null:
+        return JSONValue();
+    case JsonType::boolean:
+        return JSONValue(in.boolean());
+    case JsonType::number:
+        return JSONValue(in.number());
+    case JsonType::string:
+        return JSONValue(in.strView());
+    case JsonType::array: {
         JSONValue::Array items;
         items.reserve(in.count());
         in.forEachItem([&](const JsonIn& item) { items.push_back(read(item)); });
         return JSONValue(std::move(items));
     }
-    case simdjson::dom::element_type::OBJECT: {
+    case JsonType::object: {
         JSONValue::Object members;
         // With duplicate keys the first one wins.
         in.forEachMember([&](std::string_view key, const JsonIn& child) {
@@ -82,10 +86,18 @@ JSONValue JsonCodec<JSONValue>::read(const JsonIn& in) {
 
 void JsonCodec<JSONValue>::write(JsonWriter& out, const JSONValue& value) {
     switch (value.kind()) {
-    case JSONValue::Kind::null: out.null(); return;
-    case JSONValue::Kind::boolean: out.value(value.asBool()); return;
-    case JSONValue::Kind::number: out.value(value.asNumber()); return;
-    case JSONValue::Kind::string: out.value(value.asString()); return;
+    case JSONValue::Kind::null:
+        out.null();
+        return;
+    case JSONValue::Kind::boolean:
+        out.value(value.asBool());
+        return;
+    case JSONValue::Kind::number:
+        out.value(value.asNumber());
+        return;
+    case JSONValue::Kind::string:
+        out.value(value.asString());
+        return;
     case JSONValue::Kind::array:
         out.beginArray();
         for (const JSONValue& item : value.asArray())

@@ -234,8 +234,8 @@ std::expected<void, StorageError> replaceAtomically(const std::string& path, Fil
     return {};
 }
 
-// The whole file into `bytes`, with simdjson's padding reserved behind it; false when there is
-// no file.
+// The whole file into `bytes`, with the JSON parser's padding reserved behind it; false when there
+// is no file.
 std::expected<bool, StorageError> readFile(const std::string& path, std::string& bytes) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
@@ -250,7 +250,7 @@ std::expected<bool, StorageError> readFile(const std::string& path, std::string&
     }
     // One byte more than the size, so that reaching the end needs no regrowth.
     bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
-    bytes.reserve(bytes.size() + simdjson::SIMDJSON_PADDING);
+    bytes.reserve(bytes.size() + jsonPadding);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
@@ -270,8 +270,8 @@ std::expected<bool, StorageError> readFile(const std::string& path, std::string&
         filled += static_cast<std::size_t>(n);
     }
     bytes.resize(filled);
-    if (bytes.capacity() < filled + simdjson::SIMDJSON_PADDING) {
-        bytes.reserve(filled + simdjson::SIMDJSON_PADDING);
+    if (bytes.capacity() < filled + jsonPadding) {
+        bytes.reserve(filled + jsonPadding);
     }
     return true;
 }
@@ -335,7 +335,8 @@ std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load()
     if (!*found) {
         return std::nullopt;
     }
-    Decoded<Snapshot> snapshot = decodeJSON<Snapshot>(simdjson::padded_string_view(buffer_));
+    Decoded<Snapshot> snapshot =
+        decodeJSON<Snapshot>(std::string_view(buffer_), buffer_.capacity());
     if (!snapshot) {
         return std::unexpected(StorageError{"The snapshot file " + url_ +
                                             " could not be read: " + snapshot.error().message});
