@@ -13,9 +13,9 @@ namespace quilm {
 namespace {
 
 // Filters a map, sorts pointers to the kept records and copies each kept record once. The maps
-// hand out records in hash order, which changes as they are rebuilt; records that tie on the
-// list's key therefore keep their id order (as a stable sort of an id-ordered input would), so
-// that a list never reorders itself on a refresh.
+// hand out records in hash order, which changes as they are rebuilt; the list's stable sort is
+// therefore handed them in id order, so that records tying on the list's key keep one order
+// and a list never reorders itself on a refresh.
 template <class Record, class Keep, class Less>
 std::vector<Record> collect(const RecordMap<Record>& map, Keep keep, Less less) {
     std::vector<const Record*> kept;
@@ -23,11 +23,10 @@ std::vector<Record> collect(const RecordMap<Record>& map, Keep keep, Less less) 
         if (keep(record))
             kept.push_back(&record);
     });
-    std::sort(kept.begin(), kept.end(), [&](const Record* left, const Record* right) {
-        if (less(*left, *right))
-            return true;
-        return !less(*right, *left) && left->id < right->id;
-    });
+    std::sort(kept.begin(), kept.end(),
+              [](const Record* left, const Record* right) { return left->id < right->id; });
+    std::stable_sort(kept.begin(), kept.end(),
+                     [&](const Record* left, const Record* right) { return less(*left, *right); });
     std::vector<Record> result;
     result.reserve(kept.size());
     for (const Record* record : kept)
