@@ -350,6 +350,41 @@ TEST_F(SyncTest, ARestoredProjectBringsBackItsTasksWhateverCopyTheServerSent) {
     EXPECT_TRUE(s.tasks().at("own").deletedAt) << "trashed on its own before";
 }
 
+// The same through a pull: a task edited while the pull was out keeps its local version, and
+// with it the local trash stamp, while the project comes with the server's.
+TEST_F(SyncTest, ARestoredProjectBringsBackATaskThatKeptItsLocalVersionThroughAPull) {
+    Snapshot saved;
+    saved.rev = 4;
+    saved.projects = {project("p")};
+    saved.tasks = {task("t1"), task("t2")};
+    for (QuilmTask& t : saved.tasks)
+        t.projectId = "p";
+    QuilmStore& s = open(saved);
+    s.trashProject("p");
+    const std::string server = "2025-03-04T05:06:07.321Z";
+    SyncResponse reply = delta(5);
+    reply.projects = {project("p", "", 5)};
+    reply.tasks = {task("t1", "", 5), task("t2", "", 5)};
+    reply.projects[0].deletedAt = server;
+    for (QuilmTask& t : reply.tasks) {
+        t.projectId = "p";
+        t.deletedAt = server;
+    }
+    expect(noContent());
+    TaskChanges rename;
+    rename.title = "Mine";
+    expect(ok(reply), [&] { s.updateTask("t1", rename); });
+    expect(offline());
+
+    runSync();
+    ASSERT_EQ(s.projects().at("p").deletedAt, server);
+    s.restoreProject("p");
+
+    EXPECT_FALSE(s.tasks().at("t1").deletedAt);
+    EXPECT_EQ(s.tasks().at("t1").title, "Mine");
+    EXPECT_FALSE(s.tasks().at("t2").deletedAt);
+}
+
 TEST_F(SyncTest, SyncStateGoesThroughSyncingToIdleAndRecordsTheTime) {
     Snapshot saved;
     saved.outbox = {patch("w1", EntityKind::task, "t1")};
