@@ -197,8 +197,11 @@ void SidebarModel::rebuild(int pieces) {
                 // Finished and trashed tasks are in neither list and lend no tags.
                 if (task.status != TaskStatus::open || task.deletedAt)
                     continue;
-                inbox += task.isIn(ListKind::inbox, day);
-                today += task.isIn(ListKind::today, day);
+                // Today never holds an Inbox task.
+                if (task.isIn(ListKind::inbox, day))
+                    ++inbox;
+                else
+                    today += task.isIn(ListKind::today, day);
                 for (const std::string& tag : task.tags)
                     tags.insert(tag);
             }
