@@ -2,6 +2,7 @@
 
 #include "ConnectionGuard.h"
 
+#include "Model/Wire.h"
 #include "Model/Enums.h"
 #include "Model/JSON.h"
 
@@ -158,16 +159,16 @@ std::optional<ApiError> framingProblem(const Request& req) {
 thread_local std::optional<std::chrono::steady_clock::time_point> requestStart;
 
 struct KindRoute {
-    std::string_view plural;
+    std::string_view collection;
     RecordKind kind;
     bool restorable;
 };
 
 constexpr KindRoute kindRoutes[] = {
-    {"tasks", RecordKind::task, true},
-    {"projects", RecordKind::project, true},
-    {"areas", RecordKind::area, false},
-    {"headings", RecordKind::heading, false},
+    {paths::tasks, RecordKind::task, true},
+    {paths::projects, RecordKind::project, true},
+    {paths::areas, RecordKind::area, false},
+    {paths::headings, RecordKind::heading, false},
 };
 
 // cpp-httplib waits for a body until its read time-out when a POST, PATCH or DELETE comes
@@ -330,33 +331,33 @@ void HttpApi::installAccountRoutes(httplib::Server& server) {
             return accounts_.signIn(mode, body, req.remote_addr);
         };
     };
-    route(server, "POST", "/v1/enter", Access::open, signIn(SignInMode::enter));
-    route(server, "POST", "/v1/signup", Access::open, signIn(SignInMode::signup));
-    route(server, "POST", "/v1/login", Access::open, signIn(SignInMode::login));
-    route(server, "POST", "/v1/password/forgot", Access::open,
+    route(server, "POST", paths::enter, Access::open, signIn(SignInMode::enter));
+    route(server, "POST", paths::signup, Access::open, signIn(SignInMode::signup));
+    route(server, "POST", paths::login, Access::open, signIn(SignInMode::login));
+    route(server, "POST", paths::passwordForgot, Access::open,
           [this](const Request& req, const std::string& body, const Caller*) {
               return accounts_.forgotPassword(body, req.remote_addr);
           });
-    route(server, "POST", "/v1/password/reset", Access::open,
+    route(server, "POST", paths::passwordReset, Access::open,
           [this](const Request& req, const std::string& body, const Caller*) {
               return accounts_.resetPassword(body, req.remote_addr);
           });
 
-    route(server, "GET", "/v1/me", Access::token,
+    route(server, "GET", paths::me, Access::token,
           [this](const Request&, const std::string&, const Caller* c) { return accounts_.me(*c); });
-    route(server, "PATCH", "/v1/me", Access::token,
+    route(server, "PATCH", paths::me, Access::token,
           [this](const Request&, const std::string& body, const Caller* c) {
               return accounts_.updateMe(*c, body);
           });
-    route(server, "DELETE", "/v1/me", Access::token,
+    route(server, "DELETE", paths::me, Access::token,
           [this](const Request&, const std::string&, const Caller* c) {
               return accounts_.deleteMe(*c);
           });
-    route(server, "GET", "/v1/tokens", Access::token,
+    route(server, "GET", paths::tokens, Access::token,
           [this](const Request&, const std::string&, const Caller* c) {
               return accounts_.tokens(*c);
           });
-    route(server, "POST", "/v1/tokens", Access::token,
+    route(server, "POST", paths::tokens, Access::token,
           [this](const Request&, const std::string& body, const Caller* c) {
               return accounts_.createToken(*c, body);
           });
@@ -364,14 +365,14 @@ void HttpApi::installAccountRoutes(httplib::Server& server) {
           [this](const Request& req, const std::string&, const Caller* c) {
               return accounts_.revokeToken(*c, req.matches[1].str());
           });
-    route(server, "POST", "/v1/logout", Access::token,
+    route(server, "POST", paths::logout, Access::token,
           [this](const Request&, const std::string&, const Caller* c) {
               return accounts_.logout(*c);
           });
 }
 
 void HttpApi::installDataRoutes(httplib::Server& server) {
-    route(server, "GET", "/v1/sync", Access::token,
+    route(server, "GET", paths::sync, Access::token,
           [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<Answer> {
               std::optional<std::int64_t> since;
               if (req.has_param("since")) {
@@ -386,7 +387,7 @@ void HttpApi::installDataRoutes(httplib::Server& server) {
               return Answer(std::move(*pull));
           });
     route(
-        server, "GET", "/v1/tasks", Access::token,
+        server, "GET", paths::tasks, Access::token,
         [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<std::string> {
             std::optional<ListKind> list;
             if (req.has_param("view")) {
@@ -402,7 +403,7 @@ void HttpApi::installDataRoutes(httplib::Server& server) {
             return records_.tasks(c->accountId, list, *today);
         });
     for (const KindRoute& kindRoute : kindRoutes) {
-        const std::string collection = "/v1/" + std::string(kindRoute.plural);
+        const std::string collection(kindRoute.collection);
         const std::string one = collection + "/([^/]+)";
         const RecordKind kind = kindRoute.kind;
         route(
@@ -427,7 +428,7 @@ void HttpApi::installDataRoutes(httplib::Server& server) {
                       return records_.restore(kind, c->accountId, req.matches[1].str());
                   });
     }
-    route(server, "POST", "/v1/trash/empty", Access::token,
+    route(server, "POST", paths::emptyTrash, Access::token,
           [this](const Request&, const std::string&, const Caller* c) {
               return records_.emptyTrash(c->accountId);
           });

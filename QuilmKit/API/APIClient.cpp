@@ -1,5 +1,7 @@
 #include "API/APIClient.h"
 
+#include "Model/Wire.h"
+
 #include <algorithm>
 
 namespace quilm {
@@ -237,7 +239,7 @@ QCoro::Task<APIResult<SignedIn>> signIn(QUrl baseURL, std::shared_ptr<HTTPTransp
 
 QCoro::Task<APIResult<SignedIn>> APIClient::enter(Entry entry, QUrl baseURL,
                                                   std::shared_ptr<HTTPTransport> transport) {
-    return signIn(std::move(baseURL), std::move(transport), "/v1/enter",
+    return signIn(std::move(baseURL), std::move(transport), paths::enter,
                   {{"email", std::move(entry.email)},
                    {"password", std::move(entry.password)},
                    {"create", entry.create},
@@ -249,7 +251,7 @@ QCoro::Task<APIResult<SignedIn>> APIClient::signUp(QUrl baseURL, std::string ema
                                                    std::string password, std::string timezone,
                                                    std::string device,
                                                    std::shared_ptr<HTTPTransport> transport) {
-    return signIn(std::move(baseURL), std::move(transport), "/v1/signup",
+    return signIn(std::move(baseURL), std::move(transport), paths::signup,
                   {{"email", std::move(email)},
                    {"password", std::move(password)},
                    {"timezone", std::move(timezone)},
@@ -259,7 +261,7 @@ QCoro::Task<APIResult<SignedIn>> APIClient::signUp(QUrl baseURL, std::string ema
 QCoro::Task<APIResult<SignedIn>> APIClient::logIn(QUrl baseURL, std::string email,
                                                   std::string password, std::string device,
                                                   std::shared_ptr<HTTPTransport> transport) {
-    return signIn(std::move(baseURL), std::move(transport), "/v1/login",
+    return signIn(std::move(baseURL), std::move(transport), paths::login,
                   {{"email", std::move(email)},
                    {"password", std::move(password)},
                    {"device", std::move(device)}});
@@ -268,7 +270,7 @@ QCoro::Task<APIResult<SignedIn>> APIClient::logIn(QUrl baseURL, std::string emai
 QCoro::Task<APIResult<void>> APIClient::forgotPassword(QUrl baseURL, std::string email,
                                                        std::shared_ptr<HTTPTransport> transport) {
     return APIClientCalls::send(APIClient(std::move(baseURL), std::nullopt, std::move(transport)),
-                                "POST", "/v1/password/forgot",
+                                "POST", paths::passwordForgot,
                                 JSONValue(JSONValue::Object{{"email", std::move(email)}}));
 }
 
@@ -277,7 +279,7 @@ QCoro::Task<APIResult<void>> APIClient::resetPassword(QUrl baseURL, std::string 
                                                       std::shared_ptr<HTTPTransport> transport) {
     // The server knows the e-mailed code as "token".
     return APIClientCalls::send(APIClient(std::move(baseURL), std::nullopt, std::move(transport)),
-                                "POST", "/v1/password/reset",
+                                "POST", paths::passwordReset,
                                 JSONValue(JSONValue::Object{{"token", std::move(code)},
                                                             {"password", std::move(password)}}));
 }
@@ -285,28 +287,28 @@ QCoro::Task<APIResult<void>> APIClient::resetPassword(QUrl baseURL, std::string 
 // Account calls with the bearer token.
 
 QCoro::Task<APIResult<std::vector<DeviceToken>>> APIClient::tokens() const {
-    return APIClientCalls::fetchField(&TokenList::tokens, *this, "GET", "/v1/tokens");
+    return APIClientCalls::fetchField(&TokenList::tokens, *this, "GET", paths::tokens);
 }
 
 QCoro::Task<APIResult<void>> APIClient::revokeToken(std::string id) const {
-    return APIClientCalls::send(*this, "DELETE", "/v1/tokens/" + id);
+    return APIClientCalls::send(*this, "DELETE", paths::token(id));
 }
 
 QCoro::Task<APIResult<void>> APIClient::logout() const {
-    return APIClientCalls::send(*this, "POST", "/v1/logout");
+    return APIClientCalls::send(*this, "POST", paths::logout);
 }
 
 QCoro::Task<APIResult<void>> APIClient::deleteAccount() const {
-    return APIClientCalls::send(*this, "DELETE", "/v1/me");
+    return APIClientCalls::send(*this, "DELETE", paths::me);
 }
 
 QCoro::Task<APIResult<Account>> APIClient::me() const {
-    return APIClientCalls::fetch<Account>(*this, "GET", "/v1/me");
+    return APIClientCalls::fetch<Account>(*this, "GET", paths::me);
 }
 
 QCoro::Task<APIResult<Account>> APIClient::updateMe(std::string timezone) const {
     return APIClientCalls::fetch<Account>(
-        *this, "PATCH", "/v1/me", {},
+        *this, "PATCH", paths::me, {},
         JSONValue(JSONValue::Object{{"timezone", std::move(timezone)}}));
 }
 
@@ -316,7 +318,7 @@ QCoro::Task<APIResult<SyncResponse>> APIClient::sync(std::int64_t since) const {
     Query query;
     if (since >= 1)
         query.emplace("since", std::to_string(since));
-    return APIClientCalls::fetch<SyncResponse>(*this, "GET", "/v1/sync", std::move(query));
+    return APIClientCalls::fetch<SyncResponse>(*this, "GET", paths::sync, std::move(query));
 }
 
 QCoro::Task<APIResult<std::vector<QuilmTask>>>
@@ -324,7 +326,7 @@ APIClient::tasks(std::optional<ListKind> list) const {
     Query query;
     if (list)
         query.emplace("view", std::string(toString(*list)));
-    return APIClientCalls::fetchField(&TaskList::tasks, *this, "GET", "/v1/tasks",
+    return APIClientCalls::fetchField(&TaskList::tasks, *this, "GET", paths::tasks,
                                       std::move(query));
 }
 

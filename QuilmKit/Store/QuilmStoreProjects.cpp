@@ -3,20 +3,13 @@
 
 #include "Store/QuilmStore.h"
 
-#include "Store/BodyValues.h"
+#include "Model/Wire.h"
 
 #include <algorithm>
 
 namespace quilm {
 
 namespace {
-
-std::string recordPath(std::string_view collection, std::string_view id) {
-    std::string path(collection);
-    path += '/';
-    path += id;
-    return path;
-}
 
 // Renames one record of a table; an unknown id or an unchanged title does nothing.
 template <class Record, class Store, class Queue>
@@ -100,7 +93,8 @@ Project QuilmStore::addProject(std::string title, std::optional<std::string> are
         {"position", project.position},
     };
     storeProject(project);
-    queueWrite("POST", "/v1/projects", JSONValue(std::move(body)), EntityKind::project, project.id);
+    queueWrite("POST", paths::projects, JSONValue(std::move(body)), EntityKind::project,
+               project.id);
     return project;
 }
 
@@ -139,7 +133,7 @@ void QuilmStore::updateProject(std::string_view id, const ProjectChanges& change
     project.updatedAt = nowStamp();
     const std::string projectId = project.id;
     storeProject(std::move(project));
-    queueWrite("PATCH", recordPath("/v1/projects", projectId), JSONValue(std::move(body)),
+    queueWrite("PATCH", paths::record(EntityKind::project, projectId), JSONValue(std::move(body)),
                EntityKind::project, projectId);
 }
 
@@ -187,8 +181,8 @@ void QuilmStore::trashProject(std::string_view id) {
         });
     if (changed)
         emit tasksChanged();
-    queueWrite("DELETE", recordPath("/v1/projects", projectId), std::nullopt, EntityKind::project,
-               projectId);
+    queueWrite("DELETE", paths::record(EntityKind::project, projectId), std::nullopt,
+               EntityKind::project, projectId);
 }
 
 void QuilmStore::restoreProject(std::string_view id) {
@@ -215,7 +209,7 @@ void QuilmStore::restoreProject(std::string_view id) {
         });
     if (changed)
         emit tasksChanged();
-    queueWrite("POST", recordPath("/v1/projects", projectId) + "/restore", std::nullopt,
+    queueWrite("POST", paths::restore(EntityKind::project, projectId), std::nullopt,
                EntityKind::project, projectId);
 }
 
@@ -236,7 +230,7 @@ Area QuilmStore::addArea(std::string title) {
         {"position", area.position},
     };
     storeArea(area);
-    queueWrite("POST", "/v1/areas", JSONValue(std::move(body)), EntityKind::area, area.id);
+    queueWrite("POST", paths::areas, JSONValue(std::move(body)), EntityKind::area, area.id);
     return area;
 }
 
@@ -244,7 +238,7 @@ void QuilmStore::renameArea(std::string_view id, std::string title) {
     renameRecord(
         areas_, id, std::move(title), nowStamp(), [this](Area area) { storeArea(std::move(area)); },
         [this](const std::string& areaId, JSONValue::Object body) {
-            queueWrite("PATCH", recordPath("/v1/areas", areaId), JSONValue(std::move(body)),
+            queueWrite("PATCH", paths::record(EntityKind::area, areaId), JSONValue(std::move(body)),
                        EntityKind::area, areaId);
         });
 }
@@ -262,7 +256,8 @@ void QuilmStore::trashArea(std::string_view id) {
         emit projectsChanged();
     if (detach(tasks_, &QuilmTask::areaId, areaId, stamp))
         emit tasksChanged();
-    queueWrite("DELETE", recordPath("/v1/areas", areaId), std::nullopt, EntityKind::area, areaId);
+    queueWrite("DELETE", paths::record(EntityKind::area, areaId), std::nullopt, EntityKind::area,
+               areaId);
 }
 
 // --- headings -----------------------------------------------------------------------------
@@ -284,7 +279,8 @@ Heading QuilmStore::addHeading(std::string title, std::string projectId) {
         {"position", heading.position},
     };
     storeHeading(heading);
-    queueWrite("POST", "/v1/headings", JSONValue(std::move(body)), EntityKind::heading, heading.id);
+    queueWrite("POST", paths::headings, JSONValue(std::move(body)), EntityKind::heading,
+               heading.id);
     return heading;
 }
 
@@ -293,8 +289,8 @@ void QuilmStore::renameHeading(std::string_view id, std::string title) {
         headings_, id, std::move(title), nowStamp(),
         [this](Heading heading) { storeHeading(std::move(heading)); },
         [this](const std::string& headingId, JSONValue::Object body) {
-            queueWrite("PATCH", recordPath("/v1/headings", headingId), JSONValue(std::move(body)),
-                       EntityKind::heading, headingId);
+            queueWrite("PATCH", paths::record(EntityKind::heading, headingId),
+                       JSONValue(std::move(body)), EntityKind::heading, headingId);
         });
 }
 
@@ -309,8 +305,8 @@ void QuilmStore::trashHeading(std::string_view id) {
     // The tasks stay in the project, outside any heading.
     if (detach(tasks_, &QuilmTask::headingId, headingId, stamp))
         emit tasksChanged();
-    queueWrite("DELETE", recordPath("/v1/headings", headingId), std::nullopt, EntityKind::heading,
-               headingId);
+    queueWrite("DELETE", paths::record(EntityKind::heading, headingId), std::nullopt,
+               EntityKind::heading, headingId);
 }
 
 } // namespace quilm

@@ -194,7 +194,7 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
     while (!outbox_.empty()) {
         // A copy: the entry stays first in the outbox while it is in flight.
         const PendingWrite write = outbox_.front();
-        auto reply = co_await client.request(write.method, write.path, {}, write.body);
+        auto reply = co_await client.perform(write);
         if (!guard.holds())
             co_return std::nullopt;
         if (!reply && !reply.error().isRejection())

@@ -2,7 +2,7 @@
 
 #include "Store/QuilmStore.h"
 
-#include "Store/BodyValues.h"
+#include "Model/Wire.h"
 #include "Store/TextSearch.h"
 
 #include <algorithm>
@@ -13,12 +13,6 @@
 namespace quilm {
 
 namespace {
-
-const std::string tasksPath = "/v1/tasks";
-
-std::string taskPath(std::string_view id) {
-    return tasksPath + "/" + std::string(id);
-}
 
 Placement placementOf(const QuilmTask& task) {
     return {task.projectId, task.areaId, task.headingId};
@@ -167,7 +161,7 @@ QuilmTask QuilmStore::addTask(const TaskDraft& draft) {
         placementBody(placement, body);
 
     storeTask(task);
-    queueWrite("POST", tasksPath, JSONValue(std::move(body)), EntityKind::task, task.id);
+    queueWrite("POST", paths::tasks, JSONValue(std::move(body)), EntityKind::task, task.id);
     return task;
 }
 
@@ -234,7 +228,8 @@ void QuilmStore::updateTask(std::string_view id, const TaskChanges& changes) {
     task.updatedAt = nowStamp();
     const std::string taskId = task.id;
     storeTask(std::move(task));
-    queueWrite("PATCH", taskPath(taskId), JSONValue(std::move(body)), EntityKind::task, taskId);
+    queueWrite("PATCH", paths::record(EntityKind::task, taskId), JSONValue(std::move(body)),
+               EntityKind::task, taskId);
 }
 
 void QuilmStore::setStatus(TaskStatus status, std::string_view taskId) {
@@ -254,7 +249,8 @@ void QuilmStore::trashTask(std::string_view id) {
     task.updatedAt = nowStamp();
     const std::string taskId = task.id;
     storeTask(std::move(task));
-    queueWrite("DELETE", taskPath(taskId), std::nullopt, EntityKind::task, taskId);
+    queueWrite("DELETE", paths::record(EntityKind::task, taskId), std::nullopt, EntityKind::task,
+               taskId);
 }
 
 void QuilmStore::restoreTask(std::string_view id) {
@@ -266,7 +262,8 @@ void QuilmStore::restoreTask(std::string_view id) {
     task.updatedAt = nowStamp();
     const std::string taskId = task.id;
     storeTask(std::move(task));
-    queueWrite("POST", taskPath(taskId) + "/restore", std::nullopt, EntityKind::task, taskId);
+    queueWrite("POST", paths::restore(EntityKind::task, taskId), std::nullopt, EntityKind::task,
+               taskId);
 }
 
 void QuilmStore::emptyTrash() {
@@ -278,7 +275,7 @@ void QuilmStore::emptyTrash() {
         emit tasksChanged();
     if (std::erase_if(projects_, trashed) > 0)
         emit projectsChanged();
-    queueWrite("POST", "/v1/trash/empty", std::nullopt, EntityKind::trash, "trash");
+    queueWrite("POST", paths::emptyTrash, std::nullopt, EntityKind::trash, "trash");
 }
 
 // --- reordering ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 //
 // Files go to QUILM_BENCH_DIR (default: a fresh folder under /tmp).
 
+#include "Model/Wire.h"
 #include "Model/SnapshotStorage.h"
 
 #include <benchmark/benchmark.h>
@@ -112,7 +113,8 @@ Snapshot makeSnapshot(int taskCount) {
                                   stamp(random), std::nullopt, 1});
     }
     for (int i = 0; i < 5; ++i) {
-        snapshot.outbox.push_back({makeID(), "PATCH", "/v1/tasks/" + snapshot.tasks[0].id,
+        snapshot.outbox.push_back({makeID(), "PATCH",
+                                   paths::record(EntityKind::task, snapshot.tasks[0].id),
                                    JSONValue(JSONValue::Object{{"title", "x"}, {"notes", nullptr}}),
                                    EntityRef(EntityKind::task, snapshot.tasks[0].id)});
     }

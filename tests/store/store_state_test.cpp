@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "ScriptedTransport.h"
 
+#include "Model/Wire.h"
 #include "Model/SnapshotStorage.h"
 
 #include <QCoreApplication>
@@ -28,8 +29,8 @@ std::vector<std::string> sortedIds(const std::vector<QuilmTask>& tasks) {
 }
 
 PendingWrite deleteWrite(std::string id, std::string taskId) {
-    return PendingWrite{std::move(id), "DELETE", "/v1/tasks/" + taskId, std::nullopt,
-                        EntityRef(EntityKind::task, taskId)};
+    return PendingWrite{std::move(id), "DELETE", paths::record(EntityKind::task, taskId),
+                        std::nullopt, EntityRef(EntityKind::task, taskId)};
 }
 
 TEST_F(StoreTest, OpensOnTheSavedSnapshot) {

@@ -11,6 +11,7 @@
 #include "ScriptedTransport.h"
 
 #include "API/APIClient.h"
+#include "Model/Wire.h"
 #include "Model/JSON.h"
 #include "Store/QuilmStore.h"
 
@@ -63,11 +64,10 @@ inline Heading heading(std::string id, std::string projectId, std::string title 
 // A queued PATCH of one record's title.
 inline PendingWrite patch(std::string writeId, EntityKind kind, std::string recordId,
                           std::string title = "Edited") {
-    static constexpr const char* folders[] = {"tasks", "projects", "areas", "headings", "trash"};
     PendingWrite write;
     write.id = std::move(writeId);
     write.method = "PATCH";
-    write.path = std::string("/v1/") + folders[static_cast<int>(kind)] + "/" + recordId;
+    write.path = paths::record(kind, recordId);
     write.body = JSONValue(JSONValue::Object{{"title", JSONValue(std::move(title))}});
     write.entity = EntityRef(kind, std::move(recordId));
     return write;

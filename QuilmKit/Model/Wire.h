@@ -1,6 +1,8 @@
 #pragma once
 
-// Small helpers for the JSON bodies of the writes that the store queues.
+// The wire in one place: the server's paths, which the API client asks, the store queues writes
+// to, the server routes and the tests script; and the helpers for the JSON bodies of the writes
+// that the store queues.
 
 #include "Model/Day.h"
 #include "Model/Enums.h"
@@ -9,6 +11,35 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+namespace quilm::paths {
+
+inline constexpr char enter[] = "/v1/enter";
+inline constexpr char signup[] = "/v1/signup";
+inline constexpr char login[] = "/v1/login";
+inline constexpr char passwordForgot[] = "/v1/password/forgot";
+inline constexpr char passwordReset[] = "/v1/password/reset";
+inline constexpr char me[] = "/v1/me";
+inline constexpr char tokens[] = "/v1/tokens";
+inline constexpr char logout[] = "/v1/logout";
+inline constexpr char sync[] = "/v1/sync";
+inline constexpr char tasks[] = "/v1/tasks";
+inline constexpr char projects[] = "/v1/projects";
+inline constexpr char areas[] = "/v1/areas";
+inline constexpr char headings[] = "/v1/headings";
+inline constexpr char emptyTrash[] = "/v1/trash/empty";
+
+// The collection of a kind of record ("/v1/tasks"); the trash has none and gives "".
+std::string_view collection(EntityKind kind);
+// One record of a collection: "/v1/tasks/<id>".
+std::string record(EntityKind kind, std::string_view id);
+// Putting a trashed task or project back: "/v1/tasks/<id>/restore".
+std::string restore(EntityKind kind, std::string_view id);
+// One device's token: "/v1/tokens/<id>".
+std::string token(std::string_view id);
+
+} // namespace quilm::paths
 
 namespace quilm::body {
 
