@@ -39,6 +39,8 @@ Item {
             color: Theme.text
             background: null
             leftPadding: 0
+            validator: TextLimitValidator { maximum: Limits.title }
+            maximumLength: Limits.units(Limits.title)
             onAccepted: {
                 if (adder.submit(text))
                     text = ""

@@ -40,6 +40,9 @@ FocusScope {
             placeholderTextColor: Theme.muted
             text: editorModel.title
             onTextEdited: editorModel.title = text
+            // The validator counts characters; maximumLength (UTF-16 units) only bounds a paste.
+            validator: TextLimitValidator { maximum: Limits.title }
+            maximumLength: Limits.units(Limits.title)
             font: Theme.font(14, Theme.Medium)
             color: Theme.text
             background: null
@@ -63,7 +66,15 @@ FocusScope {
                 placeholderText: qsTr("Notes")
                 placeholderTextColor: Theme.muted
                 text: editorModel.notes
-                onTextChanged: if (editorModel.notes !== text) editorModel.notes = text
+                onTextChanged: {
+                    // A text area has no validator: drop what was just typed or pasted past the
+                    // limit, which edits the text again and comes back here.
+                    const cut = Limits.cutStart(text, cursorPosition, Limits.notes)
+                    if (cut >= 0 && cut < cursorPosition)
+                        remove(cut, cursorPosition)
+                    else if (editorModel.notes !== text)
+                        editorModel.notes = text
+                }
                 wrapMode: TextEdit.Wrap
                 color: Theme.muted
                 font: Theme.font(14, Theme.Regular)
@@ -126,6 +137,10 @@ FocusScope {
                     placeholderTextColor: Theme.muted
                     text: editorModel.newStep
                     onTextEdited: editorModel.newStep = text
+                    validator: TextLimitValidator { maximum: Limits.checklistItemTitle }
+                    maximumLength: Limits.units(Limits.checklistItemTitle)
+                    // A full checklist takes no more steps.
+                    enabled: editorModel.canAddStep
                     font: Theme.font(13, Theme.Regular)
                     color: Theme.text
                     background: null
@@ -147,6 +162,8 @@ FocusScope {
                 placeholderTextColor: Theme.muted
                 text: editorModel.tags
                 onTextEdited: editorModel.tags = text
+                validator: TagsValidator {}
+                maximumLength: Limits.tagsFieldUnits
                 font: Theme.font(13, Theme.Regular)
                 color: Theme.text
                 background: null

@@ -1,6 +1,9 @@
 #include "viewmodels/QuickAdd.h"
 
+#include "viewmodels/TextLimits.h"
 #include "viewmodels/ViewHelpers.h"
+
+#include "Model/Limits.h"
 
 namespace quilm {
 
@@ -16,7 +19,7 @@ std::optional<TaskDraft> quickAddDraft(const QString& title, const SidebarItem& 
     const QString trimmed = trimmedBy(title, isSpaceNotBreak);
     if (trimmed.isEmpty())
         return std::nullopt;
-    TaskDraft draft(trimmed.toStdString());
+    TaskDraft draft(clampedTo(trimmed, limits::title).toStdString());
     switch (item.kind()) {
     case SidebarItem::Kind::project:
         draft.projectId = item.value();

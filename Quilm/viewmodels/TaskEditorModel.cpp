@@ -2,7 +2,10 @@
 
 #include "viewmodels/DayLabels.h"
 #include "viewmodels/TaskRowLogic.h"
+#include "viewmodels/TextLimits.h"
 #include "viewmodels/ViewHelpers.h"
+
+#include "Model/Limits.h"
 
 #include <QVariantMap>
 
@@ -23,15 +26,17 @@ QString trimmedOfBlanks(const QString& text) {
 TaskChanges editorChanges(const QuilmTask& stored, const QString& title, const QString& notes,
                           const QString& tags) {
     TaskChanges changes;
-    const std::string newTitle = trimmedOfBlanks(title).toStdString();
+    const std::string newTitle = clampedTo(trimmedOfBlanks(title), limits::title).toStdString();
     if (!newTitle.empty() && newTitle != stored.title)
         changes.title = newTitle;
-    const std::string newNotes = notes.toStdString();
+    const std::string newNotes = clampedTo(notes, limits::notes).toStdString();
     if (newNotes != stored.notes)
         changes.notes = newNotes;
     std::vector<std::string> newTags;
     for (const QString& piece : tags.split(u',', Qt::SkipEmptyParts)) {
-        const QString tag = trimmedOfBlanks(piece);
+        if (newTags.size() == limits::tags)
+            break;
+        const QString tag = trimmedOfBlanks(clampedTo(trimmedOfBlanks(piece), limits::tag));
         if (!tag.isEmpty())
             newTags.push_back(tag.toStdString());
     }
@@ -134,6 +139,11 @@ QString TaskEditorModel::deadlineLabel() const {
     return relativeDayLabel(*stored->deadline, store_->today());
 }
 
+bool TaskEditorModel::canAddStep() const {
+    const QuilmTask* stored = task();
+    return stored && stored->checklist.size() < limits::checklistItems;
+}
+
 bool TaskEditorModel::hasDeadline() const {
     const QuilmTask* stored = task();
     return stored && stored->deadline;
@@ -205,10 +215,10 @@ void TaskEditorModel::removeStep(const QString& stepId) {
 void TaskEditorModel::addStep() {
     const QuilmTask* stored = task();
     const QString title = trimmedOfBlanks(newStep_);
-    if (!stored || title.isEmpty())
+    if (!stored || title.isEmpty() || stored->checklist.size() >= limits::checklistItems)
         return;
     auto steps = stored->checklist;
-    steps.push_back({makeID(), title.toStdString(), false});
+    steps.push_back({makeID(), clampedTo(title, limits::checklistItemTitle).toStdString(), false});
     writeChecklist(std::move(steps));
     newStep_.clear();
     emit newStepChanged();

@@ -23,7 +23,8 @@ namespace quilm {
 
 // The change a commit sends for the edited texts, against the store's current copy of the
 // task: a blank title is ignored, notes are taken as typed, tags are split at commas and
-// trimmed, and empty pieces are dropped. Fields equal to the stored ones stay unset.
+// trimmed, and empty pieces are dropped. Texts are cut to the record's limits, as the store
+// would. Fields equal to the stored ones stay unset.
 TaskChanges editorChanges(const QuilmTask& stored, const QString& title, const QString& notes,
                           const QString& tags);
 // Trims spaces and tabs, but not line breaks, at both ends.
@@ -45,6 +46,8 @@ class TaskEditorModel : public QObject {
     Q_PROPERTY(QString whenLabel READ whenLabel NOTIFY taskChanged)
     Q_PROPERTY(QString deadlineLabel READ deadlineLabel NOTIFY taskChanged)
     Q_PROPERTY(bool hasDeadline READ hasDeadline NOTIFY taskChanged)
+    // False once the checklist holds as many steps as a task may have.
+    Q_PROPERTY(bool canAddStep READ canAddStep NOTIFY taskChanged)
     // "" while the day picker is closed, "when" or "deadline" while it is open.
     Q_PROPERTY(QString datePicker READ datePicker NOTIFY datePickerChanged)
     // "When" or "Deadline".
@@ -68,6 +71,7 @@ public:
     QString whenLabel() const;
     QString deadlineLabel() const;
     bool hasDeadline() const;
+    bool canAddStep() const;
     QString datePicker() const { return datePicker_; }
     QString pickerTitle() const;
     QDate pickerDate() const;
@@ -79,7 +83,8 @@ public:
     Q_INVOKABLE void commitAndClose();
     Q_INVOKABLE void toggleStep(const QString& stepId);
     Q_INVOKABLE void removeStep(const QString& stepId);
-    // Appends the trimmed new-step text as an undone step; a blank text stays in the field.
+    // Appends the trimmed new-step text as an undone step; a blank text stays in the field, and
+    // so does any text while the checklist is full.
     Q_INVOKABLE void addStep();
     // "today", "tomorrow", "anytime", "someday" or "inbox".
     Q_INVOKABLE void setWhen(const QString& when);
