@@ -3,14 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Quilm
 
-// The title of a group: a project's heading in violet with its "Heading Options" menu, or a day
-// of Upcoming in muted colour.
+// The title of a group: a project's heading in violet with its "Heading Options" button, which
+// asks the list for its menu, or a day of Upcoming in muted colour.
 Pane {
     id: header
     property string title
     property string headingId
     property bool isHeading: false
-    signal deleteHeading()
+    signal optionsRequested()
     objectName: "groupHeader-" + title
     background: null
 
@@ -36,16 +36,7 @@ Pane {
                 opacity: parent.hovered || parent.pressed ? 0.5 : 0
             }
             contentItem: Symbol { name: "ellipsis"; color: Theme.muted; size: 14 }
-            onClicked: options.popup()
-            PopupMenu {
-                id: options
-                PopupMenuItem {
-                    objectName: "deleteHeading"
-                    text: qsTr("Delete Heading")
-                    destructive: true
-                    onTriggered: header.deleteHeading()
-                }
-            }
+            onClicked: header.optionsRequested()
         }
     }
 }

@@ -37,7 +37,7 @@ Item {
             title: listRow.model.title
             headingId: listRow.model.recordId
             isHeading: listRow.model.isHeading
-            onDeleteHeading: listRow.pane.listModel.trashHeading(listRow.model.recordId)
+            onOptionsRequested: listRow.pane.openHeadingMenu(listRow.model.recordId)
         }
     }
 

@@ -23,8 +23,12 @@ Rectangle {
     AccountMenuModel {
         id: accountModel
         session: sidebar.session
-        onDeleteProblemChanged: hasDeleteProblem ? deleteProblemAlert.open()
-                                                 : deleteProblemAlert.close()
+        onDeleteProblemChanged: {
+            if (hasDeleteProblem)
+                deleteProblemAlert.get().open()
+            else if (deleteProblemAlert.made)
+                deleteProblemAlert.made.close()
+        }
     }
 
     // The task ids a drop carries as plain text.
@@ -65,13 +69,13 @@ Rectangle {
                     objectName: "addMenuButton"
                     Accessible.name: "Add"
                     symbol: "plus"
-                    onClicked: addMenu.popup(this, 0, height)
+                    onClicked: addMenu.get().popup(this, 0, height)
                 }
                 BarButton {
                     objectName: "accountMenuButton"
                     Accessible.name: "Account"
                     symbol: "ellipsis.circle"
-                    onClicked: accountMenu.popup(this, 0, height)
+                    onClicked: accountMenu.get().popup(this, 0, height)
                 }
             }
         }
@@ -171,8 +175,8 @@ Rectangle {
                 TapHandler {
                     acceptedButtons: Qt.RightButton
                     enabled: row.kind === "project" || row.kind === "area"
-                    onTapped: row.kind === "project" ? projectMenu.popupFor(row.recordId)
-                                                     : areaMenu.popupFor(row.recordId)
+                    onTapped: row.kind === "project" ? projectMenu.get().popupFor(row.recordId)
+                                                     : areaMenu.get().popupFor(row.recordId)
                 }
                 DropArea {
                     id: dropArea
@@ -207,169 +211,183 @@ Rectangle {
         }
     }
 
-    PopupMenu {
+    LazyPopup {
         id: addMenu
-        objectName: "addMenu"
-        PopupMenuItem {
-            objectName: "addNewProjectItem"
-            text: "New Project"
-            symbol: "circle.dashed"
-            onTriggered: sidebarModel.newProject()
-        }
-        PopupMenuItem {
-            objectName: "addNewAreaItem"
-            text: "New Area"
-            symbol: "square.grid.2x2"
-            onTriggered: sidebarModel.newArea()
-        }
-    }
-
-    PopupMenu {
-        id: accountMenu
-        objectName: "accountMenu"
-        PopupMenuItem {
-            objectName: "syncNowItem"
-            text: "Sync Now"
-            symbol: "arrow.triangle.2.circlepath"
-            onTriggered: sidebarModel.syncNow()
-        }
-        // The e-mail line and its divider only once the address is known.
-        MenuItem {
-            id: emailLine
-            objectName: "accountEmail"
-            Accessible.name: text
-            text: sidebar.session.email
-            enabled: false
-            visible: text !== ""
-            height: visible ? implicitHeight : 0
-            leftPadding: 10
-            contentItem: Label {
-                text: emailLine.text
-                font: Theme.font(12, Theme.Regular)
-                color: Theme.muted
-            }
-            background: null
-        }
-        PopupMenuSeparator {
-            visible: emailLine.visible
-            height: visible ? implicitHeight : 0
-        }
-        PopupMenuItem {
-            objectName: "devicesItem"
-            text: "Devices\u2026"
-            symbol: "laptopcomputer.and.iphone"
-            onTriggered: devicesSheet.createObject(sidebar).open()
-        }
-        PopupMenuItem {
-            objectName: "signOutItem"
-            text: "Sign Out"
-            symbol: "rectangle.portrait.and.arrow.right"
-            onTriggered: sidebar.session.signOut()
-        }
-        PopupMenuItem {
-            objectName: "deleteAccountItem"
-            text: "Delete Account\u2026"
-            symbol: "person.crop.circle.badge.xmark"
-            destructive: true
-            onTriggered: deleteConfirmation.open()
-        }
-        PopupMenuSeparator {}
-        PopupMenuItem {
-            objectName: "supportLink"
-            text: "Help and Support"
-            symbol: "questionmark.circle"
-            onTriggered: AppLinks.open(AppLinks.support)
-        }
-        PopupMenuItem {
-            objectName: "privacyLink"
-            text: "Privacy Policy"
-            symbol: "hand.raised"
-            onTriggered: AppLinks.open(AppLinks.privacy)
-        }
-        PopupMenuItem {
-            objectName: "termsLink"
-            text: "Terms"
-            symbol: "doc.text"
-            onTriggered: AppLinks.open(AppLinks.terms)
-        }
-        MenuItem {
-            id: versionLine
-            objectName: "versionLabel"
-            Accessible.name: text
-            text: AppLinks.versionLabel
-            enabled: false
-            leftPadding: 10
-            contentItem: Label {
-                text: versionLine.text
-                font: Theme.font(12, Theme.Regular)
-                color: Theme.muted
-            }
-            background: null
-        }
-    }
-
-    PopupMenu {
-        id: projectMenu
-        objectName: "projectContextMenu"
-        property string projectId
-        function popupFor(id) {
-            projectId = id
-            popup()
-        }
-        PopupMenuItem {
-            objectName: "projectCompleteItem"
-            text: "Complete Project"
-            onTriggered: sidebarModel.setProjectStatus(projectMenu.projectId, "completed")
-        }
-        PopupMenuItem {
-            objectName: "projectCancelItem"
-            text: "Cancel Project"
-            onTriggered: sidebarModel.setProjectStatus(projectMenu.projectId, "canceled")
-        }
+        host: sidebar
         PopupMenu {
-            id: moveMenu
-            objectName: "moveToAreaMenu"
-            title: "Move to Area"
+            objectName: "addMenu"
             PopupMenuItem {
-                objectName: "moveToNoArea"
-                text: "No Area"
-                onTriggered: sidebarModel.moveProjectToArea(projectMenu.projectId, "")
+                objectName: "addNewProjectItem"
+                text: "New Project"
+                symbol: "circle.dashed"
+                onTriggered: sidebarModel.newProject()
             }
-            Instantiator {
-                model: sidebarModel.areaChoices
-                delegate: PopupMenuItem {
-                    required property var modelData
-                    objectName: "moveToArea:" + modelData.id
-                    text: modelData.title
-                    onTriggered: sidebarModel.moveProjectToArea(projectMenu.projectId,
-                                                                modelData.id)
-                }
-                onObjectAdded: (index, object) => moveMenu.insertItem(index + 1, object)
-                onObjectRemoved: (index, object) => moveMenu.removeItem(object)
+            PopupMenuItem {
+                objectName: "addNewAreaItem"
+                text: "New Area"
+                symbol: "square.grid.2x2"
+                onTriggered: sidebarModel.newArea()
             }
-        }
-        PopupMenuSeparator {}
-        PopupMenuItem {
-            objectName: "projectDeleteItem"
-            text: "Delete Project"
-            destructive: true
-            onTriggered: sidebarModel.trashProject(projectMenu.projectId)
         }
     }
 
-    PopupMenu {
-        id: areaMenu
-        objectName: "areaContextMenu"
-        property string areaId
-        function popupFor(id) {
-            areaId = id
-            popup()
+    LazyPopup {
+        id: accountMenu
+        host: sidebar
+        PopupMenu {
+            objectName: "accountMenu"
+            PopupMenuItem {
+                objectName: "syncNowItem"
+                text: "Sync Now"
+                symbol: "arrow.triangle.2.circlepath"
+                onTriggered: sidebarModel.syncNow()
+            }
+            // The e-mail line and its divider only once the address is known.
+            MenuItem {
+                id: emailLine
+                objectName: "accountEmail"
+                Accessible.name: text
+                text: sidebar.session.email
+                enabled: false
+                visible: text !== ""
+                height: visible ? implicitHeight : 0
+                leftPadding: 10
+                contentItem: Label {
+                    text: emailLine.text
+                    font: Theme.font(12, Theme.Regular)
+                    color: Theme.muted
+                }
+                background: null
+            }
+            PopupMenuSeparator {
+                visible: emailLine.visible
+                height: visible ? implicitHeight : 0
+            }
+            PopupMenuItem {
+                objectName: "devicesItem"
+                text: "Devices\u2026"
+                symbol: "laptopcomputer.and.iphone"
+                onTriggered: devicesSheet.createObject(sidebar).open()
+            }
+            PopupMenuItem {
+                objectName: "signOutItem"
+                text: "Sign Out"
+                symbol: "rectangle.portrait.and.arrow.right"
+                onTriggered: sidebar.session.signOut()
+            }
+            PopupMenuItem {
+                objectName: "deleteAccountItem"
+                text: "Delete Account\u2026"
+                symbol: "person.crop.circle.badge.xmark"
+                destructive: true
+                onTriggered: deleteConfirmation.get().open()
+            }
+            PopupMenuSeparator {}
+            PopupMenuItem {
+                objectName: "supportLink"
+                text: "Help and Support"
+                symbol: "questionmark.circle"
+                onTriggered: AppLinks.open(AppLinks.support)
+            }
+            PopupMenuItem {
+                objectName: "privacyLink"
+                text: "Privacy Policy"
+                symbol: "hand.raised"
+                onTriggered: AppLinks.open(AppLinks.privacy)
+            }
+            PopupMenuItem {
+                objectName: "termsLink"
+                text: "Terms"
+                symbol: "doc.text"
+                onTriggered: AppLinks.open(AppLinks.terms)
+            }
+            MenuItem {
+                id: versionLine
+                objectName: "versionLabel"
+                Accessible.name: text
+                text: AppLinks.versionLabel
+                enabled: false
+                leftPadding: 10
+                contentItem: Label {
+                    text: versionLine.text
+                    font: Theme.font(12, Theme.Regular)
+                    color: Theme.muted
+                }
+                background: null
+            }
         }
-        PopupMenuItem {
-            objectName: "deleteAreaItem"
-            text: "Delete Area"
-            destructive: true
-            onTriggered: sidebarModel.deleteArea(areaMenu.areaId)
+    }
+
+    LazyPopup {
+        id: projectMenu
+        host: sidebar
+        PopupMenu {
+            id: projectPopup
+            objectName: "projectContextMenu"
+            property string projectId
+            function popupFor(id) {
+                projectId = id
+                popup()
+            }
+            PopupMenuItem {
+                objectName: "projectCompleteItem"
+                text: "Complete Project"
+                onTriggered: sidebarModel.setProjectStatus(projectPopup.projectId, "completed")
+            }
+            PopupMenuItem {
+                objectName: "projectCancelItem"
+                text: "Cancel Project"
+                onTriggered: sidebarModel.setProjectStatus(projectPopup.projectId, "canceled")
+            }
+            PopupMenu {
+                id: moveMenu
+                objectName: "moveToAreaMenu"
+                title: "Move to Area"
+                PopupMenuItem {
+                    objectName: "moveToNoArea"
+                    text: "No Area"
+                    onTriggered: sidebarModel.moveProjectToArea(projectPopup.projectId, "")
+                }
+                Instantiator {
+                    model: sidebarModel.areaChoices
+                    delegate: PopupMenuItem {
+                        required property var modelData
+                        objectName: "moveToArea:" + modelData.id
+                        text: modelData.title
+                        onTriggered: sidebarModel.moveProjectToArea(projectPopup.projectId,
+                                                                    modelData.id)
+                    }
+                    onObjectAdded: (index, object) => moveMenu.insertItem(index + 1, object)
+                    onObjectRemoved: (index, object) => moveMenu.removeItem(object)
+                }
+            }
+            PopupMenuSeparator {}
+            PopupMenuItem {
+                objectName: "projectDeleteItem"
+                text: "Delete Project"
+                destructive: true
+                onTriggered: sidebarModel.trashProject(projectPopup.projectId)
+            }
+        }
+    }
+
+    LazyPopup {
+        id: areaMenu
+        host: sidebar
+        PopupMenu {
+            id: areaPopup
+            objectName: "areaContextMenu"
+            property string areaId
+            function popupFor(id) {
+                areaId = id
+                popup()
+            }
+            PopupMenuItem {
+                objectName: "deleteAreaItem"
+                text: "Delete Area"
+                destructive: true
+                onTriggered: sidebarModel.deleteArea(areaPopup.areaId)
+            }
         }
     }
 
@@ -382,20 +400,26 @@ Rectangle {
         }
     }
 
-    ConfirmDialog {
+    LazyPopup {
         id: deleteConfirmation
-        objectName: "deleteAccountDialog"
-        title: "Delete your account?"
-        message: "Every task, project and area goes with it. This can't be undone."
-        actionText: "Delete Account"
-        onConfirmed: accountModel.deleteAccount()
+        host: sidebar
+        ConfirmDialog {
+            objectName: "deleteAccountDialog"
+            title: "Delete your account?"
+            message: "Every task, project and area goes with it. This can't be undone."
+            actionText: "Delete Account"
+            onConfirmed: accountModel.deleteAccount()
+        }
     }
 
-    ConfirmDialog {
+    LazyPopup {
         id: deleteProblemAlert
-        objectName: "deleteProblemAlert"
-        title: "The account was not deleted"
-        message: accountModel.deleteProblem
-        onClosed: accountModel.clearDeleteProblem()
+        host: sidebar
+        ConfirmDialog {
+            objectName: "deleteProblemAlert"
+            title: "The account was not deleted"
+            message: accountModel.deleteProblem
+            onClosed: accountModel.clearDeleteProblem()
+        }
     }
 }

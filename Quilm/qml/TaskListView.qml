@@ -193,17 +193,46 @@ Rectangle {
         dropBefore = -1
     }
 
-    TaskMenu {
+    // One menu for all rows and one for all headings, made when first opened.
+    LazyPopup {
         id: rowMenu
-        objectName: "taskContextMenu"
-        property string taskId
-        onChosen: (action, argument) => rows.perform(taskId, action, argument)
+        host: pane
+        TaskMenu {
+            id: taskMenu
+            objectName: "taskContextMenu"
+            property string taskId
+            onChosen: (action, argument) => rows.perform(taskMenu.taskId, action, argument)
+        }
+    }
+
+    LazyPopup {
+        id: headingMenu
+        host: pane
+        PopupMenu {
+            id: headingOptions
+            objectName: "headingOptionsMenu"
+            property string headingId
+            PopupMenuItem {
+                objectName: "deleteHeading"
+                text: qsTr("Delete Heading")
+                destructive: true
+                onTriggered: rows.trashHeading(headingOptions.headingId)
+            }
+        }
     }
 
     // Opens the task menu at a point of `item` (where the user clicked).
     function openTaskMenu(taskId, item, x, y) {
-        rowMenu.taskId = taskId
-        rowMenu.entries = rows.menuEntries(taskId)
-        rowMenu.popup(item, x, y)
+        const menu = rowMenu.get()
+        menu.taskId = taskId
+        menu.entries = rows.menuEntries(taskId)
+        menu.popup(item, x, y)
+    }
+
+    // Opens a heading's options where the user clicked.
+    function openHeadingMenu(headingId) {
+        const menu = headingMenu.get()
+        menu.headingId = headingId
+        menu.popup()
     }
 }

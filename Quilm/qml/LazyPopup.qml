@@ -1,0 +1,22 @@
+import QtQml
+import QtQuick
+
+// A menu or dialog made the first time it is asked for, then kept: most windows never open most
+// of their popups, so they cost nothing at start.
+//
+//   LazyPopup { id: menu; host: someItem; PopupMenu { ... } }
+//   onClicked: menu.get().popup()
+QtObject {
+    id: lazy
+    default property Component component
+    // The item the popup belongs to, as if it were declared inside it.
+    required property Item host
+    // The popup once made; null before.
+    property QtObject made: null
+
+    function get() {
+        if (!made)
+            made = component.createObject(host)
+        return made
+    }
+}
