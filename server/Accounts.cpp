@@ -39,7 +39,7 @@ struct SignInBody {
     std::optional<std::string> device;
 };
 
-SignInBody readSignIn(const JsonIn& in) {
+SignInBody readSignIn(const JSONIn& in) {
     SignInBody body;
     body.email = in.required<std::string>("email");
     body.password = in.required<std::string>("password");
@@ -54,19 +54,19 @@ struct ResetBody {
     std::string password;
 };
 
-ResetBody readReset(const JsonIn& in) {
+ResetBody readReset(const JSONIn& in) {
     return {in.required<std::string>("token"), in.required<std::string>("password")};
 }
 
-std::string readEmail(const JsonIn& in) {
+std::string readEmail(const JSONIn& in) {
     return in.required<std::string>("email");
 }
 
-std::optional<std::string> readTimezone(const JsonIn& in) {
+std::optional<std::string> readTimezone(const JSONIn& in) {
     return textOf(in, "timezone", limits::timezone);
 }
 
-std::string readTokenName(const JsonIn& in) {
+std::string readTokenName(const JSONIn& in) {
     std::optional<std::string> name = textOf(in, "name", limits::name);
     if (!name || name->empty())
         throw DecodeError{"name: a token needs a name"};
@@ -124,7 +124,7 @@ std::string addressLimitKey(std::string_view address) {
     return "address " + clientOf(address);
 }
 
-void writeDeviceToken(JsonWriter& out, const StoredToken& token, bool current) {
+void writeDeviceToken(JSONWriter& out, const StoredToken& token, bool current) {
     out.key("id").value(token.id);
     out.key("name").value(token.name);
     out.key("kind").value(token.kind == TokenKind::api ? "api" : "session");
@@ -163,7 +163,7 @@ std::string deviceName(const std::optional<std::string>& device) {
 }
 
 std::string signedInReply(const StoredAccount& account, const std::string& token) {
-    JsonWriter out;
+    JSONWriter out;
     out.beginObject();
     out.key("user").beginObject();
     out.key("id").value(account.id);
@@ -405,7 +405,7 @@ ApiResult<std::string> Accounts::deleteMe(const Caller& caller) {
 
 ApiResult<std::string> Accounts::tokens(const Caller& caller) {
     const TimePoint now = clock_();
-    JsonWriter out;
+    JSONWriter out;
     out.beginObject().key("tokens").beginArray();
     for (const StoredToken& token : storage_.tokensOf(caller.accountId)) {
         if (expired(token, now))
@@ -426,7 +426,7 @@ ApiResult<std::string> Accounts::createToken(const Caller& caller, std::string_v
     const StoredToken token =
         newStoredToken(caller.accountId, *name, TokenKind::api, clock_(), text);
     storage_.addToken(token);
-    JsonWriter out;
+    JSONWriter out;
     out.beginObject();
     writeDeviceToken(out, token, false);
     out.key("token").value(text);

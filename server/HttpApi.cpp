@@ -2,9 +2,9 @@
 
 #include "ConnectionGuard.h"
 
-#include "Model/Wire.h"
 #include "Model/Enums.h"
 #include "Model/JSON.h"
+#include "Model/Wire.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +25,7 @@ using httplib::Response;
 constexpr const char* jsonType = "application/json; charset=utf-8";
 
 void writeError(Response& res, const ApiError& error) {
-    JsonWriter out;
+    JSONWriter out;
     out.beginObject().key("error").beginObject();
     out.key("code").value(error.code);
     out.key("message").value(error.message);

@@ -55,8 +55,8 @@ struct GroupFields {
     std::optional<double> position;
 };
 
-std::optional<WhenValue> whenOf(const JsonIn& in) {
-    std::optional<JsonIn> child = in.member("when");
+std::optional<WhenValue> whenOf(const JSONIn& in) {
+    std::optional<JSONIn> child = in.member("when");
     if (!child)
         return std::nullopt;
     if (child->isNull())
@@ -69,8 +69,8 @@ std::optional<WhenValue> whenOf(const JsonIn& in) {
     child->fail("unknown value \"" + text + "\": expected inbox, anytime, someday or a day");
 }
 
-std::optional<std::optional<Day>> deadlineOf(const JsonIn& in) {
-    std::optional<JsonIn> child = in.member("deadline");
+std::optional<std::optional<Day>> deadlineOf(const JSONIn& in) {
+    std::optional<JSONIn> child = in.member("deadline");
     if (!child)
         return std::nullopt;
     if (child->isNull())
@@ -81,36 +81,36 @@ std::optional<std::optional<Day>> deadlineOf(const JsonIn& in) {
     return std::optional<Day>(Day(text));
 }
 
-std::optional<std::vector<std::string>> tagsOf(const JsonIn& in) {
-    std::optional<JsonIn> child = in.member("tags");
+std::optional<std::vector<std::string>> tagsOf(const JSONIn& in) {
+    std::optional<JSONIn> child = in.member("tags");
     if (!child)
         return std::nullopt;
     if (child->isNull())
         child->fail("must not be null");
-    const std::vector<JsonIn> items = child->items();
+    const std::vector<JSONIn> items = child->items();
     if (items.size() > limits::tags)
         child->fail("more than " + std::to_string(limits::tags) + " tags");
     std::vector<std::string> tags;
     tags.reserve(items.size());
-    for (const JsonIn& item : items) {
+    for (const JSONIn& item : items) {
         tags.push_back(item.str());
         checkText(item, tags.back(), limits::tag);
     }
     return tags;
 }
 
-std::optional<std::vector<ChecklistItem>> checklistOf(const JsonIn& in) {
-    std::optional<JsonIn> child = in.member("checklist");
+std::optional<std::vector<ChecklistItem>> checklistOf(const JSONIn& in) {
+    std::optional<JSONIn> child = in.member("checklist");
     if (!child)
         return std::nullopt;
     if (child->isNull())
         child->fail("must not be null");
-    const std::vector<JsonIn> items = child->items();
+    const std::vector<JSONIn> items = child->items();
     if (items.size() > limits::checklistItems)
         child->fail("more than " + std::to_string(limits::checklistItems) + " items");
     std::vector<ChecklistItem> checklist;
     checklist.reserve(items.size());
-    for (const JsonIn& item : items) {
+    for (const JSONIn& item : items) {
         ChecklistItem step = item.get<ChecklistItem>();
         checkId(*item.member("id"), step.id);
         checkText(*item.member("title"), step.title, limits::checklistItemTitle);
@@ -119,7 +119,7 @@ std::optional<std::vector<ChecklistItem>> checklistOf(const JsonIn& in) {
     return checklist;
 }
 
-TaskFields readTaskFields(const JsonIn& in) {
+TaskFields readTaskFields(const JSONIn& in) {
     TaskFields f;
     f.id = idOf(in, "id");
     f.title = textOf(in, "title", limits::title);
@@ -136,7 +136,7 @@ TaskFields readTaskFields(const JsonIn& in) {
     return f;
 }
 
-ProjectFields readProjectFields(const JsonIn& in) {
+ProjectFields readProjectFields(const JSONIn& in) {
     ProjectFields f;
     f.id = idOf(in, "id");
     f.title = textOf(in, "title", limits::title);
@@ -150,7 +150,7 @@ ProjectFields readProjectFields(const JsonIn& in) {
     return f;
 }
 
-GroupFields readGroupFields(const JsonIn& in) {
+GroupFields readGroupFields(const JSONIn& in) {
     GroupFields f;
     f.id = idOf(in, "id");
     f.projectId = idOf(in, "projectId");
@@ -577,9 +577,9 @@ template <class Call> ApiResult<std::string> forKind(RecordKind kind, Call call)
 }
 
 template <class R>
-void appendRecords(JsonWriter& out, std::string_view key, const std::vector<R>& records) {
+void appendRecords(JSONWriter& out, std::string_view key, const std::vector<R>& records) {
     out.key(key);
-    JsonCodec<std::vector<R>>::write(out, records);
+    JSONCodec<std::vector<R>>::write(out, records);
 }
 
 } // namespace
@@ -643,7 +643,7 @@ ApiResult<std::string> Records::emptyTrash(std::string_view accountId) {
     if (forgotten > write.tx().oldestSince())
         write.tx().setOldestSince(forgotten);
     write.commit();
-    JsonWriter out;
+    JSONWriter out;
     out.beginObject().key("purged").value(purged).endObject();
     return out.take();
 }
@@ -712,7 +712,7 @@ ApiResult<std::string> Records::tasks(std::string_view accountId, std::optional<
         std::erase_if(tasks, [&](const QuilmTask& task) { return !task.isIn(*list, today); });
     }
     tasks = sorted(std::move(tasks), list);
-    JsonWriter out;
+    JSONWriter out;
     out.beginObject();
     appendRecords(out, "tasks", tasks);
     out.endObject();

@@ -46,12 +46,12 @@ std::string shortened(std::string message) {
     return message + "...";
 }
 
-void checkText(const JsonIn& at, std::string_view text, std::size_t maxChars) {
+void checkText(const JSONIn& at, std::string_view text, std::size_t maxChars) {
     if (characterCount(text) > maxChars)
         at.fail("longer than " + std::to_string(maxChars) + " characters");
 }
 
-void checkId(const JsonIn& at, std::string_view id) {
+void checkId(const JSONIn& at, std::string_view id) {
     if (id.empty())
         at.fail("must not be empty");
     if (id.size() > limits::idBytes)
@@ -64,8 +64,8 @@ void checkId(const JsonIn& at, std::string_view id) {
 namespace {
 
 // The text under `key` with its reader, or nothing when the key is missing; null fails.
-std::optional<std::pair<JsonIn, std::string>> presentText(const JsonIn& in, std::string_view key) {
-    std::optional<JsonIn> child = in.member(key);
+std::optional<std::pair<JSONIn, std::string>> presentText(const JSONIn& in, std::string_view key) {
+    std::optional<JSONIn> child = in.member(key);
     if (!child)
         return std::nullopt;
     if (child->isNull())
@@ -76,7 +76,7 @@ std::optional<std::pair<JsonIn, std::string>> presentText(const JsonIn& in, std:
 
 } // namespace
 
-std::optional<std::string> textOf(const JsonIn& in, std::string_view key, std::size_t maxChars) {
+std::optional<std::string> textOf(const JSONIn& in, std::string_view key, std::size_t maxChars) {
     auto found = presentText(in, key);
     if (!found)
         return std::nullopt;
@@ -84,7 +84,7 @@ std::optional<std::string> textOf(const JsonIn& in, std::string_view key, std::s
     return std::move(found->second);
 }
 
-std::optional<std::string> idOf(const JsonIn& in, std::string_view key) {
+std::optional<std::string> idOf(const JSONIn& in, std::string_view key) {
     auto found = presentText(in, key);
     if (!found)
         return std::nullopt;
@@ -92,8 +92,8 @@ std::optional<std::string> idOf(const JsonIn& in, std::string_view key) {
     return std::move(found->second);
 }
 
-std::optional<std::optional<std::string>> clearableIdOf(const JsonIn& in, std::string_view key) {
-    std::optional<JsonIn> child = in.member(key);
+std::optional<std::optional<std::string>> clearableIdOf(const JSONIn& in, std::string_view key) {
+    std::optional<JSONIn> child = in.member(key);
     if (!child)
         return std::nullopt;
     if (child->isNull())

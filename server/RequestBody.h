@@ -33,8 +33,8 @@ bool isCalendarDay(std::string_view text);
 bool isRecordId(std::string_view id);
 
 // The member under `key`: nothing when missing; a null fails, since the field cannot be cleared.
-template <class T> std::optional<T> changeOf(const JsonIn& in, std::string_view key) {
-    std::optional<JsonIn> child = in.member(key);
+template <class T> std::optional<T> changeOf(const JSONIn& in, std::string_view key) {
+    std::optional<JSONIn> child = in.member(key);
     if (!child)
         return std::nullopt;
     if (child->isNull())
@@ -44,8 +44,8 @@ template <class T> std::optional<T> changeOf(const JsonIn& in, std::string_view 
 
 // The member under `key`: nothing when missing; an empty optional for null (clear the field).
 template <class T>
-std::optional<std::optional<T>> clearableOf(const JsonIn& in, std::string_view key) {
-    std::optional<JsonIn> child = in.member(key);
+std::optional<std::optional<T>> clearableOf(const JSONIn& in, std::string_view key) {
+    std::optional<JSONIn> child = in.member(key);
     if (!child)
         return std::nullopt;
     if (child->isNull())
@@ -54,22 +54,22 @@ std::optional<std::optional<T>> clearableOf(const JsonIn& in, std::string_view k
 }
 
 // Text members with a length limit in characters.
-std::optional<std::string> textOf(const JsonIn& in, std::string_view key, std::size_t maxChars);
+std::optional<std::string> textOf(const JSONIn& in, std::string_view key, std::size_t maxChars);
 // An identifier: not empty, at most limits::idBytes bytes, isRecordId().
-std::optional<std::string> idOf(const JsonIn& in, std::string_view key);
-std::optional<std::optional<std::string>> clearableIdOf(const JsonIn& in, std::string_view key);
+std::optional<std::string> idOf(const JSONIn& in, std::string_view key);
+std::optional<std::optional<std::string>> clearableIdOf(const JSONIn& in, std::string_view key);
 // Checks text already read from `at` (which names the key in the error).
-void checkText(const JsonIn& at, std::string_view text, std::size_t maxChars);
-void checkId(const JsonIn& at, std::string_view id);
+void checkText(const JSONIn& at, std::string_view text, std::size_t maxChars);
+void checkId(const JSONIn& at, std::string_view id);
 
 // A message that quotes a value from the request stays short.
 std::string shortened(std::string message);
 
 // A request body read by `Read`, which sees the body's top-level object.
-template <class T, T (*Read)(const JsonIn&)> struct BodyOf { T value; };
+template <class T, T (*Read)(const JSONIn&)> struct BodyOf { T value; };
 
 // Reads a body; anything unreadable becomes 400 "invalid_request" with the key path at fault.
-template <class T, T (*Read)(const JsonIn&)> ApiResult<T> parseBody(std::string_view body) {
+template <class T, T (*Read)(const JSONIn&)> ApiResult<T> parseBody(std::string_view body) {
     Decoded<BodyOf<T, Read>> decoded = decodeJSON<BodyOf<T, Read>>(body);
     if (!decoded)
         return std::unexpected(ApiError::invalidRequest(shortened(decoded.error().message)));
@@ -78,9 +78,9 @@ template <class T, T (*Read)(const JsonIn&)> ApiResult<T> parseBody(std::string_
 
 } // namespace quilm::server
 
-template <class T, T (*Read)(const quilm::JsonIn&)>
-struct quilm::JsonCodec<quilm::server::BodyOf<T, Read>> {
-    static quilm::server::BodyOf<T, Read> read(const JsonIn& in) {
+template <class T, T (*Read)(const quilm::JSONIn&)>
+struct quilm::JSONCodec<quilm::server::BodyOf<T, Read>> {
+    static quilm::server::BodyOf<T, Read> read(const JSONIn& in) {
         in.requireObject();
         return {Read(in)};
     }

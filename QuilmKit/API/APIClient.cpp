@@ -52,8 +52,8 @@ struct TaskList {
 };
 
 // The object under a required key.
-JsonIn requiredObject(const JsonIn& in, std::string_view key) {
-    std::optional<JsonIn> child = in.member(key);
+JSONIn requiredObject(const JSONIn& in, std::string_view key) {
+    std::optional<JSONIn> child = in.member(key);
     if (!child)
         in.fail("missing \"" + std::string(key) + "\"");
     if (child->isNull())
@@ -64,36 +64,36 @@ JsonIn requiredObject(const JsonIn& in, std::string_view key) {
 
 } // namespace
 
-template <> struct JsonCodec<ErrorBody> {
-    static ErrorBody read(const JsonIn& in) {
+template <> struct JSONCodec<ErrorBody> {
+    static ErrorBody read(const JSONIn& in) {
         in.requireObject();
-        const JsonIn inner = requiredObject(in, "error");
+        const JSONIn inner = requiredObject(in, "error");
         return ErrorBody{inner.required<std::string>("code"),
                          inner.required<std::string>("message")};
     }
 };
 
 // {"user": {"id", "email"?}, "token": {"token"}}
-template <> struct JsonCodec<SignInReply> {
-    static SignInReply read(const JsonIn& in) {
+template <> struct JSONCodec<SignInReply> {
+    static SignInReply read(const JSONIn& in) {
         in.requireObject();
-        const JsonIn user = requiredObject(in, "user");
-        const JsonIn token = requiredObject(in, "token");
+        const JSONIn user = requiredObject(in, "user");
+        const JSONIn token = requiredObject(in, "token");
         return SignInReply{SignedIn{user.required<std::string>("id"),
                                     user.optional<std::string>("email"),
                                     token.required<std::string>("token")}};
     }
 };
 
-template <> struct JsonCodec<TokenList> {
-    static TokenList read(const JsonIn& in) {
+template <> struct JSONCodec<TokenList> {
+    static TokenList read(const JSONIn& in) {
         in.requireObject();
         return TokenList{in.required<std::vector<DeviceToken>>("tokens")};
     }
 };
 
-template <> struct JsonCodec<TaskList> {
-    static TaskList read(const JsonIn& in) {
+template <> struct JSONCodec<TaskList> {
+    static TaskList read(const JSONIn& in) {
         in.requireObject();
         return TaskList{in.required<std::vector<QuilmTask>>("tasks")};
     }

@@ -43,7 +43,7 @@ std::string Credentials::cacheName() const {
     return name.toStdString();
 }
 
-Credentials JsonCodec<Credentials>::read(const JsonIn& in) {
+Credentials JSONCodec<Credentials>::read(const JSONIn& in) {
     in.requireObject();
     Credentials credentials;
     const std::string address = in.required<std::string>("baseURL");
@@ -55,7 +55,7 @@ Credentials JsonCodec<Credentials>::read(const JsonIn& in) {
     return credentials;
 }
 
-void JsonCodec<Credentials>::write(JsonWriter& out, const Credentials& value) {
+void JSONCodec<Credentials>::write(JSONWriter& out, const Credentials& value) {
     out.beginObject();
     out.key("baseURL").value(value.baseURL.toString(QUrl::FullyEncoded).toStdString());
     out.key("token").value(value.token);

@@ -27,9 +27,9 @@ struct Credentials {
 
 // Written as {"baseURL", "token", "accountID" when known}; an address that does not parse as a
 // URL fails the decoding.
-template <> struct JsonCodec<Credentials> {
-    static Credentials read(const JsonIn& in);
-    static void write(JsonWriter& out, const Credentials& value);
+template <> struct JSONCodec<Credentials> {
+    static Credentials read(const JSONIn& in);
+    static void write(JSONWriter& out, const Credentials& value);
 };
 
 } // namespace quilm

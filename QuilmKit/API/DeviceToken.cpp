@@ -92,7 +92,7 @@ std::optional<QDateTime> DeviceToken::lastUsed() const {
     return parseTimestamp(*lastUsedAt);
 }
 
-DeviceToken JsonCodec<DeviceToken>::read(const JsonIn& in) {
+DeviceToken JSONCodec<DeviceToken>::read(const JSONIn& in) {
     in.requireObject();
     DeviceToken token;
     token.id = in.required<std::string>("id");
@@ -110,7 +110,7 @@ DeviceToken JsonCodec<DeviceToken>::read(const JsonIn& in) {
     return token;
 }
 
-void JsonCodec<DeviceToken>::write(JsonWriter& out, const DeviceToken& value) {
+void JSONCodec<DeviceToken>::write(JSONWriter& out, const DeviceToken& value) {
     out.beginObject();
     out.key("id").value(value.id);
     out.key("name").value(value.name);

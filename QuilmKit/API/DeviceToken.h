@@ -38,9 +38,9 @@ std::string_view toString(DeviceToken::Kind kind);
 // Parses the timestamp form that DeviceToken::lastUsed() accepts.
 std::optional<QDateTime> parseTimestamp(std::string_view text);
 
-template <> struct JsonCodec<DeviceToken> {
-    static DeviceToken read(const JsonIn& in);
-    static void write(JsonWriter& out, const DeviceToken& value);
+template <> struct JSONCodec<DeviceToken> {
+    static DeviceToken read(const JSONIn& in);
+    static void write(JSONWriter& out, const DeviceToken& value);
 };
 
 } // namespace quilm

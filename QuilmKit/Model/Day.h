@@ -48,9 +48,9 @@ private:
 };
 
 // A day's JSON form is its bare text; any string is taken as it is.
-template <> struct JsonCodec<Day> {
-    static Day read(const JsonIn& in) { return Day(in.str()); }
-    static void write(JsonWriter& out, const Day& day) { out.value(day.rawValue()); }
+template <> struct JSONCodec<Day> {
+    static Day read(const JSONIn& in) { return Day(in.str()); }
+    static void write(JSONWriter& out, const Day& day) { out.value(day.rawValue()); }
 };
 
 } // namespace quilm

@@ -101,15 +101,15 @@ template <TextEnum E> constexpr std::optional<E> enumFrom(std::string_view text)
 }
 
 // An enumeration's JSON form is its text; any other text fails the decode.
-template <TextEnum E> struct JsonCodec<E> {
-    static E read(const JsonIn& in) {
+template <TextEnum E> struct JSONCodec<E> {
+    static E read(const JSONIn& in) {
         const std::string_view text = in.strView();
         if (auto value = enumFrom<E>(text)) {
             return *value;
         }
         in.fail("unknown value \"" + std::string(text) + "\"");
     }
-    static void write(JsonWriter& out, E value) { out.value(toString(value)); }
+    static void write(JSONWriter& out, E value) { out.value(toString(value)); }
 };
 
 // The bucket and scheduled day a task or project takes on for a WhenInput.

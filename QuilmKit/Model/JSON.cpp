@@ -61,7 +61,7 @@ std::size_t nextEscape(std::string_view text, std::size_t from) {
 
 } // namespace
 
-void JsonWriter::grow(std::size_t n) {
+void JSONWriter::grow(std::size_t n) {
     if (sink_) {
         flush();
         // Only as big as this one value needs: pieces stay about the size asked for.
@@ -72,20 +72,20 @@ void JsonWriter::grow(std::size_t n) {
     out_.resize(std::max(out_.size() * 2, size_ + n + 4096));
 }
 
-void JsonWriter::streamTo(std::function<bool(std::string_view)> sink, std::size_t piece) {
+void JSONWriter::streamTo(std::function<bool(std::string_view)> sink, std::size_t piece) {
     sink_ = std::move(sink);
     // A smaller size keeps the capacity: the buffer's memory stays for the next writer.
     out_.resize(std::max(piece, size_ + 64));
 }
 
-bool JsonWriter::flush() {
+bool JSONWriter::flush() {
     if (sink_ && !sinkFailed_ && size_ > 0)
         sinkFailed_ = !sink_(std::string_view(out_.data(), size_));
     size_ = 0;
     return !sinkFailed_;
 }
 
-void JsonWriter::string(std::string_view text) {
+void JSONWriter::string(std::string_view text) {
     const char* s = text.data();
     const std::size_t n = text.size();
     // A comma, the quotes, and slack for the whole-word stores below.
@@ -123,7 +123,7 @@ void JsonWriter::string(std::string_view text) {
 
 // The text from `from` on, where the first byte needs an escape; the bytes before it are
 // already part of the text.
-void JsonWriter::escapedTail(std::string_view text, std::size_t from) {
+void JSONWriter::escapedTail(std::string_view text, std::size_t from) {
     // Worst case: six bytes (\u00XX) for each byte left, and the closing quote.
     char* p = room((text.size() - from) * 6 + 1);
     std::size_t copied = from;
@@ -169,7 +169,7 @@ void JsonWriter::escapedTail(std::string_view text, std::size_t from) {
     size_ = static_cast<std::size_t>(p - out_.data());
 }
 
-JsonWriter& JsonWriter::key(std::string_view name) {
+JSONWriter& JSONWriter::key(std::string_view name) {
     string(name);
     *room(1) = ':';
     ++size_;
@@ -177,7 +177,7 @@ JsonWriter& JsonWriter::key(std::string_view name) {
     return *this;
 }
 
-JsonWriter& JsonWriter::null() {
+JSONWriter& JSONWriter::null() {
     char* p = room(5);
     if (needComma_)
         *p++ = ',';
@@ -187,7 +187,7 @@ JsonWriter& JsonWriter::null() {
     return *this;
 }
 
-JsonWriter& JsonWriter::value(bool flag) {
+JSONWriter& JSONWriter::value(bool flag) {
     char* p = room(6);
     if (needComma_)
         *p++ = ',';
@@ -198,7 +198,7 @@ JsonWriter& JsonWriter::value(bool flag) {
     return *this;
 }
 
-JsonWriter& JsonWriter::value(double number) {
+JSONWriter& JSONWriter::value(double number) {
     if (!std::isfinite(number)) {
         failed_ = true;
         return null();
@@ -216,7 +216,7 @@ JsonWriter& JsonWriter::value(double number) {
     return *this;
 }
 
-JsonWriter& JsonWriter::value(std::int64_t number) {
+JSONWriter& JSONWriter::value(std::int64_t number) {
     char* p = room(21);
     if (needComma_)
         *p++ = ',';
@@ -226,7 +226,7 @@ JsonWriter& JsonWriter::value(std::int64_t number) {
     return *this;
 }
 
-JsonWriter& JsonWriter::value(std::string_view text) {
+JSONWriter& JSONWriter::value(std::string_view text) {
     string(text);
     needComma_ = true;
     return *this;
@@ -246,57 +246,57 @@ template <class To, class From> To opaqueCast(const From& from) {
 
 namespace {
 
-JsonType typeOf(const simdjson::dom::element& element) {
+JSONType typeOf(const simdjson::dom::element& element) {
     switch (element.type()) {
     case simdjson::dom::element_type::ARRAY:
-        return JsonType::array;
+        return JSONType::array;
     case simdjson::dom::element_type::OBJECT:
-        return JsonType::object;
+        return JSONType::object;
     case simdjson::dom::element_type::INT64:
     case simdjson::dom::element_type::UINT64:
     case simdjson::dom::element_type::DOUBLE:
-        return JsonType::number;
+        return JSONType::number;
     case simdjson::dom::element_type::STRING:
-        return JsonType::string;
+        return JSONType::string;
     case simdjson::dom::element_type::BOOL:
-        return JsonType::boolean;
+        return JSONType::boolean;
     case simdjson::dom::element_type::NULL_VALUE:
-        return JsonType::null;
+        return JSONType::null;
     }
-    return JsonType::null;
+    return JSONType::null;
 }
 
 } // namespace
 
-JsonIn::JsonIn(const simdjson::dom::element& element)
+JSONIn::JSONIn(const simdjson::dom::element& element)
     : element_(opaqueCast<Opaque>(element)), type_(typeOf(element)) {}
 
-JsonIn::JsonIn(const simdjson::dom::element& element, const JsonIn* parent, std::string_view key,
+JSONIn::JSONIn(const simdjson::dom::element& element, const JSONIn* parent, std::string_view key,
                std::size_t index, bool isIndex)
     : element_(opaqueCast<Opaque>(element)), type_(typeOf(element)), parent_(parent), key_(key),
       index_(index), isIndex_(isIndex) {}
 
-simdjson::dom::element JsonIn::element() const {
+simdjson::dom::element JSONIn::element() const {
     return opaqueCast<simdjson::dom::element>(element_);
 }
 
-std::size_t JsonIn::count() const {
+std::size_t JSONIn::count() const {
     return array().size();
 }
 
-void JsonIn::eachItem(void (*visit)(void*, const JsonIn&), void* context) const {
+void JSONIn::eachItem(void (*visit)(void*, const JSONIn&), void* context) const {
     std::size_t index = 0;
     for (simdjson::dom::element item : array())
-        visit(context, JsonIn(item, this, {}, index++, true));
+        visit(context, JSONIn(item, this, {}, index++, true));
 }
 
-void JsonIn::eachMember(void (*visit)(void*, std::string_view, const JsonIn&),
+void JSONIn::eachMember(void (*visit)(void*, std::string_view, const JSONIn&),
                         void* context) const {
     for (auto field : object())
-        visit(context, field.key, JsonIn(field.value, this, field.key, 0, false));
+        visit(context, field.key, JSONIn(field.value, this, field.key, 0, false));
 }
 
-std::string JsonIn::path() const {
+std::string JSONIn::path() const {
     if (!parent_)
         return {};
     std::string prefix = parent_->path();
@@ -307,18 +307,18 @@ std::string JsonIn::path() const {
     return prefix + "." + std::string(key_);
 }
 
-void JsonIn::fail(std::string_view what) const {
+void JSONIn::fail(std::string_view what) const {
     std::string where = path();
     if (where.empty())
         throw DecodeError{std::string(what)};
     throw DecodeError{where + ": " + std::string(what)};
 }
 
-void JsonIn::failAt(std::string_view name, std::string_view what) const {
-    JsonIn(element(), this, name, 0, false).fail(what);
+void JSONIn::failAt(std::string_view name, std::string_view what) const {
+    JSONIn(element(), this, name, 0, false).fail(what);
 }
 
-void JsonIn::failType(std::string_view expected) const {
+void JSONIn::failType(std::string_view expected) const {
     std::string_view found;
     switch (element().type()) {
     case simdjson::dom::element_type::ARRAY:
@@ -345,14 +345,14 @@ void JsonIn::failType(std::string_view expected) const {
     fail("expected " + std::string(expected) + ", found " + std::string(found));
 }
 
-std::string_view JsonIn::strView() const {
+std::string_view JSONIn::strView() const {
     std::string_view text;
     if (element().get_string().get(text) != simdjson::SUCCESS)
         failType("a string");
     return text;
 }
 
-double JsonIn::number() const {
+double JSONIn::number() const {
     switch (element().type()) {
     case simdjson::dom::element_type::DOUBLE:
         return element().get_double().value_unsafe();
@@ -365,7 +365,7 @@ double JsonIn::number() const {
     }
 }
 
-std::int64_t JsonIn::integer() const {
+std::int64_t JSONIn::integer() const {
     switch (element().type()) {
     case simdjson::dom::element_type::INT64:
         return element().get_int64().value_unsafe();
@@ -384,54 +384,54 @@ std::int64_t JsonIn::integer() const {
     }
 }
 
-bool JsonIn::boolean() const {
+bool JSONIn::boolean() const {
     bool flag = false;
     if (element().get_bool().get(flag) != simdjson::SUCCESS)
         failType("a boolean");
     return flag;
 }
 
-void JsonIn::requireObject() const {
+void JSONIn::requireObject() const {
     if (!element().is_object())
         failType("an object");
 }
 
-simdjson::dom::array JsonIn::array() const {
+simdjson::dom::array JSONIn::array() const {
     simdjson::dom::array array;
     if (element().get_array().get(array) != simdjson::SUCCESS)
         failType("an array");
     return array;
 }
 
-simdjson::dom::object JsonIn::object() const {
+simdjson::dom::object JSONIn::object() const {
     simdjson::dom::object object;
     if (element().get_object().get(object) != simdjson::SUCCESS)
         failType("an object");
     return object;
 }
 
-std::vector<JsonIn> JsonIn::items() const {
-    std::vector<JsonIn> result;
+std::vector<JSONIn> JSONIn::items() const {
+    std::vector<JSONIn> result;
     result.reserve(count());
-    forEachItem([&](const JsonIn& item) { result.push_back(item); });
+    forEachItem([&](const JSONIn& item) { result.push_back(item); });
     return result;
 }
 
-std::vector<std::pair<std::string_view, JsonIn>> JsonIn::members() const {
-    std::vector<std::pair<std::string_view, JsonIn>> result;
+std::vector<std::pair<std::string_view, JSONIn>> JSONIn::members() const {
+    std::vector<std::pair<std::string_view, JSONIn>> result;
     forEachMember(
-        [&](std::string_view key, const JsonIn& value) { result.emplace_back(key, value); });
+        [&](std::string_view key, const JSONIn& value) { result.emplace_back(key, value); });
     return result;
 }
 
-std::optional<JsonIn> JsonIn::member(std::string_view name) const {
+std::optional<JSONIn> JSONIn::member(std::string_view name) const {
     simdjson::dom::object object;
     if (element().get_object().get(object) != simdjson::SUCCESS)
         failType("an object");
     using Iterator = simdjson::dom::object::iterator;
     Iterator cursor = cursorSet_ ? opaqueCast<Iterator>(cursor_) : object.begin();
     const auto found = [&](Iterator it) {
-        JsonIn value(it.value(), this, it.key(), 0, false);
+        JSONIn value(it.value(), this, it.key(), 0, false);
         cursor_ = opaqueCast<Opaque>(++it);
         cursorSet_ = true;
         return value;
@@ -515,7 +515,7 @@ std::optional<std::string> widenHugeIntegers(std::string_view bytes) {
 
 } // namespace
 
-Decoded<JsonIn> parseJSONRoot(std::string_view bytes, bool padded) {
+Decoded<JSONIn> parseJSONRoot(std::string_view bytes, bool padded) {
     thread_local simdjson::dom::parser parser;
     simdjson::dom::element root;
     auto error = parser.parse(bytes.data(), bytes.size(), !padded).get(root);
@@ -529,7 +529,7 @@ Decoded<JsonIn> parseJSONRoot(std::string_view bytes, bool padded) {
     if (error)
         return std::unexpected(
             DecodeError{std::string("Not valid JSON: ") + simdjson::error_message(error)});
-    return JsonIn(root);
+    return JSONIn(root);
 }
 
 } // namespace quilm

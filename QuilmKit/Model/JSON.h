@@ -25,23 +25,23 @@ class object;
 
 namespace quilm {
 
-class JsonWriter {
+class JSONWriter {
 public:
-    explicit JsonWriter(std::size_t reserve = 0) { out_.resize(reserve); }
+    explicit JSONWriter(std::size_t reserve = 0) { out_.resize(reserve); }
     // Writes into an earlier text's buffer, so that a big document written again and again
     // reuses memory that is already mapped.
-    JsonWriter(std::string&& buffer, std::size_t reserve) : out_(std::move(buffer)) {
+    JSONWriter(std::string&& buffer, std::size_t reserve) : out_(std::move(buffer)) {
         out_.resize(reserve);
     }
 
-    JsonWriter& beginObject() { return open('{'); }
-    JsonWriter& endObject() { return close('}'); }
-    JsonWriter& beginArray() { return open('['); }
-    JsonWriter& endArray() { return close(']'); }
-    JsonWriter& key(std::string_view name);
+    JSONWriter& beginObject() { return open('{'); }
+    JSONWriter& endObject() { return close('}'); }
+    JSONWriter& beginArray() { return open('['); }
+    JSONWriter& endArray() { return close(']'); }
+    JSONWriter& key(std::string_view name);
     // A key known to need no escaping, such as a record's field name. Inline, so that the
     // copy of a constant name is a few stores.
-    JsonWriter& plainKey(std::string_view name) {
+    JSONWriter& plainKey(std::string_view name) {
         char* p = room(name.size() + 4);
         if (needComma_)
             *p++ = ',';
@@ -55,16 +55,16 @@ public:
         return *this;
     }
 
-    JsonWriter& null();
-    JsonWriter& value(bool flag);
+    JSONWriter& null();
+    JSONWriter& value(bool flag);
     // Shortest text that reads back as the same double. A number that is not finite cannot be
     // written: it is written as null and marks the writer failed().
-    JsonWriter& value(double number);
-    JsonWriter& value(std::int64_t number);
-    JsonWriter& value(int number) { return value(static_cast<std::int64_t>(number)); }
-    JsonWriter& value(std::string_view text);
-    JsonWriter& value(const char* text) { return value(std::string_view(text)); }
-    JsonWriter& value(const std::string& text) { return value(std::string_view(text)); }
+    JSONWriter& value(double number);
+    JSONWriter& value(std::int64_t number);
+    JSONWriter& value(int number) { return value(static_cast<std::int64_t>(number)); }
+    JSONWriter& value(std::string_view text);
+    JSONWriter& value(const char* text) { return value(std::string_view(text)); }
+    JSONWriter& value(const std::string& text) { return value(std::string_view(text)); }
 
     bool failed() const { return failed_; }
 
@@ -95,7 +95,7 @@ private:
     }
     void grow(std::size_t n);
     // A comma when a value came before, then c.
-    JsonWriter& open(char c) {
+    JSONWriter& open(char c) {
         char* p = room(2);
         if (needComma_)
             *p++ = ',';
@@ -104,7 +104,7 @@ private:
         needComma_ = false;
         return *this;
     }
-    JsonWriter& close(char c) {
+    JSONWriter& close(char c) {
         *room(1) = c;
         ++size_;
         needComma_ = true;
@@ -135,53 +135,53 @@ struct EncodeError {
 
 template <class T> using Decoded = std::expected<T, DecodeError>;
 
-template <class T> struct JsonCodec;
+template <class T> struct JSONCodec;
 
 // The kinds of JSON value.
-enum class JsonType { null, boolean, number, string, array, object };
+enum class JSONType { null, boolean, number, string, array, object };
 
 // A position in a parsed document. Its reading methods throw DecodeError; decodeJSON() catches it,
 // so the exception never leaves the decoder.
-class JsonIn {
+class JSONIn {
 public:
-    JsonType type() const { return type_; }
-    bool isNull() const { return type_ == JsonType::null; }
+    JSONType type() const { return type_; }
+    bool isNull() const { return type_ == JSONType::null; }
     std::string_view strView() const;
     std::string str() const { return std::string(strView()); }
     double number() const;
     std::int64_t integer() const;
     bool boolean() const;
     void requireObject() const;
-    std::vector<JsonIn> items() const;
+    std::vector<JSONIn> items() const;
     // Every member of an object in document order, duplicates included.
-    std::vector<std::pair<std::string_view, JsonIn>> members() const;
+    std::vector<std::pair<std::string_view, JSONIn>> members() const;
 
     // The number of elements of an array (throws unless array).
     std::size_t count() const;
-    // Calls visit(const JsonIn& item) for each element of an array, without allocating.
+    // Calls visit(const JSONIn& item) for each element of an array, without allocating.
     template <class F> void forEachItem(F&& visit) const {
         using Visit = std::remove_reference_t<F>;
-        eachItem([](void* context, const JsonIn& item) { (*static_cast<Visit*>(context))(item); },
+        eachItem([](void* context, const JSONIn& item) { (*static_cast<Visit*>(context))(item); },
                  const_cast<void*>(static_cast<const void*>(&visit)));
     }
-    // Calls visit(std::string_view key, const JsonIn& value) for each member of an object in
+    // Calls visit(std::string_view key, const JSONIn& value) for each member of an object in
     // document order, duplicates included, without allocating.
     template <class F> void forEachMember(F&& visit) const {
         using Visit = std::remove_reference_t<F>;
         eachMember([](void* context, std::string_view key,
-                      const JsonIn& value) { (*static_cast<Visit*>(context))(key, value); },
+                      const JSONIn& value) { (*static_cast<Visit*>(context))(key, value); },
                    const_cast<void*>(static_cast<const void*>(&visit)));
     }
 
     // The member under `name`, or nothing when the key is missing. Keys are usually read in the
     // order they were written, so the search starts after the last member found.
-    std::optional<JsonIn> member(std::string_view name) const;
+    std::optional<JSONIn> member(std::string_view name) const;
 
-    template <class T> T get() const { return JsonCodec<T>::read(*this); }
+    template <class T> T get() const { return JSONCodec<T>::read(*this); }
 
     // A missing key, a null or a wrong type fails.
     template <class T> T required(std::string_view name) const {
-        std::optional<JsonIn> child = member(name);
+        std::optional<JSONIn> child = member(name);
         if (!child)
             failAt(name, "missing");
         if (child->isNull())
@@ -191,7 +191,7 @@ public:
 
     // A missing key or a null reads as absent; a present value of the wrong type fails.
     template <class T> std::optional<T> optional(std::string_view name) const {
-        std::optional<JsonIn> child = member(name);
+        std::optional<JSONIn> child = member(name);
         if (!child || child->isNull())
             return std::nullopt;
         return child->get<T>();
@@ -199,7 +199,7 @@ public:
 
     // A flag that reads false when its key is missing or holds null.
     bool defaultFalse(std::string_view name) const {
-        std::optional<JsonIn> child = member(name);
+        std::optional<JSONIn> child = member(name);
         if (!child || child->isNull())
             return false;
         return child->boolean();
@@ -217,21 +217,21 @@ private:
         alignas(8) unsigned char bytes[16]{};
     };
 
-    friend Decoded<JsonIn> parseJSONRoot(std::string_view bytes, bool padded);
-    explicit JsonIn(const simdjson::dom::element& element);
-    JsonIn(const simdjson::dom::element& element, const JsonIn* parent, std::string_view key,
+    friend Decoded<JSONIn> parseJSONRoot(std::string_view bytes, bool padded);
+    explicit JSONIn(const simdjson::dom::element& element);
+    JSONIn(const simdjson::dom::element& element, const JSONIn* parent, std::string_view key,
            std::size_t index, bool isIndex);
 
     simdjson::dom::element element() const;
     simdjson::dom::array array() const;
     simdjson::dom::object object() const;
-    void eachItem(void (*visit)(void*, const JsonIn&), void* context) const;
-    void eachMember(void (*visit)(void*, std::string_view, const JsonIn&), void* context) const;
+    void eachItem(void (*visit)(void*, const JSONIn&), void* context) const;
+    void eachMember(void (*visit)(void*, std::string_view, const JSONIn&), void* context) const;
     [[noreturn]] void failType(std::string_view expected) const;
 
     Opaque element_;
-    JsonType type_ = JsonType::null;
-    const JsonIn* parent_ = nullptr;
+    JSONType type_ = JSONType::null;
+    const JSONIn* parent_ = nullptr;
     std::string_view key_;
     std::size_t index_ = 0;
     bool isIndex_ = false;
@@ -241,15 +241,15 @@ private:
 
 // Parses into a per-thread parser; the root stays valid until the next parse on this thread.
 // Unpadded bytes are first copied into a padded buffer.
-Decoded<JsonIn> parseJSONRoot(std::string_view bytes, bool padded);
+Decoded<JSONIn> parseJSONRoot(std::string_view bytes, bool padded);
 
 namespace json_detail {
 template <class T> Decoded<T> decodeRoot(std::string_view bytes, bool padded) {
-    Decoded<JsonIn> root = parseJSONRoot(bytes, padded);
+    Decoded<JSONIn> root = parseJSONRoot(bytes, padded);
     if (!root)
         return std::unexpected(root.error());
     try {
-        return JsonCodec<T>::read(*root);
+        return JSONCodec<T>::read(*root);
     } catch (const DecodeError& error) {
         return std::unexpected(error);
     }
@@ -271,8 +271,8 @@ template <class T> Decoded<T> decodeJSON(std::string_view bytes, std::size_t rea
 
 template <class T>
 std::expected<std::string, EncodeError> encodeJSON(const T& value, std::size_t reserve = 0) {
-    JsonWriter writer(reserve);
-    JsonCodec<T>::write(writer, value);
+    JSONWriter writer(reserve);
+    JSONCodec<T>::write(writer, value);
     if (writer.failed())
         return std::unexpected(
             EncodeError{"A number that is not finite cannot be written as JSON."});
@@ -281,49 +281,49 @@ std::expected<std::string, EncodeError> encodeJSON(const T& value, std::size_t r
 
 // Codecs of the plain types.
 
-template <> struct JsonCodec<std::string> {
-    static std::string read(const JsonIn& in) { return in.str(); }
-    static void write(JsonWriter& out, const std::string& value) { out.value(value); }
+template <> struct JSONCodec<std::string> {
+    static std::string read(const JSONIn& in) { return in.str(); }
+    static void write(JSONWriter& out, const std::string& value) { out.value(value); }
 };
 
-template <> struct JsonCodec<bool> {
-    static bool read(const JsonIn& in) { return in.boolean(); }
-    static void write(JsonWriter& out, bool value) { out.value(value); }
+template <> struct JSONCodec<bool> {
+    static bool read(const JSONIn& in) { return in.boolean(); }
+    static void write(JSONWriter& out, bool value) { out.value(value); }
 };
 
-template <> struct JsonCodec<double> {
-    static double read(const JsonIn& in) { return in.number(); }
-    static void write(JsonWriter& out, double value) { out.value(value); }
+template <> struct JSONCodec<double> {
+    static double read(const JSONIn& in) { return in.number(); }
+    static void write(JSONWriter& out, double value) { out.value(value); }
 };
 
-template <> struct JsonCodec<std::int64_t> {
-    static std::int64_t read(const JsonIn& in) { return in.integer(); }
-    static void write(JsonWriter& out, std::int64_t value) { out.value(value); }
+template <> struct JSONCodec<std::int64_t> {
+    static std::int64_t read(const JSONIn& in) { return in.integer(); }
+    static void write(JSONWriter& out, std::int64_t value) { out.value(value); }
 };
 
-// A codec may also offer `static void readInto(const JsonIn&, T&)`, which fills a
+// A codec may also offer `static void readInto(const JSONIn&, T&)`, which fills a
 // default-constructed value in place; lists then build their elements where they live.
 template <class T>
-concept ReadsInPlace = requires(const JsonIn& in, T& value) {
-    JsonCodec<T>::readInto(in, value);
+concept ReadsInPlace = requires(const JSONIn& in, T& value) {
+    JSONCodec<T>::readInto(in, value);
 };
 
-template <class T> struct JsonCodec<std::vector<T>> {
-    static std::vector<T> read(const JsonIn& in) {
+template <class T> struct JSONCodec<std::vector<T>> {
+    static std::vector<T> read(const JSONIn& in) {
         std::vector<T> result;
         result.reserve(in.count());
-        in.forEachItem([&](const JsonIn& item) {
+        in.forEachItem([&](const JSONIn& item) {
             if constexpr (ReadsInPlace<T>)
-                JsonCodec<T>::readInto(item, result.emplace_back());
+                JSONCodec<T>::readInto(item, result.emplace_back());
             else
-                result.push_back(JsonCodec<T>::read(item));
+                result.push_back(JSONCodec<T>::read(item));
         });
         return result;
     }
-    static void write(JsonWriter& out, const std::vector<T>& values) {
+    static void write(JSONWriter& out, const std::vector<T>& values) {
         out.beginArray();
         for (const T& value : values)
-            JsonCodec<T>::write(out, value);
+            JSONCodec<T>::write(out, value);
         out.endArray();
     }
 };

@@ -55,26 +55,26 @@ std::size_t JSONValue::hash() const {
     return seed;
 }
 
-JSONValue JsonCodec<JSONValue>::read(const JsonIn& in) {
+JSONValue JSONCodec<JSONValue>::read(const JSONIn& in) {
     switch (in.type()) {
-    case JsonType::null:
+    case JSONType::null:
         return JSONValue();
-    case JsonType::boolean:
+    case JSONType::boolean:
         return JSONValue(in.boolean());
-    case JsonType::number:
+    case JSONType::number:
         return JSONValue(in.number());
-    case JsonType::string:
+    case JSONType::string:
         return JSONValue(in.strView());
-    case JsonType::array: {
+    case JSONType::array: {
         JSONValue::Array items;
         items.reserve(in.count());
-        in.forEachItem([&](const JsonIn& item) { items.push_back(read(item)); });
+        in.forEachItem([&](const JSONIn& item) { items.push_back(read(item)); });
         return JSONValue(std::move(items));
     }
-    case JsonType::object: {
+    case JSONType::object: {
         JSONValue::Object members;
         // With duplicate keys the first one wins.
-        in.forEachMember([&](std::string_view key, const JsonIn& child) {
+        in.forEachMember([&](std::string_view key, const JSONIn& child) {
             if (members.find(key) == members.end())
                 members.emplace(std::string(key), read(child));
         });
@@ -84,7 +84,7 @@ JSONValue JsonCodec<JSONValue>::read(const JsonIn& in) {
     in.fail("unreadable value");
 }
 
-void JsonCodec<JSONValue>::write(JsonWriter& out, const JSONValue& value) {
+void JSONCodec<JSONValue>::write(JSONWriter& out, const JSONValue& value) {
     switch (value.kind()) {
     case JSONValue::Kind::null:
         out.null();

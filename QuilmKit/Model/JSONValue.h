@@ -59,15 +59,13 @@ private:
     std::variant<std::monostate, bool, double, std::string, Array, Object> value_;
 };
 
-template <>
-struct JsonCodec<JSONValue> {
-    static JSONValue read(const JsonIn& in);
-    static void write(JsonWriter& out, const JSONValue& value);
+template <> struct JSONCodec<JSONValue> {
+    static JSONValue read(const JSONIn& in);
+    static void write(JSONWriter& out, const JSONValue& value);
 };
 
 } // namespace quilm
 
-template <>
-struct std::hash<quilm::JSONValue> {
+template <> struct std::hash<quilm::JSONValue> {
     std::size_t operator()(const quilm::JSONValue& value) const noexcept { return value.hash(); }
 };

@@ -42,9 +42,9 @@ struct DefaultFalse {
 };
 
 // On its own a DefaultFalse is a bare boolean; a null there is an error.
-template <> struct JsonCodec<DefaultFalse> {
-    static DefaultFalse read(const JsonIn& in) { return DefaultFalse(in.boolean()); }
-    static void write(JsonWriter& out, DefaultFalse flag) { out.value(flag.wrappedValue); }
+template <> struct JSONCodec<DefaultFalse> {
+    static DefaultFalse read(const JSONIn& in) { return DefaultFalse(in.boolean()); }
+    static void write(JSONWriter& out, DefaultFalse flag) { out.value(flag.wrappedValue); }
 };
 
 template <class R, class M> struct Field {
@@ -66,38 +66,38 @@ concept Record = requires {
 
 namespace record_detail {
 
-template <class M> void writeField(JsonWriter& out, std::string_view key, const M& value) {
+template <class M> void writeField(JSONWriter& out, std::string_view key, const M& value) {
     out.plainKey(key);
-    JsonCodec<M>::write(out, value);
+    JSONCodec<M>::write(out, value);
 }
 
 template <class M>
-void writeField(JsonWriter& out, std::string_view key, const std::optional<M>& value) {
+void writeField(JSONWriter& out, std::string_view key, const std::optional<M>& value) {
     if (value) {
         writeField(out, key, *value);
     }
 }
 
-template <class M> void readValue(const JsonIn& in, M& value) {
+template <class M> void readValue(const JSONIn& in, M& value) {
     if constexpr (std::is_same_v<M, std::string>) {
         value.assign(in.strView());
     } else if constexpr (ReadsInPlace<M>) {
-        JsonCodec<M>::readInto(in, value);
+        JSONCodec<M>::readInto(in, value);
     } else {
-        value = JsonCodec<M>::read(in);
+        value = JSONCodec<M>::read(in);
     }
 }
 
 // A member that is present: null is absent for an optional, false for a DefaultFalse, and an
 // error for any other field.
-template <class M> void readPresent(const JsonIn& in, M& value) {
+template <class M> void readPresent(const JSONIn& in, M& value) {
     if (in.isNull()) {
         in.fail("null where a value is required");
     }
     readValue(in, value);
 }
 
-template <class M> void readPresent(const JsonIn& in, std::optional<M>& value) {
+template <class M> void readPresent(const JSONIn& in, std::optional<M>& value) {
     if (in.isNull()) {
         value.reset();
     } else {
@@ -105,18 +105,18 @@ template <class M> void readPresent(const JsonIn& in, std::optional<M>& value) {
     }
 }
 
-inline void readPresent(const JsonIn& in, DefaultFalse& value) {
+inline void readPresent(const JSONIn& in, DefaultFalse& value) {
     value = in.isNull() ? false : in.boolean();
 }
 
 // A member that is missing: only plain fields are required.
-template <class M> void readMissing(const JsonIn& record, std::string_view key, M&) {
+template <class M> void readMissing(const JSONIn& record, std::string_view key, M&) {
     record.failAt(key, "missing");
 }
-template <class M> void readMissing(const JsonIn&, std::string_view, std::optional<M>& value) {
+template <class M> void readMissing(const JSONIn&, std::string_view, std::optional<M>& value) {
     value.reset();
 }
-inline void readMissing(const JsonIn&, std::string_view, DefaultFalse& value) {
+inline void readMissing(const JSONIn&, std::string_view, DefaultFalse& value) {
     value = false;
 }
 
@@ -128,16 +128,16 @@ template <class R> constexpr auto keysOf() {
 
 } // namespace record_detail
 
-template <Record R> struct JsonCodec<R> {
+template <Record R> struct JSONCodec<R> {
     static constexpr auto keys = record_detail::keysOf<R>();
     static_assert(keys.size() <= 64);
 
     // One pass over the members in document order. Keys usually come in field order, so the
     // expected next field is tried first. Unknown keys are ignored; of duplicates the first wins.
-    static void readInto(const JsonIn& in, R& record) {
+    static void readInto(const JSONIn& in, R& record) {
         std::uint64_t seen = 0;
         std::size_t next = 0;
-        in.forEachMember([&](std::string_view key, const JsonIn& value) {
+        in.forEachMember([&](std::string_view key, const JSONIn& value) {
             const std::size_t index = find(key, next);
             if (index == keys.size() || (seen >> index & 1)) {
                 return;
@@ -155,13 +155,13 @@ template <Record R> struct JsonCodec<R> {
         }
     }
 
-    static R read(const JsonIn& in) {
+    static R read(const JSONIn& in) {
         R record{};
         readInto(in, record);
         return record;
     }
 
-    static void write(JsonWriter& out, const R& record) {
+    static void write(JSONWriter& out, const R& record) {
         out.beginObject();
         std::apply(
             [&](const auto&... f) {
@@ -204,12 +204,12 @@ private:
         return keys.size();
     }
 
-    using Reader = void (*)(const JsonIn&, R&);
+    using Reader = void (*)(const JSONIn&, R&);
 
-    template <std::size_t I> static void readPresentField(const JsonIn& value, R& record) {
+    template <std::size_t I> static void readPresentField(const JSONIn& value, R& record) {
         record_detail::readPresent(value, record.*(std::get<I>(RecordFields<R>::fields).member));
     }
-    template <std::size_t I> static void readMissingField(const JsonIn& in, R& record) {
+    template <std::size_t I> static void readMissingField(const JSONIn& in, R& record) {
         const auto& f = std::get<I>(RecordFields<R>::fields);
         record_detail::readMissing(in, f.key, record.*(f.member));
     }

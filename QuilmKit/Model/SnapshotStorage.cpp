@@ -327,8 +327,8 @@ std::expected<void, StorageError> FileSnapshotStorage::eraseAll() {
 std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load() {
     // Loading happens once, when the app starts; a save cut short before then left its
     // temporary file behind.
-    removeLeftoverTemporaries(url_);
-    auto found = readFile(url_, buffer_);
+    removeLeftoverTemporaries(path_);
+    auto found = readFile(path_, buffer_);
     if (!found) {
         return std::unexpected(found.error());
     }
@@ -338,14 +338,14 @@ std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load()
     Decoded<Snapshot> snapshot =
         decodeJSON<Snapshot>(std::string_view(buffer_), buffer_.capacity());
     if (!snapshot) {
-        return std::unexpected(StorageError{"The snapshot file " + url_ +
+        return std::unexpected(StorageError{"The snapshot file " + path_ +
                                             " could not be read: " + snapshot.error().message});
     }
     return std::move(*snapshot);
 }
 
 std::expected<void, StorageError> SnapshotStorage::saveWritten(const SnapshotWriter& write) {
-    JsonWriter writer;
+    JSONWriter writer;
     write(writer);
     if (writer.failed()) {
         return std::unexpected(
@@ -360,11 +360,11 @@ std::expected<void, StorageError> SnapshotStorage::saveWritten(const SnapshotWri
 }
 
 std::expected<void, StorageError> FileSnapshotStorage::save(const Snapshot& snapshot) {
-    return saveWritten([&](JsonWriter& writer) { JsonCodec<Snapshot>::write(writer, snapshot); });
+    return saveWritten([&](JSONWriter& writer) { JSONCodec<Snapshot>::write(writer, snapshot); });
 }
 
 std::expected<void, StorageError> FileSnapshotStorage::saveWritten(const SnapshotWriter& write) {
-    const fs::path folder = fs::path(url_).parent_path();
+    const fs::path folder = fs::path(path_).parent_path();
     if (!folder.empty()) {
         std::error_code error;
         fs::create_directories(folder, error);
@@ -372,11 +372,11 @@ std::expected<void, StorageError> FileSnapshotStorage::saveWritten(const Snapsho
             return failure("Could not create the folder", folder.string(), error.value());
         }
     }
-    return replaceAtomically(url_, [&](int fd) -> std::expected<void, StorageError> {
+    return replaceAtomically(path_, [&](int fd) -> std::expected<void, StorageError> {
         // The text goes to the file in pieces while it is being written: the buffer stays small
         // and warm however big the snapshot is.
         constexpr std::size_t piece = 512 * 1024;
-        JsonWriter writer(std::move(buffer_), piece);
+        JSONWriter writer(std::move(buffer_), piece);
         int error = 0;
         writer.streamTo(
             [&](std::string_view bytes) {
@@ -393,19 +393,19 @@ std::expected<void, StorageError> FileSnapshotStorage::saveWritten(const Snapsho
                 StorageError{"The snapshot could not be encoded: a number is not finite."});
         }
         if (error != 0) {
-            return failure("Could not write the snapshot file", url_, error);
+            return failure("Could not write the snapshot file", path_, error);
         }
         return {};
     });
 }
 
 std::expected<void, StorageError> FileSnapshotStorage::erase() {
-    if (::unlink(url_.c_str()) != 0 && errno != ENOENT) {
-        return failure("Could not remove the snapshot file", url_, errno);
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
+        return failure("Could not remove the snapshot file", path_, errno);
     }
     // What a crash left behind goes too: nothing of the account stays.
-    ::unlink(oldName(url_).c_str());
-    removeLeftoverTemporaries(url_);
+    ::unlink(oldName(path_).c_str());
+    removeLeftoverTemporaries(path_);
     return {};
 }
 

@@ -31,7 +31,7 @@ public:
     virtual std::expected<void, StorageError> erase() = 0;
 
     // Writes the JSON form of one Snapshot.
-    using SnapshotWriter = std::function<void(JsonWriter&)>;
+    using SnapshotWriter = std::function<void(JSONWriter&)>;
     // Stores the snapshot that `write` writes, like save(). For a caller that keeps its records
     // in other containers: it saves them without first copying them all into a Snapshot. By
     // default the text is read back into a Snapshot and handed to save().
@@ -42,7 +42,7 @@ public:
 // one, never a partial one, and a failed save leaves the old file as it was.
 class FileSnapshotStorage final : public SnapshotStorage {
 public:
-    explicit FileSnapshotStorage(std::string url) : url_(std::move(url)) {}
+    explicit FileSnapshotStorage(std::string path) : path_(std::move(path)) {}
 
     // "<name>.json" in the folder "Quilm" of the user's data home (XDG_DATA_HOME).
     static std::expected<FileSnapshotStorage, StorageError> forAccount(const std::string& name);
@@ -52,7 +52,7 @@ public:
     // returns once that is done for every save so far (for tests, and before removing folders).
     static void waitForRemovals();
 
-    const std::string& url() const { return url_; }
+    const std::string& path() const { return path_; }
 
     std::expected<std::optional<Snapshot>, StorageError> load() override;
     std::expected<void, StorageError> save(const Snapshot& snapshot) override;
@@ -63,7 +63,7 @@ public:
 private:
     static std::expected<std::string, StorageError> directory();
 
-    std::string url_;
+    std::string path_;
     // The last text written, kept so that the next save writes into memory already mapped.
     std::string buffer_;
 };

@@ -35,9 +35,9 @@ void assignIfDifferent(Record& field, Record value, Notify notify) {
 }
 
 template <class Record>
-void writeRecords(JsonWriter& out, std::string_view key, const RecordMap<Record>& records) {
+void writeRecords(JSONWriter& out, std::string_view key, const RecordMap<Record>& records) {
     out.key(key).beginArray();
-    forEachRecord(records, [&](const Record& record) { JsonCodec<Record>::write(out, record); });
+    forEachRecord(records, [&](const Record& record) { JSONCodec<Record>::write(out, record); });
     out.endArray();
 }
 
@@ -139,7 +139,7 @@ void QuilmStore::loadSnapshot() {
 
 // The JSON form of a Snapshot of the current state, written straight from the maps: saving then
 // costs no copy of every record.
-void QuilmStore::writeSnapshot(JsonWriter& out) const {
+void QuilmStore::writeSnapshot(JSONWriter& out) const {
     out.beginObject();
     out.key("rev").value(rev_);
     out.key("needsFullSync").value(needsFullSync_);
@@ -148,14 +148,14 @@ void QuilmStore::writeSnapshot(JsonWriter& out) const {
     writeRecords(out, "areas", areas_);
     writeRecords(out, "headings", headings_);
     out.key("outbox");
-    JsonCodec<std::vector<PendingWrite>>::write(out, outbox_);
+    JSONCodec<std::vector<PendingWrite>>::write(out, outbox_);
     out.endObject();
 }
 
 void QuilmStore::persist() {
     if (erased_)
         return;
-    auto saved = storage_->saveWritten([this](JsonWriter& out) { writeSnapshot(out); });
+    auto saved = storage_->saveWritten([this](JSONWriter& out) { writeSnapshot(out); });
     if (!saved) {
         qCCritical(lcStore).noquote()
             << "Could not save the local cache:" << QString::fromStdString(saved.error().message);

@@ -168,7 +168,7 @@ private:
 
     void loadSnapshot();
     void persist();
-    void writeSnapshot(JsonWriter& out) const;
+    void writeSnapshot(JSONWriter& out) const;
     // The write tail of every edit: queue, save, and start a sync when auto-sync is on.
     void enqueue(PendingWrite write);
     // Builds a write with a fresh id and hands it to enqueue().

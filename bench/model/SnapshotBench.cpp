@@ -5,8 +5,8 @@
 //
 // Files go to QUILM_BENCH_DIR (default: a fresh folder under /tmp).
 
-#include "Model/Wire.h"
 #include "Model/SnapshotStorage.h"
+#include "Model/Wire.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -162,7 +162,7 @@ void BM_SaveSnapshot(benchmark::State& state) {
             break;
         }
     }
-    setCounters(state, std::filesystem::file_size(storage.url()));
+    setCounters(state, std::filesystem::file_size(storage.path()));
 }
 
 void BM_SaveFloor(benchmark::State& state) {
@@ -205,8 +205,8 @@ void BM_Encode(benchmark::State& state) {
     // Into the previous text's buffer, as the file storage does.
     std::string buffer;
     for (auto _ : state) {
-        JsonWriter writer(std::move(buffer), buffer.capacity());
-        JsonCodec<Snapshot>::write(writer, snapshot);
+        JSONWriter writer(std::move(buffer), buffer.capacity());
+        JSONCodec<Snapshot>::write(writer, snapshot);
         buffer = writer.take();
         benchmark::DoNotOptimize(buffer);
     }
@@ -228,7 +228,7 @@ void BM_LoadSnapshot(benchmark::State& state) {
         benchmark::DoNotOptimize(snapshot);
         dropUntimed(state, snapshot);
     }
-    setCounters(state, std::filesystem::file_size(storage.url()));
+    setCounters(state, std::filesystem::file_size(storage.path()));
 }
 
 void BM_Decode(benchmark::State& state) {

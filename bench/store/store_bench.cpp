@@ -98,11 +98,11 @@ public:
         return std::move(first);
     }
     std::expected<void, StorageError> save(const Snapshot& snapshot) override {
-        return saveWritten([&](JsonWriter& out) { JsonCodec<Snapshot>::write(out, snapshot); });
+        return saveWritten([&](JSONWriter& out) { JSONCodec<Snapshot>::write(out, snapshot); });
     }
     std::expected<void, StorageError> erase() override { return {}; }
     std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override {
-        JsonWriter writer(std::move(buffer), 1 << 20);
+        JSONWriter writer(std::move(buffer), 1 << 20);
         write(writer);
         buffer = writer.take();
         benchmark::DoNotOptimize(buffer.data());

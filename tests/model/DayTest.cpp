@@ -126,7 +126,7 @@ TEST(Day, OrdersAndEqualsByText) {
     EXPECT_EQ(days.size(), 2u);
 }
 
-TEST(Day, JsonFormIsTheBareTextTakenUnchecked) {
+TEST(Day, JSONFormIsTheBareTextTakenUnchecked) {
     EXPECT_EQ(encodeJSON(Day("2026-03-05")).value(), R"("2026-03-05")");
     EXPECT_EQ(decodeJSON<Day>(R"("next week")").value(), Day("next week"));
     EXPECT_EQ(decodeJSON<Day>("20260305").error().message, "expected a string, found a number");

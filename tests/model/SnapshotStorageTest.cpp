@@ -96,19 +96,19 @@ protected:
 
 TEST_F(FileStorageTest, NewAccountLoadsNothingThenSavesIntoItsOwnFolder) {
     auto storage = FileSnapshotStorage::forAccount("example.com-u1").value();
-    EXPECT_EQ(storage.url(), dataHome + "/Quilm/example.com-u1.json");
+    EXPECT_EQ(storage.path(), dataHome + "/Quilm/example.com-u1.json");
     EXPECT_TRUE(fs::exists(dataHome));             // the data home is made when missing
     EXPECT_FALSE(fs::exists(dataHome + "/Quilm")); // but not the folder of our own
     EXPECT_EQ(storage.load().value(), std::nullopt);
 
     ASSERT_TRUE(storage.save(sample(3)));
     EXPECT_EQ(storage.load().value(), sample(3));
-    EXPECT_EQ(contentOf(storage.url()), encodeJSON(sample(3)).value());
+    EXPECT_EQ(contentOf(storage.path()), encodeJSON(sample(3)).value());
 
     // A second save replaces the whole content, and no temporary file stays behind.
     ASSERT_TRUE(storage.save(sample(1, 10)));
-    EXPECT_EQ(contentOf(storage.url()), encodeJSON(sample(1, 10)).value());
-    EXPECT_EQ(FileSnapshotStorage(storage.url()).load().value(), sample(1, 10));
+    EXPECT_EQ(contentOf(storage.path()), encodeJSON(sample(1, 10)).value());
+    EXPECT_EQ(FileSnapshotStorage(storage.path()).load().value(), sample(1, 10));
     EXPECT_EQ(filesIn(dataHome + "/Quilm"), std::vector<std::string>{"example.com-u1.json"});
 }
 
@@ -176,7 +176,7 @@ TEST_F(FileStorageTest, SaveThatCannotWriteLeavesTheOldFileIntact) {
     fs::create_directories(sub);
     FileSnapshotStorage storage(sub + "/account.json");
     ASSERT_TRUE(storage.save(sample(2)));
-    const std::string before = contentOf(storage.url());
+    const std::string before = contentOf(storage.path());
 
     // An immutable folder refuses new files even to root; without the right to set the flag,
     // a folder without write permission does the same for anyone else.
@@ -197,14 +197,14 @@ TEST_F(FileStorageTest, SaveThatCannotWriteLeavesTheOldFileIntact) {
     ASSERT_FALSE(saved);
     EXPECT_NE(saved.error().message.find(sub), std::string::npos) << saved.error().message;
     EXPECT_FALSE(erased); // a failed erase leaves the file behind
-    EXPECT_EQ(contentOf(storage.url()), before);
+    EXPECT_EQ(contentOf(storage.path()), before);
     EXPECT_EQ(filesIn(sub), std::vector<std::string>{"account.json"});
 }
 
 TEST_F(FileStorageTest, SaveThatFailsHalfwayThroughLeavesTheOldFileIntact) {
     FileSnapshotStorage storage(path("account.json"));
     ASSERT_TRUE(storage.save(sample(1)));
-    const std::string before = contentOf(storage.url());
+    const std::string before = contentOf(storage.path());
 
     // A file-size limit below the new snapshot's size: the write fails in the middle, as on a
     // full disk.
@@ -223,7 +223,7 @@ TEST_F(FileStorageTest, SaveThatFailsHalfwayThroughLeavesTheOldFileIntact) {
     ASSERT_FALSE(result);
     EXPECT_NE(result.error().message.find("File too large"), std::string::npos)
         << result.error().message;
-    EXPECT_EQ(contentOf(storage.url()), before);
+    EXPECT_EQ(contentOf(storage.path()), before);
     EXPECT_EQ(filesIn(folder.path().toStdString()), std::vector<std::string>{"account.json"});
     // The storage is still fine for the next save.
     ASSERT_TRUE(storage.save(big));

@@ -5,8 +5,8 @@
 #include "LogCapture.h"
 #include "ScriptedTransport.h"
 
-#include "Model/Wire.h"
 #include "Model/SnapshotStorage.h"
+#include "Model/Wire.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -280,7 +280,7 @@ public:
     }
     std::expected<void, StorageError> erase() override { return {}; }
     std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override {
-        JsonWriter writer;
+        JSONWriter writer;
         write(writer);
         text = writer.take();
         return {};

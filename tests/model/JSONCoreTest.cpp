@@ -9,8 +9,8 @@
 
 using namespace quilm;
 
-TEST(JsonWriter, EscapesWhatJsonRequiresAndPassesTheRestThrough) {
-    JsonWriter out;
+TEST(JSONWriter, EscapesWhatJSONRequiresAndPassesTheRestThrough) {
+    JSONWriter out;
     out.beginArray()
         .value("plain")
         .value(std::string_view("q\"b\\s/\n\r\t\b\f\x01\x1f"))
@@ -26,7 +26,7 @@ TEST(JsonWriter, EscapesWhatJsonRequiresAndPassesTheRestThrough) {
     EXPECT_EQ(back[3], std::string_view("nul\0in", 6));
 }
 
-TEST(JsonWriter, EveryByteValueEscapesCorrectlyAtEveryPositionOfAWord) {
+TEST(JSONWriter, EveryByteValueEscapesCorrectlyAtEveryPositionOfAWord) {
     // The escape scan looks at eight bytes at a time: a byte to escape must be found wherever
     // it sits, in whole words and in the tail.
     for (int c = 0; c < 128; ++c) {
@@ -45,7 +45,7 @@ TEST(JsonWriter, EveryByteValueEscapesCorrectlyAtEveryPositionOfAWord) {
 
 // Other writers print large numbers as plain integers (1e20 as 100000000000000000000); they are
 // read as doubles, losing what a double cannot hold, rather than making the whole text unreadable.
-TEST(JsonReader, IntegersBeyondSixtyFourBitsAreReadAsDoubles) {
+TEST(JSONReader, IntegersBeyondSixtyFourBitsAreReadAsDoubles) {
     const std::string text = R"([100000000000000000000,-100000000000000000000,)"
                              R"(18446744073709551616,18446744073709551615,)"
                              R"("123456789012345678901234567890",-9223372036854775808])";
@@ -71,7 +71,7 @@ TEST(JsonReader, IntegersBeyondSixtyFourBitsAreReadAsDoubles) {
     EXPECT_FALSE(decodeJSON<std::int64_t>("100000000000000000000"));
 }
 
-TEST(JsonWriter, NumbersUseTheShortestTextThatReadsBackExactly) {
+TEST(JSONWriter, NumbersUseTheShortestTextThatReadsBackExactly) {
     struct Case {
         double number;
         const char* text;
@@ -99,7 +99,7 @@ TEST(JsonWriter, NumbersUseTheShortestTextThatReadsBackExactly) {
     EXPECT_FALSE(encodeJSON(-std::numeric_limits<double>::infinity()));
 }
 
-TEST(JsonWriter, StreamsInPiecesThatJoinToTheWholeText) {
+TEST(JSONWriter, StreamsInPiecesThatJoinToTheWholeText) {
     std::vector<std::string> values;
     for (int i = 0; i < 500; ++i) {
         values.push_back(std::string(static_cast<std::size_t>(i % 37), 'a' + i % 26) + "\"\n" +
@@ -111,7 +111,7 @@ TEST(JsonWriter, StreamsInPiecesThatJoinToTheWholeText) {
     for (std::size_t size = 16; size < 400; size += 7) {
         std::string joined;
         int pieces = 0;
-        JsonWriter out(std::string(), 0);
+        JSONWriter out(std::string(), 0);
         out.streamTo(
             [&](std::string_view piece) {
                 joined += piece;
@@ -119,7 +119,7 @@ TEST(JsonWriter, StreamsInPiecesThatJoinToTheWholeText) {
                 return true;
             },
             size);
-        JsonCodec<std::vector<std::string>>::write(out, values);
+        JSONCodec<std::vector<std::string>>::write(out, values);
         EXPECT_TRUE(out.flush());
         ASSERT_TRUE(joined == whole) << "pieces of " << size << " bytes";
         EXPECT_GT(pieces, 10);
@@ -127,21 +127,21 @@ TEST(JsonWriter, StreamsInPiecesThatJoinToTheWholeText) {
 
     // A sink that fails is not called again, and flush() says so.
     int calls = 0;
-    JsonWriter failing;
+    JSONWriter failing;
     failing.streamTo(
         [&](std::string_view) {
             ++calls;
             return false;
         },
         64);
-    JsonCodec<std::vector<std::string>>::write(failing, values);
+    JSONCodec<std::vector<std::string>>::write(failing, values);
     EXPECT_FALSE(failing.flush());
     EXPECT_EQ(calls, 1);
 }
 
-TEST(JsonWriter, ReusedBufferStartsEmpty) {
+TEST(JSONWriter, ReusedBufferStartsEmpty) {
     std::string buffer = "left over from before";
-    JsonWriter out(std::move(buffer), 4);
+    JSONWriter out(std::move(buffer), 4);
     out.beginObject().key("k").value(true).endObject();
     EXPECT_EQ(out.take(), R"({"k":true})");
 }
