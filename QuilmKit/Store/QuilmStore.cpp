@@ -15,7 +15,7 @@ namespace quilm {
 
 namespace {
 
-template <class Record> RecordMap<Record> keyedById(std::vector<Record> records) {
+template <class Record> RecordMap<Record> keyedByID(std::vector<Record> records) {
     RecordMap<Record> map;
     map.reserve(records.size());
     // A later entry with the same id replaces an earlier one.
@@ -130,10 +130,10 @@ void QuilmStore::loadSnapshot() {
     Snapshot& snapshot = **loaded;
     rev_ = snapshot.rev;
     needsFullSync_ = snapshot.needsFullSync;
-    setTasks(keyedById(std::move(snapshot.tasks)));
-    setProjects(keyedById(std::move(snapshot.projects)));
-    setAreas(keyedById(std::move(snapshot.areas)));
-    setHeadings(keyedById(std::move(snapshot.headings)));
+    setTasks(keyedByID(std::move(snapshot.tasks)));
+    setProjects(keyedByID(std::move(snapshot.projects)));
+    setAreas(keyedByID(std::move(snapshot.areas)));
+    setHeadings(keyedByID(std::move(snapshot.headings)));
     setOutbox(std::move(snapshot.outbox));
 }
 
@@ -171,13 +171,13 @@ void QuilmStore::enqueue(PendingWrite write) {
 }
 
 void QuilmStore::queueWrite(std::string method, std::string path, std::optional<JSONValue> body,
-                            EntityKind kind, std::string entityId) {
+                            EntityKind kind, std::string entityID) {
     PendingWrite write;
     write.id = makeID();
     write.method = std::move(method);
     write.path = std::move(path);
     write.body = std::move(body);
-    write.entity = EntityRef(kind, std::move(entityId));
+    write.entity = EntityRef(kind, std::move(entityID));
     enqueue(std::move(write));
 }
 

@@ -37,7 +37,7 @@ namespace quilm {
 class SnapshotStorage;
 
 // Lets the record maps be searched with a string_view without building a std::string.
-struct IdHash {
+struct IDHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view id) const noexcept {
         return std::hash<std::string_view>{}(id);
@@ -45,7 +45,7 @@ struct IdHash {
 };
 
 template <class Record>
-using RecordMap = std::unordered_map<std::string, Record, IdHash, std::equal_to<>>;
+using RecordMap = std::unordered_map<std::string, Record, IDHash, std::equal_to<>>;
 
 class QuilmStore final : public QObject {
     Q_OBJECT
@@ -104,7 +104,7 @@ public:
     // Task operations. None fails; an unknown id does nothing.
     QuilmTask addTask(const TaskDraft& draft);
     void updateTask(std::string_view id, const TaskChanges& changes);
-    void setStatus(TaskStatus status, std::string_view taskId);
+    void setStatus(TaskStatus status, std::string_view taskID);
     void trashTask(std::string_view id);
     void restoreTask(std::string_view id);
     void emptyTrash();
@@ -173,7 +173,7 @@ private:
     void enqueue(PendingWrite write);
     // Builds a write with a fresh id and hands it to enqueue().
     void queueWrite(std::string method, std::string path, std::optional<JSONValue> body,
-                    EntityKind kind, std::string entityId);
+                    EntityKind kind, std::string entityID);
     void startSync();
 
     // The sync engine (QuilmStoreSync.cpp). Each step gives the error that ends the pass, if any.

@@ -22,10 +22,10 @@ void renameRecord(const RecordMap<Record>& table, std::string_view id, std::stri
     Record record = found->second;
     record.title = std::move(title);
     record.updatedAt = std::move(stamp);
-    const std::string recordId = record.id;
+    const std::string recordID = record.id;
     const std::string newTitle = record.title;
     store(std::move(record));
-    queue(recordId, JSONValue::Object{{"title", newTitle}});
+    queue(recordID, JSONValue::Object{{"title", newTitle}});
 }
 
 // Marks a live record trashed with the stamp and stores it. Gives the record's id, or nothing
@@ -39,9 +39,9 @@ std::optional<std::string> trashRecord(const RecordMap<Record>& table, std::stri
     Record record = found->second;
     record.deletedAt = stamp;
     record.updatedAt = stamp;
-    std::string recordId = record.id;
+    std::string recordID = record.id;
     store(std::move(record));
-    return recordId;
+    return recordID;
 }
 
 // Changes, in place, every record of a table that `matches`; tells whether any changed. Callers

@@ -226,16 +226,16 @@ void QuilmStore::updateTask(std::string_view id, const TaskChanges& changes) {
     if (task == old)
         return;
     task.updatedAt = nowStamp();
-    const std::string taskId = task.id;
+    const std::string taskID = task.id;
     storeTask(std::move(task));
-    queueWrite("PATCH", paths::record(EntityKind::task, taskId), JSONValue(std::move(body)),
-               EntityKind::task, taskId);
+    queueWrite("PATCH", paths::record(EntityKind::task, taskID), JSONValue(std::move(body)),
+               EntityKind::task, taskID);
 }
 
-void QuilmStore::setStatus(TaskStatus status, std::string_view taskId) {
+void QuilmStore::setStatus(TaskStatus status, std::string_view taskID) {
     TaskChanges changes;
     changes.status = status;
-    updateTask(taskId, changes);
+    updateTask(taskID, changes);
 }
 
 // --- trash --------------------------------------------------------------------------------
@@ -247,10 +247,10 @@ void QuilmStore::trashTask(std::string_view id) {
     QuilmTask task = found->second;
     task.deletedAt = nowStamp();
     task.updatedAt = nowStamp();
-    const std::string taskId = task.id;
+    const std::string taskID = task.id;
     storeTask(std::move(task));
-    queueWrite("DELETE", paths::record(EntityKind::task, taskId), std::nullopt, EntityKind::task,
-               taskId);
+    queueWrite("DELETE", paths::record(EntityKind::task, taskID), std::nullopt, EntityKind::task,
+               taskID);
 }
 
 void QuilmStore::restoreTask(std::string_view id) {
@@ -260,10 +260,10 @@ void QuilmStore::restoreTask(std::string_view id) {
     QuilmTask task = found->second;
     task.deletedAt.reset();
     task.updatedAt = nowStamp();
-    const std::string taskId = task.id;
+    const std::string taskID = task.id;
     storeTask(std::move(task));
-    queueWrite("POST", paths::restore(EntityKind::task, taskId), std::nullopt, EntityKind::task,
-               taskId);
+    queueWrite("POST", paths::restore(EntityKind::task, taskID), std::nullopt, EntityKind::task,
+               taskID);
 }
 
 void QuilmStore::emptyTrash() {
