@@ -126,7 +126,7 @@ std::vector<std::string> ids(const std::vector<QuilmTask>& tasks) {
     return result;
 }
 
-using Ids = std::vector<std::string>;
+using IDs = std::vector<std::string>;
 
 } // namespace
 
@@ -134,7 +134,7 @@ TEST(ListRules, UpcomingSortsByDayThenPosition) {
     const std::vector<QuilmTask> tasks = {
         sortable("late", 1, "2026-03-09"), sortable("b", 5, "2026-03-06"), sortable("none", 0),
         sortable("a", 2, "2026-03-06"), sortable("tie", 2, "2026-03-06")};
-    EXPECT_EQ(ids(sorted(tasks, L::upcoming)), (Ids{"none", "a", "tie", "b", "late"}));
+    EXPECT_EQ(ids(sorted(tasks, L::upcoming)), (IDs{"none", "a", "tie", "b", "late"}));
 }
 
 TEST(ListRules, LogbookAndTrashPutTheLatestFirstAndTheMissingLast) {
@@ -142,19 +142,19 @@ TEST(ListRules, LogbookAndTrashPutTheLatestFirstAndTheMissingLast) {
         sortable("noStamp", 0), sortable("old", 1, nullptr, "2026-03-01T00:00:00.000Z"),
         sortable("new", 2, nullptr, "2026-03-05T00:00:00.000Z"), sortable("noStamp2", -1)};
     // Stable: the two without a stamp keep their input order.
-    EXPECT_EQ(ids(sorted(done, L::logbook)), (Ids{"new", "old", "noStamp", "noStamp2"}));
+    EXPECT_EQ(ids(sorted(done, L::logbook)), (IDs{"new", "old", "noStamp", "noStamp2"}));
 
     const std::vector<QuilmTask> trashed = {
         sortable("a", 0, nullptr, nullptr, "2026-03-01T00:00:00.000Z"),
         sortable("b", 1, nullptr, nullptr, "2026-03-04T00:00:00.000Z")};
-    EXPECT_EQ(ids(sorted(trashed, L::trash)), (Ids{"b", "a"}));
+    EXPECT_EQ(ids(sorted(trashed, L::trash)), (IDs{"b", "a"}));
 }
 
 TEST(ListRules, OtherListsAndNoListSortByPositionStably) {
     const std::vector<QuilmTask> tasks = {sortable("c", 3, "2026-01-01"), sortable("a1", 1),
                                           sortable("b", 2, nullptr, "x"), sortable("a2", 1),
                                           sortable("neg", -1024)};
-    const Ids expected{"neg", "a1", "a2", "b", "c"};
+    const IDs expected{"neg", "a1", "a2", "b", "c"};
     EXPECT_EQ(ids(sorted(tasks, std::nullopt)), expected);
     for (ListKind list : {L::inbox, L::today, L::anytime, L::someday}) {
         EXPECT_EQ(ids(sorted(tasks, list)), expected) << toString(list);

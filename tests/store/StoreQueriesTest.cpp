@@ -12,7 +12,7 @@ std::vector<std::string> ids(const auto& records) {
     return result;
 }
 
-using Ids = std::vector<std::string>;
+using IDs = std::vector<std::string>;
 
 class Queries : public StoreTest {
 protected:
@@ -56,12 +56,12 @@ TEST_F(Queries, TodayFollowsTheStoresDay) {
         t.scheduledFor = Day("2025-03-05");
     });
     QuilmStore& s = openWorld();
-    EXPECT_EQ(ids(s.tasks(ListKind::today)), (Ids{"earlier", "dueToday"}));
-    EXPECT_EQ(ids(s.tasks(ListKind::upcoming)), (Ids{"tomorrow"}));
+    EXPECT_EQ(ids(s.tasks(ListKind::today)), (IDs{"earlier", "dueToday"}));
+    EXPECT_EQ(ids(s.tasks(ListKind::upcoming)), (IDs{"tomorrow"}));
 
     clock.advanceMs(24 * 3600 * 1000);
     s.refreshToday();
-    EXPECT_EQ(ids(s.tasks(ListKind::today)), (Ids{"earlier", "dueToday", "tomorrow"}));
+    EXPECT_EQ(ids(s.tasks(ListKind::today)), (IDs{"earlier", "dueToday", "tomorrow"}));
     EXPECT_TRUE(s.tasks(ListKind::upcoming).empty());
 }
 
@@ -98,7 +98,7 @@ TEST_F(Queries, EveryListIsOrderedAndCountedAsItsRuleSays) {
     });
     QuilmStore& s = openWorld();
 
-    const std::vector<std::pair<ListKind, Ids>> expected = {
+    const std::vector<std::pair<ListKind, IDs>> expected = {
         {ListKind::inbox, {"inboxEarly", "inboxLate"}},
         {ListKind::today, {}},
         {ListKind::upcoming, {"upFirstDayEarly", "upFirstDayLate", "upSecondDay"}},
@@ -138,15 +138,15 @@ TEST_F(Queries, OpenTasksOfAProjectAnAreaAndATag) {
     add("other", 4, [](QuilmTask& t) { t.tags = {" work"}; });
     QuilmStore& s = openWorld();
 
-    EXPECT_EQ(ids(s.openTasksInProject("p")), (Ids{"p1", "p2"}));
-    EXPECT_EQ(ids(s.openTasksInArea("a")), (Ids{"a1"}));
+    EXPECT_EQ(ids(s.openTasksInProject("p")), (IDs{"p1", "p2"}));
+    EXPECT_EQ(ids(s.openTasksInArea("a")), (IDs{"a1"}));
     EXPECT_TRUE(s.openTasksInProject("unknown").empty());
     // Tags match without regard to case, but are not trimmed.
-    EXPECT_EQ(ids(s.openTasksTagged("Work")), (Ids{"p1", "a1"}));
-    EXPECT_EQ(ids(s.openTasksTagged("home")), (Ids{"a1"}));
+    EXPECT_EQ(ids(s.openTasksTagged("Work")), (IDs{"p1", "a1"}));
+    EXPECT_EQ(ids(s.openTasksTagged("home")), (IDs{"a1"}));
     // Tags of finished and trashed tasks are not in use; case variants stay apart.
-    EXPECT_EQ(s.allTags(), (Ids{" work", "Home", "WORK", "work"}));
-    EXPECT_EQ(ids(s.finishedTasksInProject("p")), (Ids{"pDone"}));
+    EXPECT_EQ(s.allTags(), (IDs{" work", "Home", "WORK", "work"}));
+    EXPECT_EQ(ids(s.finishedTasksInProject("p")), (IDs{"pDone"}));
 }
 
 TEST_F(Queries, SearchFindsTitlesNotesAndTagsOpenFirst) {
@@ -166,10 +166,10 @@ TEST_F(Queries, SearchFindsTitlesNotesAndTagsOpenFirst) {
     add("none", 5, [](QuilmTask& t) { t.title = "bread"; });
     QuilmStore& s = openWorld();
 
-    EXPECT_EQ(ids(s.searchTasks("milk")), (Ids{"tag", "notes", "title", "completed"}));
-    EXPECT_EQ(ids(s.searchTasks(" \tMiLk  ")), (Ids{"tag", "notes", "title", "completed"}));
-    EXPECT_EQ(ids(s.searchTasks("äPF")), (Ids{"unicode"}));
-    EXPECT_EQ(ids(s.searchTasks("\u00a0birnen\u3000")), (Ids{"unicode"}));
+    EXPECT_EQ(ids(s.searchTasks("milk")), (IDs{"tag", "notes", "title", "completed"}));
+    EXPECT_EQ(ids(s.searchTasks(" \tMiLk  ")), (IDs{"tag", "notes", "title", "completed"}));
+    EXPECT_EQ(ids(s.searchTasks("äPF")), (IDs{"unicode"}));
+    EXPECT_EQ(ids(s.searchTasks("\u00a0birnen\u3000")), (IDs{"unicode"}));
     EXPECT_TRUE(s.searchTasks("   ").empty());
     EXPECT_TRUE(s.searchTasks("\t\u00a0").empty());
     EXPECT_TRUE(s.searchTasks("").empty());
@@ -211,14 +211,14 @@ TEST_F(Queries, ProjectsAreasAndHeadings) {
     snapshot.headings = {h2, h1, hGone};
     QuilmStore& s = openWorld();
 
-    EXPECT_EQ(ids(s.activeProjects()), (Ids{"loose", "inArea"}));
-    EXPECT_EQ(ids(s.activeProjects(std::nullopt)), (Ids{"loose"}));
-    EXPECT_EQ(ids(s.activeProjects(std::string("a"))), (Ids{"inArea"}));
-    EXPECT_EQ(ids(s.activeAreas()), (Ids{"b", "a"}));
-    EXPECT_EQ(ids(s.trashedProjects()), (Ids{"trashedNew", "trashedOld"}));
-    EXPECT_EQ(ids(s.headingsInProject("loose")), (Ids{"h1", "h2"}));
+    EXPECT_EQ(ids(s.activeProjects()), (IDs{"loose", "inArea"}));
+    EXPECT_EQ(ids(s.activeProjects(std::nullopt)), (IDs{"loose"}));
+    EXPECT_EQ(ids(s.activeProjects(std::string("a"))), (IDs{"inArea"}));
+    EXPECT_EQ(ids(s.activeAreas()), (IDs{"b", "a"}));
+    EXPECT_EQ(ids(s.trashedProjects()), (IDs{"trashedNew", "trashedOld"}));
+    EXPECT_EQ(ids(s.headingsInProject("loose")), (IDs{"h1", "h2"}));
     EXPECT_TRUE(s.headingsInProject("unknown").empty());
-    EXPECT_EQ(ids(s.searchProjects("GARDEN")), (Ids{"loose", "inArea"}));
+    EXPECT_EQ(ids(s.searchProjects("GARDEN")), (IDs{"loose", "inArea"}));
     EXPECT_TRUE(s.searchProjects(" ").empty());
 }
 
@@ -261,7 +261,7 @@ TEST_F(Queries, BloomedThisWeekCountsCompletionsOfTheLastSevenDays) {
 
 // Records that tie on their list's key come in id order, so a list never reorders itself when it
 // is read again after the tables have been rebuilt.
-TEST_F(Queries, TiesComeInIdOrder) {
+TEST_F(Queries, TiesComeInIDOrder) {
     std::vector<std::string> wanted;
     for (int n = 0; n < 40; ++n)
         wanted.push_back("t" + std::to_string(100 + n));
@@ -289,22 +289,22 @@ TEST_F(Queries, TiesComeInIdOrder) {
     }
     QuilmStore& s = openWorld();
 
-    auto inIdOrder = [](Ids got) {
-        Ids sortedIds = got;
-        std::sort(sortedIds.begin(), sortedIds.end());
+    auto inIDOrder = [](IDs got) {
+        IDs sortedIDs = got;
+        std::sort(sortedIDs.begin(), sortedIDs.end());
         EXPECT_FALSE(got.empty());
-        return got == sortedIds;
+        return got == sortedIDs;
     };
-    EXPECT_TRUE(inIdOrder(ids(s.tasks(ListKind::anytime))));
-    EXPECT_TRUE(inIdOrder(ids(s.tasks(ListKind::logbook))));
-    EXPECT_TRUE(inIdOrder(ids(s.openTasksInProject("p"))));
-    EXPECT_TRUE(inIdOrder(ids(s.openTasksInArea("a"))));
-    EXPECT_TRUE(inIdOrder(ids(s.openTasksTagged("tie"))));
-    EXPECT_TRUE(inIdOrder(ids(s.finishedTasksInProject("p"))));
-    EXPECT_TRUE(inIdOrder(ids(s.activeProjects())));
-    EXPECT_TRUE(inIdOrder(ids(s.trashedProjects())));
-    EXPECT_TRUE(inIdOrder(ids(s.activeAreas())));
-    EXPECT_TRUE(inIdOrder(ids(s.headingsInProject("p"))));
+    EXPECT_TRUE(inIDOrder(ids(s.tasks(ListKind::anytime))));
+    EXPECT_TRUE(inIDOrder(ids(s.tasks(ListKind::logbook))));
+    EXPECT_TRUE(inIDOrder(ids(s.openTasksInProject("p"))));
+    EXPECT_TRUE(inIDOrder(ids(s.openTasksInArea("a"))));
+    EXPECT_TRUE(inIDOrder(ids(s.openTasksTagged("tie"))));
+    EXPECT_TRUE(inIDOrder(ids(s.finishedTasksInProject("p"))));
+    EXPECT_TRUE(inIDOrder(ids(s.activeProjects())));
+    EXPECT_TRUE(inIDOrder(ids(s.trashedProjects())));
+    EXPECT_TRUE(inIDOrder(ids(s.activeAreas())));
+    EXPECT_TRUE(inIDOrder(ids(s.headingsInProject("p"))));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* category = "app.quilm.kit.store";
 
-std::vector<std::string> sortedIds(const std::vector<QuilmTask>& tasks) {
+std::vector<std::string> sortedIDs(const std::vector<QuilmTask>& tasks) {
     std::vector<std::string> ids;
     for (const QuilmTask& task : tasks)
         ids.push_back(task.id);
@@ -28,9 +28,9 @@ std::vector<std::string> sortedIds(const std::vector<QuilmTask>& tasks) {
     return ids;
 }
 
-PendingWrite deleteWrite(std::string id, std::string taskId) {
-    return PendingWrite{std::move(id), "DELETE", paths::record(EntityKind::task, taskId),
-                        std::nullopt, EntityRef(EntityKind::task, taskId)};
+PendingWrite deleteWrite(std::string id, std::string taskID) {
+    return PendingWrite{std::move(id), "DELETE", paths::record(EntityKind::task, taskID),
+                        std::nullopt, EntityRef(EntityKind::task, taskID)};
 }
 
 TEST_F(StoreTest, OpensOnTheSavedSnapshot) {
@@ -132,7 +132,7 @@ TEST_F(StoreTest, EveryWriteIsSavedWithTheStateItChanged) {
     const Snapshot& saved = *storage->stored();
     EXPECT_EQ(saved.rev, 7);
     EXPECT_TRUE(saved.needsFullSync);
-    EXPECT_EQ(sortedIds(saved.tasks), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(sortedIDs(saved.tasks), (std::vector<std::string>{"a", "b"}));
     auto trashed = std::find_if(saved.tasks.begin(), saved.tasks.end(),
                                 [](const QuilmTask& t) { return t.id == "a"; });
     EXPECT_EQ(*trashed, task("a"));
@@ -158,7 +158,7 @@ TEST_F(StoreTest, AFailedSaveKeepsTheChangeAndTheNextSaveWritesEverything) {
     storage->failSave = false;
     QuilmTask second = s.addTask(TaskDraft("second"));
     ASSERT_TRUE(storage->stored());
-    EXPECT_EQ(sortedIds(storage->stored()->tasks), sortedIds({first, second}));
+    EXPECT_EQ(sortedIDs(storage->stored()->tasks), sortedIDs({first, second}));
     EXPECT_EQ(storage->stored()->outbox, s.outbox());
     EXPECT_EQ(s.outbox().size(), 2u);
     EXPECT_EQ(log.lines().size(), 1u);

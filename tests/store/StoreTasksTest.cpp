@@ -222,7 +222,7 @@ TEST_P(AddTask, StoresTheTaskAndQueuesItsCreation) {
 INSTANTIATE_TEST_SUITE_P(Drafts, AddTask, ::testing::ValuesIn(addCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TaskOperations, ChecklistStepsGetTheirOwnIdsAndKeepTheirTitles) {
+TEST_F(TaskOperations, ChecklistStepsGetTheirOwnIDsAndKeepTheirTitles) {
     TaskDraft draft("x");
     draft.checklist = {"", "Milk", "Milk"};
     QuilmTask created = store->addTask(draft);
@@ -627,7 +627,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MoveCase{"Between", "a", "b", 1500}, MoveCase{"Top", {}, "a", -24},
                       MoveCase{"Bottom", "d", {}, 6024}, MoveCase{"Alone", {}, {}, nowMs},
                       MoveCase{"UnknownNeighbourIsAbsent", "nope", "a", -24},
-                      MoveCase{"OwnIdAbove", "c", "d", {}}, MoveCase{"OwnIdBelow", "a", "c", {}},
+                      MoveCase{"OwnIDAbove", "c", "d", {}}, MoveCase{"OwnIDBelow", "a", "c", {}},
                       MoveCase{"FarNeighbours", "b", "d", 3500},
                       MoveCase{"UnknownBelowIsAbsent", "b", std::string("x"), 3024}),
     [](const auto& info) { return std::string(info.param.name); });

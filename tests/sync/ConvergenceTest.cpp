@@ -117,10 +117,10 @@ protected:
         return std::string(what) + " " + std::to_string(step) + "." + std::to_string(pick(1000));
     }
 
-    // A record id of a table, chosen among the records that pass the filter. Ids are random,
+    // A record id of a table, chosen among the records that pass the filter. IDs are random,
     // so the choice goes by title order, which the seed fixes.
     template <class Map, class Filter>
-    std::optional<std::string> pickId(const Map& table, Filter filter) {
+    std::optional<std::string> pickID(const Map& table, Filter filter) {
         std::vector<std::pair<std::string, std::string>> candidates;
         for (const auto& [id, record] : table)
             if (filter(record))
@@ -131,10 +131,10 @@ protected:
         return candidates[pick(static_cast<int>(candidates.size()))].second;
     }
     template <class Map> std::optional<std::string> pickAny(const Map& table) {
-        return pickId(table, [](const auto&) { return true; });
+        return pickID(table, [](const auto&) { return true; });
     }
     template <class Map> std::optional<std::string> pickLive(const Map& table) {
-        return pickId(table, [](const auto& record) { return !record.deletedAt; });
+        return pickID(table, [](const auto& record) { return !record.deletedAt; });
     }
 
     WhenInput randomWhen() {
@@ -338,7 +338,7 @@ protected:
                 store.trashTask(*id);
             return;
         case 4:
-            if (auto id = pickId(store.tasks(), trashed))
+            if (auto id = pickID(store.tasks(), trashed))
                 store.restoreTask(*id);
             return;
         case 5:
@@ -355,7 +355,7 @@ protected:
                 store.trashProject(*id);
             return;
         case 10:
-            if (auto id = pickId(store.projects(), trashed)) {
+            if (auto id = pickID(store.projects(), trashed)) {
                 store.restoreProject(*id);
                 ++projectRestores;
             }

@@ -11,8 +11,8 @@
 #include "ScriptedTransport.h"
 
 #include "API/APIClient.h"
-#include "Model/Wire.h"
 #include "Model/JSON.h"
+#include "Model/Wire.h"
 #include "Store/QuilmStore.h"
 
 #include <QEventLoop>
@@ -62,14 +62,14 @@ inline Heading heading(std::string id, std::string projectId, std::string title 
 }
 
 // A queued PATCH of one record's title.
-inline PendingWrite patch(std::string writeId, EntityKind kind, std::string recordId,
+inline PendingWrite patch(std::string writeID, EntityKind kind, std::string recordID,
                           std::string title = "Edited") {
     PendingWrite write;
-    write.id = std::move(writeId);
+    write.id = std::move(writeID);
     write.method = "PATCH";
-    write.path = paths::record(kind, recordId);
+    write.path = paths::record(kind, recordID);
     write.body = JSONValue(JSONValue::Object{{"title", JSONValue(std::move(title))}});
-    write.entity = EntityRef(kind, std::move(recordId));
+    write.entity = EntityRef(kind, std::move(recordID));
     return write;
 }
 

@@ -33,9 +33,9 @@ void compareTable(std::string_view kind, const RecordMap<Record>& local,
         if (++count <= shown)
             problems << "\n  " << text;
     };
-    std::set<std::string_view> serverIds;
+    std::set<std::string_view> serverIDs;
     for (const Record& record : server) {
-        serverIds.insert(record.id);
+        serverIDs.insert(record.id);
         auto found = local.find(record.id);
         if (found == local.end())
             report(std::string(kind) + " " + record.id + " is missing: " + json(record));
@@ -44,7 +44,7 @@ void compareTable(std::string_view kind, const RecordMap<Record>& local,
                    json(found->second) + "\n    server " + json(record));
     }
     for (const auto& [id, record] : local) {
-        if (serverIds.contains(id) || (mayKeepTrashed && record.deletedAt))
+        if (serverIDs.contains(id) || (mayKeepTrashed && record.deletedAt))
             continue;
         report(std::string(kind) + " " + id + " is not on the server: " + json(record));
     }
