@@ -3,7 +3,7 @@
 // for an empty QML window, and the load of that snapshot on its own. Goal: the app's first frame
 // within 1.5 x the empty window plus the snapshot load.
 //
-// Needs a keychain: run it as tests/support/with-keyring.sh build/bench/app/bench_app_start.
+// Needs a keychain: run it as tests/support/with-keyring.sh build/bench/app/app_start_bench.
 // Windows draw offscreen (QT_QPA_PLATFORM=offscreen) unless QUILM_BENCH_PLATFORM names another.
 
 #include "Model/SnapshotStorage.h"

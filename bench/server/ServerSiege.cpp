@@ -6,8 +6,8 @@
 //   clients 120 keep-alive clients, each from its own address, looping on GET /v1/me for 10 s
 //   pulls   8 concurrent full pulls of a 100,000-task account, with the server's resident memory
 //   pulls32 the same with 32
-// Usage: server_siege [slow|idle|clients|pulls|pulls32]... (all when none is named). The server runs
-// with its production defaults apart from cheap password hashing.
+// Usage: server_siege [slow|idle|clients|pulls|pulls32]... (all when none is named). The server
+// runs with its production defaults apart from cheap password hashing.
 
 #include "SeededAccount.h"
 #include "ServerProcess.h"
