@@ -76,6 +76,9 @@ FocusScope {
                         editorModel.notes = text
                 }
                 wrapMode: TextEdit.Wrap
+                // Tab moves on, as in every other field, instead of typing a tab for ever.
+                Keys.onTabPressed: (event) => editor.moveFocus(notes, true)
+                Keys.onBacktabPressed: (event) => editor.moveFocus(notes, false)
                 color: Theme.muted
                 font: Theme.font(14, Theme.Regular)
                 background: null
@@ -120,7 +123,7 @@ FocusScope {
                         Accessible.name: qsTr("Remove Step")
                         implicitWidth: 16
                         implicitHeight: 16
-                        contentItem: Symbol { name: "xmark"; color: Theme.line; size: 12 }
+                        contentItem: Symbol { name: "xmark"; color: Theme.muted; size: 12 }
                         onClicked: editorModel.removeStep(modelData.id)
                     }
                 }
@@ -128,7 +131,7 @@ FocusScope {
             RowLayout {
                 width: parent.width
                 spacing: 8
-                Symbol { name: "plus"; color: Theme.line; size: 16; Accessible.ignored: true }
+                Symbol { name: "plus"; color: Theme.muted; size: 16; Accessible.ignored: true }
                 TextField {
                     objectName: "taskEditorNewStep"
                     Accessible.name: "taskEditorNewStep"
@@ -152,8 +155,15 @@ FocusScope {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 6
-            Symbol { name: "tag"; color: Theme.muted; size: 14; Accessible.ignored: true }
+            // The same column as the steps' symbol and text.
+            spacing: 8
+            Symbol {
+                name: "tag"
+                color: Theme.muted
+                size: 14
+                Layout.preferredWidth: 16
+                Accessible.ignored: true
+            }
             TextField {
                 objectName: "taskEditorTags"
                 Accessible.name: "taskEditorTags"
@@ -256,6 +266,12 @@ FocusScope {
             else
                 picker.close()
         }
+    }
+
+    function moveFocus(from, forward) {
+        const next = from.nextItemInFocusChain(forward)
+        if (next)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
 
     Component.onCompleted: title.forceActiveFocus()

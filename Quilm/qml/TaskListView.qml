@@ -42,6 +42,9 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         bottomMargin: 24
+        // No current row: a list view focuses its current row, and the first row of an empty
+        // list would become current and take the keyboard from quick add.
+        currentIndex: -1
         ScrollBar.vertical: ScrollBar {}
 
         header: Column {

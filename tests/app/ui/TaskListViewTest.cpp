@@ -42,6 +42,23 @@ TEST_F(ListPane, EscapeCommitsTheNotesAndTagsAndCloses) {
     EXPECT_FALSE(state()->expandedTaskID());
 }
 
+TEST_F(ListPane, TabWalksThroughTheEditorsFieldsWithoutTypingTabs) {
+    const std::string id = addTask("Plan trip", WhenInput::today());
+    click(waitForItem("taskTitle-" + QString::fromStdString(id)));
+    ASSERT_NE(waitForItem("taskEditorTitle"), nullptr);
+    const QStringList chain = {"taskEditorTitle", "taskEditorNotes", "taskEditorNewStep",
+                               "taskEditorTags"};
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        key(Qt::Key_Tab);
+        EXPECT_TRUE(find(chain[i])->hasActiveFocus()) << "Tab to " << chain[i].toStdString();
+    }
+    for (qsizetype i = chain.size() - 2; i >= 0; --i) {
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(find(chain[i])->hasActiveFocus()) << "back to " << chain[i].toStdString();
+    }
+    EXPECT_EQ(find("taskEditorNotes")->property("text").toString(), "");
+}
+
 TEST_F(ListPane, OpeningAnotherRowCommitsTheFirst) {
     const std::string first = addTask("First", WhenInput::today());
     const std::string second = addTask("Second", WhenInput::today());
@@ -160,6 +177,9 @@ TEST_F(ListPane, QuickAddFilesStaysFocusedAndAnswersNewToDo) {
     EXPECT_EQ(store()->tasks().begin()->second.title, "Learn Italian");
     EXPECT_EQ(store()->tasks().begin()->second.when, Bucket::someday);
     EXPECT_EQ(field->property("text").toString(), "");
+    // The first row of an empty list must not take the keyboard once it shows.
+    ASSERT_NE(waitForItem("taskRow-" + QString::fromStdString(store()->tasks().begin()->first)),
+              nullptr);
     EXPECT_TRUE(field->hasActiveFocus());
     type("   ");
     key(Qt::Key_Return);
