@@ -7,6 +7,9 @@ MenuItem {
     id: entry
     property string symbol
     property bool destructive: false
+    // Keeps the symbol's room when there is no symbol, so the titles of a menu whose other
+    // entries have symbols line up.
+    property bool reservesSymbol: false
 
     // A submenu's entry is named after its menu.
     objectName: subMenu ? subMenu.objectName + "Item" : ""
@@ -35,7 +38,7 @@ MenuItem {
         opacity: entry.enabled ? 1 : 0.4
         Symbol {
             anchors.verticalCenter: parent.verticalCenter
-            visible: entry.symbol !== ""
+            visible: entry.symbol !== "" || entry.reservesSymbol
             name: entry.symbol
             size: 14
             color: label.color

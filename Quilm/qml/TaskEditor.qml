@@ -46,7 +46,11 @@ FocusScope {
             font: Theme.font(14, Theme.Medium)
             color: Theme.text
             background: null
+            // The style adds to the side paddings unless they are set: the title would stand
+            // right of the closed row's title.
             padding: 0
+            leftPadding: 0
+            rightPadding: 0
             onAccepted: editorModel.commitAndClose()
         }
 
@@ -83,6 +87,8 @@ FocusScope {
                 font: Theme.font(14, Theme.Regular)
                 background: null
                 padding: 0
+                leftPadding: 0
+                rightPadding: 0
             }
         }
 
@@ -148,6 +154,8 @@ FocusScope {
                     color: Theme.text
                     background: null
                     padding: 0
+                    leftPadding: 0
+                    rightPadding: 0
                     onAccepted: editorModel.addStep()
                 }
             }
@@ -178,6 +186,8 @@ FocusScope {
                 color: Theme.text
                 background: null
                 padding: 0
+                leftPadding: 0
+                rightPadding: 0
                 onAccepted: editorModel.commit()
             }
         }

@@ -22,6 +22,8 @@ PopupMenu {
     }
 
     function fill(target, list) {
+        // Entries without a symbol keep its room when others at their level have one.
+        const aligns = list.some(entry => entry.symbol !== "")
         for (let i = 0; i < list.length; ++i) {
             const entry = list[i]
             if (entry.kind === "separator") {
@@ -33,8 +35,10 @@ PopupMenu {
                 made.push(sub)
                 fill(sub, entry.entries)
                 target.addMenu(sub)
+                target.itemAt(target.count - 1).reservesSymbol = aligns
             } else {
-                const item = itemComponent.createObject(target.contentItem, { entry: entry })
+                const item = itemComponent.createObject(target.contentItem,
+                                                        { entry: entry, reservesSymbol: aligns })
                 made.push(item)
                 target.addItem(item)
             }

@@ -59,6 +59,22 @@ TEST_F(ListPane, TabWalksThroughTheEditorsFieldsWithoutTypingTabs) {
     EXPECT_EQ(find("taskEditorNotes")->property("text").toString(), "");
 }
 
+TEST_F(ListPane, TheEditorsTextsStartWhereTheRowsTitleDid) {
+    const std::string id = addTask("Plan trip", WhenInput::today());
+    QQuickItem* closed = waitForItem("taskTitle-" + QString::fromStdString(id));
+    const qreal rowTitleX = closed->mapToScene({0, 0}).x();
+    click(closed);
+    ASSERT_NE(waitForItem("taskEditorTitle"), nullptr);
+    // Where each field's text starts, in the window.
+    const auto textX = [&](const char* name) {
+        QQuickItem* field = find(name);
+        return field->mapToScene({field->property("leftPadding").toReal(), 0}).x();
+    };
+    EXPECT_EQ(textX("taskEditorTitle"), rowTitleX);
+    EXPECT_EQ(textX("taskEditorNotes"), rowTitleX);
+    EXPECT_EQ(textX("taskEditorTags"), textX("taskEditorNewStep"));
+}
+
 TEST_F(ListPane, OpeningAnotherRowCommitsTheFirst) {
     const std::string first = addTask("First", WhenInput::today());
     const std::string second = addTask("Second", WhenInput::today());
@@ -101,6 +117,14 @@ TEST_F(ListPane, TheContextMenuActsOnTheRow) {
     EXPECT_EQ(task(id).projectId, project.id);
 
     click(waitForItem("taskTitle-" + QString::fromStdString(id)), Qt::RightButton);
+    // The submenus' titles line up with those of the entries that have symbols.
+    const auto titleX = [&](const char* name) {
+        const QList<QQuickItem*> parts =
+            waitForItem(name)->property("contentItem").value<QQuickItem*>()->childItems();
+        return parts.last()->mapToScene({0, 0}).x();
+    };
+    EXPECT_EQ(titleX("taskMenu-WhenItem"), titleX("taskMenu-Cancel"));
+    EXPECT_EQ(titleX("taskMenu-MoveItem"), titleX("taskMenu-Delete"));
     click(waitForItem("taskMenu-Cancel"));
     EXPECT_EQ(task(id).status, TaskStatus::canceled);
 }
