@@ -4,6 +4,7 @@
 #include "app/SingleInstance.h"
 #include "app/Symbols.h"
 #include "session/Session.h"
+#include "session/SignInReadAhead.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -48,6 +49,9 @@ QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     : QObject(parent), engine_(std::make_unique<QQmlApplicationEngine>()) {
     registerFonts();
     engine_->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
+    // Compiled before the session is made, while a sign-in read ahead may still be under way.
+    windowComponent_ = std::make_unique<QQmlComponent>(
+        engine_.get(), QUrl(QStringLiteral("qrc:/Quilm/AppWindow.qml")));
     session_ = new Session(std::move(environment), this);
 }
 
@@ -57,7 +61,7 @@ QuilmApp::~QuilmApp() {
 }
 
 QQuickWindow* QuilmApp::openWindow() {
-    QQmlComponent component(engine_.get(), QUrl(QStringLiteral("qrc:/Quilm/AppWindow.qml")));
+    QQmlComponent& component = *windowComponent_;
     // Qt 6.4 crashes when a component that failed to load is asked for an instance.
     if (!component.isReady()) {
         qWarning("Could not open a window: %s", qPrintable(component.errorString()));
@@ -121,7 +125,8 @@ int runQuilmApp(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quilm"));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    QuilmApp quilm(applicationSessionEnvironment());
+    // The keychain and the snapshot are read while the window is being set up.
+    QuilmApp quilm(readSignInAhead(applicationSessionEnvironment()));
     QQuickWindow* first = quilm.openWindow();
     if (!first)
         return 1;

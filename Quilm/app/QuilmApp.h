@@ -11,6 +11,7 @@
 #include <vector>
 
 class QQmlApplicationEngine;
+class QQmlComponent;
 class QQuickWindow;
 
 namespace quilm {
@@ -22,7 +23,7 @@ class QuilmApp final : public QObject {
     Q_OBJECT
 
 public:
-    // Needs a QGuiApplication. Registers the fonts and makes the session.
+    // Needs a QGuiApplication. Registers the fonts, compiles the window and makes the session.
     explicit QuilmApp(SessionEnvironment environment, QObject* parent = nullptr);
     ~QuilmApp() override;
 
@@ -35,6 +36,7 @@ public:
 private:
     Session* session_ = nullptr;
     std::unique_ptr<QQmlApplicationEngine> engine_;
+    std::unique_ptr<QQmlComponent> windowComponent_;
     std::vector<QPointer<QQuickWindow>> windows_;
 };
 
