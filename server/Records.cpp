@@ -4,6 +4,7 @@
 
 #include "Model/JSON.h"
 #include "Model/Records.h"
+#include "Model/Wire.h"
 
 #include <algorithm>
 #include <iterator>
@@ -20,19 +21,9 @@ struct WhenValue {
     std::optional<Day> day;
 };
 
-struct TaskFields {
+// A task body; "id" is read for a new task only.
+struct TaskFields : TaskWriteFields<WhenValue> {
     std::optional<std::string> id;
-    std::optional<std::string> title;
-    std::optional<std::string> notes;
-    std::optional<WhenValue> when;
-    std::optional<std::optional<Day>> deadline;
-    std::optional<std::optional<std::string>> projectId;
-    std::optional<std::optional<std::string>> areaId;
-    std::optional<std::optional<std::string>> headingId;
-    std::optional<std::vector<std::string>> tags;
-    std::optional<std::vector<ChecklistItem>> checklist;
-    std::optional<double> position;
-    std::optional<TaskStatus> status;
 };
 
 struct ProjectFields {

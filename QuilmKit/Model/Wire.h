@@ -8,10 +8,12 @@
 #include "Model/Enums.h"
 #include "Model/JSONValue.h"
 #include "Model/Limits.h"
+#include "Model/Records.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quilm::paths {
 
@@ -40,6 +42,27 @@ std::string restore(EntityKind kind, std::string_view id);
 std::string token(std::string_view id);
 
 } // namespace quilm::paths
+
+namespace quilm {
+
+// The fields of a task write, each unset unless the write names it; for the three placement
+// fields and the deadline, a set field holding nothing clears the task's field. The store takes
+// "when" as the user gave it (WhenInput), the server as it travels (a bucket or a day).
+template <class When> struct TaskWriteFields {
+    std::optional<std::string> title;
+    std::optional<std::string> notes;
+    std::optional<When> when;
+    std::optional<std::optional<Day>> deadline;
+    std::optional<std::optional<std::string>> projectId;
+    std::optional<std::optional<std::string>> areaId;
+    std::optional<std::optional<std::string>> headingId;
+    std::optional<std::vector<std::string>> tags;
+    std::optional<std::vector<ChecklistItem>> checklist;
+    std::optional<TaskStatus> status;
+    std::optional<double> position;
+};
+
+} // namespace quilm
 
 namespace quilm::body {
 

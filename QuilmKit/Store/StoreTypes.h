@@ -5,6 +5,7 @@
 #include "Model/Day.h"
 #include "Model/Enums.h"
 #include "Model/Records.h"
+#include "Model/Wire.h"
 
 #include <optional>
 #include <string>
@@ -59,21 +60,9 @@ struct TaskDraft {
     explicit TaskDraft(std::string title) : title(std::move(title)) {}
 };
 
-// A change of one task. An unset field leaves the task's field as it is; for the three
-// placement fields and the deadline, a set field holding nothing clears the task's field.
-struct TaskChanges {
-    std::optional<std::string> title;
-    std::optional<std::string> notes;
-    std::optional<WhenInput> when;
-    std::optional<std::optional<Day>> deadline;
-    std::optional<std::optional<std::string>> projectId;
-    std::optional<std::optional<std::string>> areaId;
-    std::optional<std::optional<std::string>> headingId;
-    std::optional<std::vector<std::string>> tags;
-    std::optional<std::vector<ChecklistItem>> checklist;
-    std::optional<TaskStatus> status;
-    std::optional<double> position;
-};
+// A change of one task, with the fields of the write it becomes: an unset field leaves the
+// task's field as it is.
+using TaskChanges = TaskWriteFields<WhenInput>;
 
 // A change of one project, read like TaskChanges; a `when` of inbox counts as unset.
 struct ProjectChanges {
