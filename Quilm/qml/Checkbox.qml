@@ -28,6 +28,8 @@ AbstractButton {
         opacity: box.enabled ? 1 : 0.5
     }
 
+    FocusRing {}
+
     onStatusChanged: {
         const bounce = (status === "completed") !== (shownStatus === "completed")
         shownStatus = status

@@ -14,6 +14,7 @@ AbstractButton {
         color: button.hovered || button.pressed ? Theme.line : "transparent"
         opacity: 0.5
     }
+    FocusRing { radius: 8 }
     contentItem: Row {
         spacing: 4
         Symbol {

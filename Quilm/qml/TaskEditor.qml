@@ -112,6 +112,7 @@ FocusScope {
                             size: 16
                         }
                         onClicked: editorModel.toggleStep(modelData.id)
+                        FocusRing {}
                     }
                     Label {
                         Layout.fillWidth: true
@@ -131,6 +132,7 @@ FocusScope {
                         implicitHeight: 16
                         contentItem: Symbol { name: "xmark"; color: Theme.muted; size: 12 }
                         onClicked: editorModel.removeStep(modelData.id)
+                        FocusRing {}
                     }
                 }
             }

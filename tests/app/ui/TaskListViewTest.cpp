@@ -215,6 +215,22 @@ TEST_F(ListPane, QuickAddFilesStaysFocusedAndAnswersNewToDo) {
     EXPECT_TRUE(waitFor([&] { return field->hasActiveFocus(); })) << "every request focuses";
 }
 
+TEST_F(ListPane, TabFromQuickAddReachesTheRowsCheckboxAndShowsWhere) {
+    const std::string id = addTask("Buy milk", WhenInput::today());
+    QQuickItem* box = waitForItem("checkbox-" + QString::fromStdString(id));
+    ASSERT_NE(box, nullptr);
+    click(waitForItem("quickAddField"));
+    key(Qt::Key_Tab);
+    ASSERT_TRUE(box->hasActiveFocus());
+    // Its ring is the only sign of where the keyboard is.
+    const QList<QQuickItem*> parts = box->childItems();
+    EXPECT_TRUE(std::any_of(parts.begin(), parts.end(), [](QQuickItem* part) {
+        return part->isVisible() && part->property("border").isValid();
+    }));
+    key(Qt::Key_Space);
+    EXPECT_EQ(task(id).status, TaskStatus::completed);
+}
+
 TEST_F(ListPane, HeadersTrashedProjectsAndLoggedItems) {
     Project project = store()->addProject("Garden", std::nullopt);
     Heading heading = store()->addHeading("Beds", project.id);
