@@ -11,6 +11,8 @@ MenuItem {
     // entries have symbols line up.
     property bool reservesSymbol: false
 
+    // Entries are never checkable: no check box to make.
+    indicator: null
     // A submenu's entry is named after its menu.
     objectName: subMenu ? subMenu.objectName + "Item" : ""
     Accessible.name: text

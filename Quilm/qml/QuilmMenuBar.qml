@@ -24,6 +24,10 @@ MenuBar {
         }
         leftPadding: 12
         rightPadding: 12
+        // Commands are never checkable and have no submenus: the style's check box and arrow
+        // would only cost time at start.
+        indicator: null
+        arrow: null
         background: Rectangle {
             color: commandItem.highlighted && commandItem.enabled ? Theme.line : "transparent"
             radius: 4
