@@ -31,27 +31,21 @@ FocusScope {
         width: parent.width
         spacing: 8
 
-        TextField {
+        // It wraps, as the row's title does, rather than hide a long title's start.
+        EditorTextArea {
             id: title
             objectName: "taskEditorTitle"
             Accessible.name: "taskEditorTitle"
             Layout.fillWidth: true
+            maximum: Limits.title
             placeholderText: qsTr("Title")
             placeholderTextColor: Theme.muted
             text: editorModel.title
-            onTextEdited: editorModel.title = text
-            // The validator counts characters; maximumLength (UTF-16 units) only bounds a paste.
-            validator: TextLimitValidator { maximum: Limits.title }
-            maximumLength: Limits.units(Limits.title)
+            onEdited: (text) => { if (editorModel.title !== text) editorModel.title = text }
             font: Theme.font(14, Theme.Medium)
             color: Theme.text
-            background: null
-            // The style adds to the side paddings unless they are set: the title would stand
-            // right of the closed row's title.
-            padding: 0
-            leftPadding: 0
-            rightPadding: 0
-            onAccepted: editorModel.commitAndClose()
+            Keys.onReturnPressed: editorModel.commitAndClose()
+            Keys.onEnterPressed: editorModel.commitAndClose()
         }
 
         Flickable {
@@ -63,32 +57,17 @@ FocusScope {
             clip: true
             interactive: contentHeight > height
             boundsBehavior: Flickable.StopAtBounds
-            TextArea.flickable: TextArea {
+            TextArea.flickable: EditorTextArea {
                 id: notes
                 objectName: "taskEditorNotes"
                 Accessible.name: "taskEditorNotes"
+                maximum: Limits.notes
                 placeholderText: qsTr("Notes")
                 placeholderTextColor: Theme.muted
                 text: editorModel.notes
-                onTextChanged: {
-                    // A text area has no validator: drop what was just typed or pasted past the
-                    // limit, which edits the text again and comes back here.
-                    const cut = Limits.cutStart(text, cursorPosition, Limits.notes)
-                    if (cut >= 0 && cut < cursorPosition)
-                        remove(cut, cursorPosition)
-                    else if (editorModel.notes !== text)
-                        editorModel.notes = text
-                }
-                wrapMode: TextEdit.Wrap
-                // Tab moves on, as in every other field, instead of typing a tab for ever.
-                Keys.onTabPressed: (event) => editor.moveFocus(notes, true)
-                Keys.onBacktabPressed: (event) => editor.moveFocus(notes, false)
+                onEdited: (text) => { if (editorModel.notes !== text) editorModel.notes = text }
                 color: Theme.muted
                 font: Theme.font(14, Theme.Regular)
-                background: null
-                padding: 0
-                leftPadding: 0
-                rightPadding: 0
             }
         }
 
@@ -278,12 +257,6 @@ FocusScope {
             else
                 picker.close()
         }
-    }
-
-    function moveFocus(from, forward) {
-        const next = from.nextItemInFocusChain(forward)
-        if (next)
-            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
     }
 
     Component.onCompleted: title.forceActiveFocus()

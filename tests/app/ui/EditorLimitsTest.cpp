@@ -33,7 +33,7 @@ protected:
 TEST_F(EditorLimits, TheTitleTakesAnEmojiAtItsLimitAndNothingMore) {
     const std::string id = addTask(std::string(limits::title - 1, 'a'), WhenInput::today());
     openEditor(id);
-    key(Qt::Key_End);
+    QTest::keyClick(window, Qt::Key_End, Qt::ControlModifier);
     typeText(emoji);
     typeText("b");
     paste("more");

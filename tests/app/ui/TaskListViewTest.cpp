@@ -75,6 +75,18 @@ TEST_F(ListPane, TheEditorsTextsStartWhereTheRowsTitleDid) {
     EXPECT_EQ(textX("taskEditorTags"), textX("taskEditorNewStep"));
 }
 
+TEST_F(ListPane, ALongTitleWrapsInTheEditorAsInTheRow) {
+    const std::string id = addTask(
+        "Call mum about the weekend plans and the train tickets to Lyon, which need booking "
+        "before Friday or prices go up, and ask about the garden",
+        WhenInput::today());
+    click(waitForItem("taskTitle-" + QString::fromStdString(id)));
+    QQuickItem* title = waitForItem("taskEditorTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(title->property("lineCount").toInt(), 1);
+    EXPECT_LE(title->width(), find("taskEditor")->width());
+}
+
 TEST_F(ListPane, OpeningAnotherRowCommitsTheFirst) {
     const std::string first = addTask("First", WhenInput::today());
     const std::string second = addTask("Second", WhenInput::today());
