@@ -397,7 +397,14 @@ std::vector<TaskListModel::Entry> TaskListModel::build() const {
     return rows;
 }
 
+void TaskListModel::componentComplete() {
+    settingUp_ = false;
+    refresh();
+}
+
 void TaskListModel::refresh() {
+    if (settingUp_)
+        return;
     // A row's handler may change the store while the rows are being applied; run once more then
     // rather than inside the walk.
     if (refreshing_) {

@@ -12,6 +12,7 @@
 
 #include <QAbstractListModel>
 #include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -46,8 +47,9 @@ bool sectionsReorder(const SidebarItem& item);
 // Whether the pane offers the quick-add field.
 bool offersQuickAdd(const SidebarItem& item);
 
-class TaskListModel : public QAbstractListModel {
+class TaskListModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
     Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
     Q_PROPERTY(quilm::SceneState* state READ state WRITE setState NOTIFY stateChanged)
@@ -96,6 +98,10 @@ public:
     QString title() const;
     bool quickAdd() const { return offersQuickAdd(item_); }
     int count() const { return int(entries_.size()); }
+
+    // Made in QML, the rows are built once, after store, state and item are all set.
+    void classBegin() override { settingUp_ = true; }
+    void componentComplete() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -160,6 +166,7 @@ private:
     std::vector<Entry> entries_;
     bool refreshing_ = false;
     bool refreshAgain_ = false;
+    bool settingUp_ = false;
 };
 
 } // namespace quilm
