@@ -64,7 +64,7 @@ ColumnLayout {
                 radius: 6
                 color: parent.down ? Theme.line : "transparent"
             }
-            onClicked: optionsMenu.popup()
+            onClicked: optionsMenu.get().popup()
         }
     }
 
@@ -139,34 +139,37 @@ ColumnLayout {
         }
     }
 
-    PopupMenu {
+    LazyPopup {
         id: optionsMenu
-        objectName: "projectOptionsMenu"
-        PopupMenuItem {
-            objectName: "addHeadingItem"
-            text: "Add Heading"
-            symbol: "text.line.first.and.arrowtriangle.forward"
-            onTriggered: projectModel.addingHeading = true
-        }
-        PopupMenuSeparator {}
-        PopupMenuItem {
-            objectName: "completeProjectItem"
-            text: "Complete Project"
-            symbol: "checkmark.circle"
-            onTriggered: projectModel.finish("completed")
-        }
-        PopupMenuItem {
-            objectName: "cancelProjectItem"
-            text: "Cancel Project"
-            symbol: "xmark.circle"
-            onTriggered: projectModel.finish("canceled")
-        }
-        PopupMenuItem {
-            objectName: "deleteProjectItem"
-            text: "Delete Project"
-            symbol: "trash"
-            destructive: true
-            onTriggered: projectModel.trash()
+        host: project
+        PopupMenu {
+            objectName: "projectOptionsMenu"
+            PopupMenuItem {
+                objectName: "addHeadingItem"
+                text: "Add Heading"
+                symbol: "text.line.first.and.arrowtriangle.forward"
+                onTriggered: projectModel.addingHeading = true
+            }
+            PopupMenuSeparator {}
+            PopupMenuItem {
+                objectName: "completeProjectItem"
+                text: "Complete Project"
+                symbol: "checkmark.circle"
+                onTriggered: projectModel.finish("completed")
+            }
+            PopupMenuItem {
+                objectName: "cancelProjectItem"
+                text: "Cancel Project"
+                symbol: "xmark.circle"
+                onTriggered: projectModel.finish("canceled")
+            }
+            PopupMenuItem {
+                objectName: "deleteProjectItem"
+                text: "Delete Project"
+                symbol: "trash"
+                destructive: true
+                onTriggered: projectModel.trash()
+            }
         }
     }
 }

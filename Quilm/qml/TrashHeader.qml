@@ -40,15 +40,18 @@ Item {
             border.color: Theme.line
             opacity: emptyButton.enabled ? 1 : 0.5
         }
-        onClicked: confirm.open()
+        onClicked: confirm.get().open()
     }
 
-    ConfirmDialog {
+    LazyPopup {
         id: confirm
-        objectName: "emptyTrashDialog"
-        title: "Permanently delete everything in the Trash?"
-        message: "This cannot be undone."
-        actionText: "Empty Trash"
-        onConfirmed: trash.model.emptyTrash()
+        host: trash
+        ConfirmDialog {
+            objectName: "emptyTrashDialog"
+            title: "Permanently delete everything in the Trash?"
+            message: "This cannot be undone."
+            actionText: "Empty Trash"
+            onConfirmed: trash.model.emptyTrash()
+        }
     }
 }
