@@ -19,15 +19,15 @@ namespace quilm::server {
 
 namespace {
 
-ApiError tooManyAttempts() {
+APIError tooManyAttempts() {
     return {429, "too_many_attempts", "Too many tries. Wait a few minutes and try again."};
 }
 
-ApiError invalidCredentials() {
+APIError invalidCredentials() {
     return {401, "invalid_credentials", "That password is not right."};
 }
 
-ApiError invalidCode() {
+APIError invalidCode() {
     return {400, "invalid_token", "That code has expired or was already used. Ask for a new one."};
 }
 
@@ -107,11 +107,11 @@ std::string emailKey(std::string_view email) {
         .toStdString();
 }
 
-std::optional<ApiError> passwordProblem(std::string_view password) {
+std::optional<APIError> passwordProblem(std::string_view password) {
     if (characterCount(password) < 8)
-        return ApiError::invalidRequest("password: use at least 8 characters");
+        return APIError::invalidRequest("password: use at least 8 characters");
     if (password.size() > limits::passwordBytes)
-        return ApiError::invalidRequest("password: longer than " +
+        return APIError::invalidRequest("password: longer than " +
                                         std::to_string(limits::passwordBytes) + " bytes");
     return std::nullopt;
 }
@@ -196,14 +196,14 @@ Accounts::Accounts(Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clo
       resetMailsByEmail_(maxResetMailsPerEmail, floodWindow, clock),
       resetMailsByAddress_(maxResetMailsPerAddress, floodWindow, clock) {}
 
-ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBody,
+APIResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBody,
                                         std::string_view address) {
     auto body = parseBody<SignInBody, readSignIn>(rawBody);
     if (!body)
         return std::unexpected(body.error());
     const std::string email = trimmed(body->email);
     if (!plausibleEmail(email))
-        return std::unexpected(ApiError::invalidRequest("email: not a plausible e-mail address"));
+        return std::unexpected(APIError::invalidRequest("email: not a plausible e-mail address"));
     if (auto problem = passwordProblem(body->password))
         return std::unexpected(*problem);
 
@@ -221,7 +221,7 @@ ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
             // Probing for e-mails that have accounts counts like a wrong password.
             failures_.recordFailure(byAddress);
             return std::unexpected(
-                ApiError{404, "no_account", "There is no account with that email yet."});
+                APIError{404, "no_account", "There is no account with that email yet."});
         }
         if (!signUps_.admit({byAddress}))
             return std::unexpected(tooManyAttempts());
@@ -232,7 +232,7 @@ ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
         fresh.emailKey = key;
         fresh.passwordHash = hasher_.hash(body->password);
         if (fresh.passwordHash.empty())
-            return std::unexpected(ApiError::internal());
+            return std::unexpected(APIError::internal());
         const std::string zone = body->timezone.value_or("");
         fresh.timezone = isKnownTimeZone(zone) ? zone : "UTC";
         fresh.createdAt = isoStamp(now);
@@ -244,11 +244,11 @@ ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
         // Someone made the same account a moment ago: from here on it is an existing one.
         account = storage_.accountByEmailKey(key);
         if (!account)
-            return std::unexpected(ApiError::internal());
+            return std::unexpected(APIError::internal());
     }
     if (mode == SignInMode::signup) {
         failures_.recordFailure(byAddress);
-        return std::unexpected(ApiError{409, "email_taken",
+        return std::unexpected(APIError{409, "email_taken",
                                         "There is already an account with that email. Sign in "
                                         "instead."});
     }
@@ -262,7 +262,7 @@ ApiResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
     return startSession(*account, deviceName(body->device), clock_());
 }
 
-ApiResult<std::string> Accounts::startSession(const StoredAccount& account, std::string_view device,
+APIResult<std::string> Accounts::startSession(const StoredAccount& account, std::string_view device,
                                               TimePoint now) {
     std::string text;
     storage_.addToken(
@@ -270,7 +270,7 @@ ApiResult<std::string> Accounts::startSession(const StoredAccount& account, std:
     return signedInReply(account, text);
 }
 
-ApiResult<std::string> Accounts::forgotPassword(std::string_view rawBody,
+APIResult<std::string> Accounts::forgotPassword(std::string_view rawBody,
                                                 std::string_view address) {
     auto email = parseBody<std::string, readEmail>(rawBody);
     if (!email)
@@ -306,13 +306,13 @@ ApiResult<std::string> Accounts::forgotPassword(std::string_view rawBody,
                           "If you did not ask for it, you can ignore this e-mail.\r\n"});
     if (!sent)
         return std::unexpected(
-            ApiError{500, "internal_error", "The e-mail could not be sent. Try again later."});
+            APIError{500, "internal_error", "The e-mail could not be sent. Try again later."});
     storage_.addResetCode(secretHash(code), account->id, unixMillis(now),
                           unixMillis(now + resetCodeLife));
     return emptyObject;
 }
 
-ApiResult<std::string> Accounts::resetPassword(std::string_view rawBody, std::string_view address) {
+APIResult<std::string> Accounts::resetPassword(std::string_view rawBody, std::string_view address) {
     auto body = parseBody<ResetBody, readReset>(rawBody);
     if (!body)
         return std::unexpected(body.error());
@@ -330,7 +330,7 @@ ApiResult<std::string> Accounts::resetPassword(std::string_view rawBody, std::st
     failures_.forgive(byAddress);
     const std::string passwordHash = hasher_.hash(body->password);
     if (passwordHash.empty())
-        return std::unexpected(ApiError::internal());
+        return std::unexpected(APIError::internal());
     // The code may have been spent by a parallel request while the password was hashed.
     if (!storage_.resetPassword(codeHash, unixMillis(clock_()), passwordHash))
         return std::unexpected(invalidCode());
@@ -343,23 +343,23 @@ bool Accounts::expired(const StoredToken& token, TimePoint now) const {
                std::chrono::duration_cast<std::chrono::milliseconds>(sessionTokenLife).count();
 }
 
-ApiResult<Caller> Accounts::authenticate(std::string_view authorization) {
+APIResult<Caller> Accounts::authenticate(std::string_view authorization) {
     static constexpr std::string_view scheme = "bearer ";
     if (authorization.size() <= scheme.size() ||
         !std::equal(scheme.begin(), scheme.end(), authorization.begin(), [](char a, char b) {
             return a == std::tolower(static_cast<unsigned char>(b));
         }))
-        return std::unexpected(ApiError::unauthorized());
+        return std::unexpected(APIError::unauthorized());
     const std::string text = trimmed(authorization.substr(scheme.size()));
     if (text.empty())
-        return std::unexpected(ApiError::unauthorized());
+        return std::unexpected(APIError::unauthorized());
     std::optional<StoredToken> token = storage_.tokenByHash(secretHash(text));
     if (!token)
-        return std::unexpected(ApiError::unauthorized());
+        return std::unexpected(APIError::unauthorized());
     const TimePoint now = clock_();
     if (expired(*token, now)) {
         storage_.deleteToken(token->accountId, token->id);
-        return std::unexpected(ApiError::unauthorized());
+        return std::unexpected(APIError::unauthorized());
     }
     if (!token->lastUsedAt ||
         unixMillis(now) - token->lastUsedMs >=
@@ -368,10 +368,10 @@ ApiResult<Caller> Accounts::authenticate(std::string_view authorization) {
     return Caller{token->accountId, token->id};
 }
 
-ApiResult<std::string> Accounts::me(const Caller& caller) {
+APIResult<std::string> Accounts::me(const Caller& caller) {
     std::optional<StoredAccount> stored = storage_.accountById(caller.accountId);
     if (!stored)
-        return std::unexpected(ApiError::unauthorized());
+        return std::unexpected(APIError::unauthorized());
     Account account;
     account.id = stored->id;
     account.email = stored->email;
@@ -381,29 +381,29 @@ ApiResult<std::string> Accounts::me(const Caller& caller) {
     account.emailVerified = stored->emailVerified;
     auto text = encodeJSON(account);
     if (!text)
-        return std::unexpected(ApiError::internal());
+        return std::unexpected(APIError::internal());
     return std::move(*text);
 }
 
-ApiResult<std::string> Accounts::updateMe(const Caller& caller, std::string_view rawBody) {
+APIResult<std::string> Accounts::updateMe(const Caller& caller, std::string_view rawBody) {
     auto timezone = parseBody<std::optional<std::string>, readTimezone>(rawBody);
     if (!timezone)
         return std::unexpected(timezone.error());
     if (*timezone) {
         if (!isKnownTimeZone(**timezone))
             return std::unexpected(
-                ApiError::invalidRequest("timezone: unknown time zone \"" + **timezone + "\""));
+                APIError::invalidRequest("timezone: unknown time zone \"" + **timezone + "\""));
         storage_.setTimezone(caller.accountId, **timezone);
     }
     return me(caller);
 }
 
-ApiResult<std::string> Accounts::deleteMe(const Caller& caller) {
+APIResult<std::string> Accounts::deleteMe(const Caller& caller) {
     storage_.deleteAccount(caller.accountId);
     return emptyObject;
 }
 
-ApiResult<std::string> Accounts::tokens(const Caller& caller) {
+APIResult<std::string> Accounts::tokens(const Caller& caller) {
     const TimePoint now = clock_();
     JSONWriter out;
     out.beginObject().key("tokens").beginArray();
@@ -418,7 +418,7 @@ ApiResult<std::string> Accounts::tokens(const Caller& caller) {
     return out.take();
 }
 
-ApiResult<std::string> Accounts::createToken(const Caller& caller, std::string_view rawBody) {
+APIResult<std::string> Accounts::createToken(const Caller& caller, std::string_view rawBody) {
     auto name = parseBody<std::string, readTokenName>(rawBody);
     if (!name)
         return std::unexpected(name.error());
@@ -434,21 +434,21 @@ ApiResult<std::string> Accounts::createToken(const Caller& caller, std::string_v
     return out.take();
 }
 
-ApiResult<std::string> Accounts::revokeToken(const Caller& caller, std::string_view tokenId) {
+APIResult<std::string> Accounts::revokeToken(const Caller& caller, std::string_view tokenId) {
     if (!storage_.deleteToken(caller.accountId, tokenId))
-        return std::unexpected(ApiError::notFound("There is no such token."));
+        return std::unexpected(APIError::notFound("There is no such token."));
     return emptyObject;
 }
 
-ApiResult<std::string> Accounts::logout(const Caller& caller) {
+APIResult<std::string> Accounts::logout(const Caller& caller) {
     storage_.deleteToken(caller.accountId, caller.tokenId);
     return emptyObject;
 }
 
-ApiResult<Day> Accounts::today(const Caller& caller) {
+APIResult<Day> Accounts::today(const Caller& caller) {
     std::optional<StoredAccount> stored = storage_.accountById(caller.accountId);
     if (!stored)
-        return std::unexpected(ApiError::unauthorized());
+        return std::unexpected(APIError::unauthorized());
     return dayIn(stored->timezone, clock_());
 }
 

@@ -4,7 +4,7 @@
 // hashes, tokens and reset codes only as BLAKE2b hashes; none of them is ever logged or sent
 // back after the one reply that hands a new token out.
 
-#include "ApiError.h"
+#include "APIError.h"
 #include "Clock.h"
 #include "Crypto.h"
 #include "Mailer.h"
@@ -50,26 +50,26 @@ public:
     Accounts(Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clock clock);
 
     // The replies are JSON texts; `address` is the client's address for the rate limits.
-    ApiResult<std::string> signIn(SignInMode mode, std::string_view body, std::string_view address);
-    ApiResult<std::string> forgotPassword(std::string_view body, std::string_view address);
-    ApiResult<std::string> resetPassword(std::string_view body, std::string_view address);
+    APIResult<std::string> signIn(SignInMode mode, std::string_view body, std::string_view address);
+    APIResult<std::string> forgotPassword(std::string_view body, std::string_view address);
+    APIResult<std::string> resetPassword(std::string_view body, std::string_view address);
 
     // Checks an "Authorization: Bearer <token>" header.
-    ApiResult<Caller> authenticate(std::string_view authorization);
+    APIResult<Caller> authenticate(std::string_view authorization);
 
-    ApiResult<std::string> me(const Caller& caller);
-    ApiResult<std::string> updateMe(const Caller& caller, std::string_view body);
-    ApiResult<std::string> deleteMe(const Caller& caller);
-    ApiResult<std::string> tokens(const Caller& caller);
-    ApiResult<std::string> createToken(const Caller& caller, std::string_view body);
-    ApiResult<std::string> revokeToken(const Caller& caller, std::string_view tokenId);
-    ApiResult<std::string> logout(const Caller& caller);
+    APIResult<std::string> me(const Caller& caller);
+    APIResult<std::string> updateMe(const Caller& caller, std::string_view body);
+    APIResult<std::string> deleteMe(const Caller& caller);
+    APIResult<std::string> tokens(const Caller& caller);
+    APIResult<std::string> createToken(const Caller& caller, std::string_view body);
+    APIResult<std::string> revokeToken(const Caller& caller, std::string_view tokenId);
+    APIResult<std::string> logout(const Caller& caller);
 
     // The account's current day in its time zone.
-    ApiResult<Day> today(const Caller& caller);
+    APIResult<Day> today(const Caller& caller);
 
 private:
-    ApiResult<std::string> startSession(const StoredAccount& account, std::string_view device,
+    APIResult<std::string> startSession(const StoredAccount& account, std::string_view device,
                                         TimePoint now);
     bool expired(const StoredToken& token, TimePoint now) const;
 

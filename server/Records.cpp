@@ -231,10 +231,10 @@ template <class R> bool isPurged(const R& record) {
 }
 
 // A record that a write may touch: known and not purged.
-template <class R> ApiResult<R> existing(Write& write, std::string_view id) {
+template <class R> APIResult<R> existing(Write& write, std::string_view id) {
     std::optional<R> record = findRecord<R>(write.tx(), id);
     if (!record || isPurged(*record))
-        return std::unexpected(ApiError::notFound());
+        return std::unexpected(APIError::notFound());
     return std::move(*record);
 }
 
@@ -452,9 +452,9 @@ template <> struct Kind<Heading> {
     using Fields = GroupFields;
     static constexpr auto read = &readGroupFields;
 
-    static std::optional<ApiError> missingOnCreate(const Fields& f) {
+    static std::optional<APIError> missingOnCreate(const Fields& f) {
         if (!f.projectId)
-            return ApiError::invalidRequest("projectId: missing");
+            return APIError::invalidRequest("projectId: missing");
         return std::nullopt;
     }
     static Heading fresh(const Fields& f, Write& write) {
@@ -477,21 +477,21 @@ template <> struct Kind<Heading> {
     }
 };
 
-template <class R> ApiResult<typename Kind<R>::Fields> parseFields(std::string_view body) {
+template <class R> APIResult<typename Kind<R>::Fields> parseFields(std::string_view body) {
     using Fields = typename Kind<R>::Fields;
     return parseBody<Fields, Kind<R>::read>(body);
 }
 
 template <class R>
-ApiResult<std::string> createRecord(Storage& storage, const Clock& clock,
+APIResult<std::string> createRecord(Storage& storage, const Clock& clock,
                                     std::string_view accountId, std::string_view body) {
     auto fields = parseFields<R>(body);
     if (!fields)
         return std::unexpected(fields.error());
     if (!fields->id)
-        return std::unexpected(ApiError::invalidRequest("id: missing"));
+        return std::unexpected(APIError::invalidRequest("id: missing"));
     if constexpr (requires { Kind<R>::missingOnCreate(*fields); }) {
-        if (std::optional<ApiError> missing = Kind<R>::missingOnCreate(*fields))
+        if (std::optional<APIError> missing = Kind<R>::missingOnCreate(*fields))
             return std::unexpected(*missing);
     }
     Write write(storage, accountId, clock());
@@ -509,14 +509,14 @@ ApiResult<std::string> createRecord(Storage& storage, const Clock& clock,
 }
 
 template <class R>
-ApiResult<std::string> updateRecord(Storage& storage, const Clock& clock,
+APIResult<std::string> updateRecord(Storage& storage, const Clock& clock,
                                     std::string_view accountId, std::string_view id,
                                     std::string_view body) {
     auto fields = parseFields<R>(body);
     if (!fields)
         return std::unexpected(fields.error());
     Write write(storage, accountId, clock());
-    ApiResult<R> record = existing<R>(write, id);
+    APIResult<R> record = existing<R>(write, id);
     if (!record)
         return std::unexpected(record.error());
     const R before = *record;
@@ -527,10 +527,10 @@ ApiResult<std::string> updateRecord(Storage& storage, const Clock& clock,
 }
 
 template <class R>
-ApiResult<std::string> trashRecord(Storage& storage, const Clock& clock, std::string_view accountId,
+APIResult<std::string> trashRecord(Storage& storage, const Clock& clock, std::string_view accountId,
                                    std::string_view id) {
     Write write(storage, accountId, clock());
-    ApiResult<R> record = existing<R>(write, id);
+    APIResult<R> record = existing<R>(write, id);
     if (!record)
         return std::unexpected(record.error());
     if (!record->deletedAt)
@@ -540,10 +540,10 @@ ApiResult<std::string> trashRecord(Storage& storage, const Clock& clock, std::st
 }
 
 template <class R>
-ApiResult<std::string> restoreRecord(Storage& storage, const Clock& clock,
+APIResult<std::string> restoreRecord(Storage& storage, const Clock& clock,
                                      std::string_view accountId, std::string_view id) {
     Write write(storage, accountId, clock());
-    ApiResult<R> record = existing<R>(write, id);
+    APIResult<R> record = existing<R>(write, id);
     if (!record)
         return std::unexpected(record.error());
     if (record->deletedAt)
@@ -553,7 +553,7 @@ ApiResult<std::string> restoreRecord(Storage& storage, const Clock& clock,
 }
 
 // Runs `call` with the record type of a kind.
-template <class Call> ApiResult<std::string> forKind(RecordKind kind, Call call) {
+template <class Call> APIResult<std::string> forKind(RecordKind kind, Call call) {
     switch (kind) {
     case RecordKind::task:
         return call(std::type_identity<QuilmTask>{});
@@ -564,7 +564,7 @@ template <class Call> ApiResult<std::string> forKind(RecordKind kind, Call call)
     case RecordKind::heading:
         return call(std::type_identity<Heading>{});
     }
-    return std::unexpected(ApiError::notFound());
+    return std::unexpected(APIError::notFound());
 }
 
 template <class R>
@@ -577,28 +577,28 @@ void appendRecords(JSONWriter& out, std::string_view key, const std::vector<R>& 
 
 Records::Records(Storage& storage, Clock clock) : storage_(storage), clock_(std::move(clock)) {}
 
-ApiResult<std::string> Records::create(RecordKind kind, std::string_view accountId,
+APIResult<std::string> Records::create(RecordKind kind, std::string_view accountId,
                                        std::string_view body) {
     return forKind(kind, [&]<class R>(std::type_identity<R>) {
         return createRecord<R>(storage_, clock_, accountId, body);
     });
 }
 
-ApiResult<std::string> Records::update(RecordKind kind, std::string_view accountId,
+APIResult<std::string> Records::update(RecordKind kind, std::string_view accountId,
                                        std::string_view id, std::string_view body) {
     return forKind(kind, [&]<class R>(std::type_identity<R>) {
         return updateRecord<R>(storage_, clock_, accountId, id, body);
     });
 }
 
-ApiResult<std::string> Records::trash(RecordKind kind, std::string_view accountId,
+APIResult<std::string> Records::trash(RecordKind kind, std::string_view accountId,
                                       std::string_view id) {
     return forKind(kind, [&]<class R>(std::type_identity<R>) {
         return trashRecord<R>(storage_, clock_, accountId, id);
     });
 }
 
-ApiResult<std::string> Records::restore(RecordKind kind, std::string_view accountId,
+APIResult<std::string> Records::restore(RecordKind kind, std::string_view accountId,
                                         std::string_view id) {
     switch (kind) {
     case RecordKind::task:
@@ -609,10 +609,10 @@ ApiResult<std::string> Records::restore(RecordKind kind, std::string_view accoun
     case RecordKind::heading:
         break;
     }
-    return std::unexpected(ApiError::notFound("Areas and headings cannot be restored."));
+    return std::unexpected(APIError::notFound("Areas and headings cannot be restored."));
 }
 
-ApiResult<std::string> Records::emptyTrash(std::string_view accountId) {
+APIResult<std::string> Records::emptyTrash(std::string_view accountId) {
     Write write(storage_, accountId, clock_());
     std::int64_t purged = 0;
     for (QuilmTask& task : write.tx().trashedTasks()) {
@@ -674,7 +674,7 @@ bool PullWriter::next(std::string& out, std::size_t bytes) {
     return true;
 }
 
-ApiResult<std::unique_ptr<PullWriter>> Records::pull(std::string_view accountId,
+APIResult<std::unique_ptr<PullWriter>> Records::pull(std::string_view accountId,
                                                      std::optional<std::int64_t> since) {
     auto tx = storage_.records(accountId, Storage::Access::read);
     const std::int64_t rev = tx->rev();
@@ -683,7 +683,7 @@ ApiResult<std::unique_ptr<PullWriter>> Records::pull(std::string_view accountId,
     return std::make_unique<PullWriter>(std::move(tx), rev, since);
 }
 
-ApiResult<std::string> Records::sync(std::string_view accountId,
+APIResult<std::string> Records::sync(std::string_view accountId,
                                      std::optional<std::int64_t> since) {
     auto writer = pull(accountId, since);
     if (!writer)
@@ -694,7 +694,7 @@ ApiResult<std::string> Records::sync(std::string_view accountId,
     return out;
 }
 
-ApiResult<std::string> Records::tasks(std::string_view accountId, std::optional<ListKind> list,
+APIResult<std::string> Records::tasks(std::string_view accountId, std::optional<ListKind> list,
                                       const Day& today) {
     auto tx = storage_.records(accountId, Storage::Access::read);
     std::vector<QuilmTask> tasks = tx->allTasks();

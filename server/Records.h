@@ -5,7 +5,7 @@
 // task lists. Every record that changes in a write, cascades included, takes the account's next
 // revision; a write that changes nothing keeps the revision.
 
-#include "ApiError.h"
+#include "APIError.h"
 #include "Clock.h"
 #include "Storage.h"
 
@@ -36,7 +36,7 @@ private:
     std::string head_;
     std::size_t section_ = 0;
     // Declared after the transaction, so that it ends first.
-    std::unique_ptr<RecordTransaction::JsonRows> rows_;
+    std::unique_ptr<RecordTransaction::JSONRows> rows_;
 };
 
 class Records {
@@ -44,25 +44,25 @@ public:
     Records(Storage& storage, Clock clock);
 
     // Each write answers the whole record in its JSON form.
-    ApiResult<std::string> create(RecordKind kind, std::string_view accountId,
+    APIResult<std::string> create(RecordKind kind, std::string_view accountId,
                                   std::string_view body);
-    ApiResult<std::string> update(RecordKind kind, std::string_view accountId, std::string_view id,
+    APIResult<std::string> update(RecordKind kind, std::string_view accountId, std::string_view id,
                                   std::string_view body);
-    ApiResult<std::string> trash(RecordKind kind, std::string_view accountId, std::string_view id);
+    APIResult<std::string> trash(RecordKind kind, std::string_view accountId, std::string_view id);
     // Tasks and projects only.
-    ApiResult<std::string> restore(RecordKind kind, std::string_view accountId,
+    APIResult<std::string> restore(RecordKind kind, std::string_view accountId,
                                    std::string_view id);
-    ApiResult<std::string> emptyTrash(std::string_view accountId);
+    APIResult<std::string> emptyTrash(std::string_view accountId);
 
     // A SyncResponse: the changes after `since`, or everything when there is no `since` or the
     // server can no longer answer from it.
-    ApiResult<std::string> sync(std::string_view accountId, std::optional<std::int64_t> since);
+    APIResult<std::string> sync(std::string_view accountId, std::optional<std::int64_t> since);
     // The same reply, to be written piece by piece.
-    ApiResult<std::unique_ptr<PullWriter>> pull(std::string_view accountId,
+    APIResult<std::unique_ptr<PullWriter>> pull(std::string_view accountId,
                                                 std::optional<std::int64_t> since);
 
     // {"tasks": [...]}: the tasks of a list on `today` in the list's order, or every task.
-    ApiResult<std::string> tasks(std::string_view accountId, std::optional<ListKind> list,
+    APIResult<std::string> tasks(std::string_view accountId, std::optional<ListKind> list,
                                  const Day& today);
 
     // How long a purged record is still sent in deltas before the server forgets it.

@@ -4,7 +4,7 @@
 // field as it is), "null" (clear it, where that is allowed) and a value apart, and that check
 // lengths. Every failure throws DecodeError with the key path, which becomes a 400 answer.
 
-#include "ApiError.h"
+#include "APIError.h"
 
 #include "Model/JSON.h"
 #include "Model/Limits.h"
@@ -69,10 +69,10 @@ std::string shortened(std::string message);
 template <class T, T (*Read)(const JSONIn&)> struct BodyOf { T value; };
 
 // Reads a body; anything unreadable becomes 400 "invalid_request" with the key path at fault.
-template <class T, T (*Read)(const JSONIn&)> ApiResult<T> parseBody(std::string_view body) {
+template <class T, T (*Read)(const JSONIn&)> APIResult<T> parseBody(std::string_view body) {
     Decoded<BodyOf<T, Read>> decoded = decodeJSON<BodyOf<T, Read>>(body);
     if (!decoded)
-        return std::unexpected(ApiError::invalidRequest(shortened(decoded.error().message)));
+        return std::unexpected(APIError::invalidRequest(shortened(decoded.error().message)));
     return std::move(decoded->value);
 }
 

@@ -214,7 +214,7 @@ template <> struct Table<Heading> {
 };
 
 // One statement stepped a little at a time.
-struct Rows final : RecordTransaction::JsonRows {
+struct Rows final : RecordTransaction::JSONRows {
     explicit Rows(Query* started) : query(started) {}
 
     bool append(std::string& out, std::size_t bytes) override {
@@ -312,7 +312,7 @@ public:
         return highest;
     }
 
-    std::unique_ptr<JsonRows> json(RecordKind kind, std::optional<std::int64_t> since) override {
+    std::unique_ptr<JSONRows> json(RecordKind kind, std::optional<std::int64_t> since) override {
         static constexpr std::array<std::string_view, 4> tables = {"tasks", "projects", "areas",
                                                                    "headings"};
         const std::string_view table = tables[static_cast<std::size_t>(kind)];

@@ -80,15 +80,15 @@ public:
     // The stored JSON forms of one kind, read a few at a time. Without `since`: every record
     // that is not purged, leaving out trashed areas and headings. With it: every record whose
     // rev is above it.
-    class JsonRows {
+    class JSONRows {
     public:
-        virtual ~JsonRows() = default;
+        virtual ~JSONRows() = default;
         // Appends the next forms, comma-separated, until `out` holds `bytes` or more or the
         // rows end; false once they have ended.
         virtual bool append(std::string& out, std::size_t bytes) = 0;
     };
     // The rows stay readable while this transaction is open.
-    virtual std::unique_ptr<JsonRows> json(RecordKind kind, std::optional<std::int64_t> since) = 0;
+    virtual std::unique_ptr<JSONRows> json(RecordKind kind, std::optional<std::int64_t> since) = 0;
 
     virtual void commit() = 0;
 };

@@ -6,7 +6,7 @@
 #include "ConnectionGuard.h"
 #include "ConnectionThreads.h"
 #include "Crypto.h"
-#include "HttpApi.h"
+#include "HTTPAPI.h"
 #include "Mailer.h"
 #include "Records.h"
 #include "SqliteStorage.h"
@@ -92,7 +92,7 @@ int run(const Config& config) {
     }
     Accounts accounts(storage, hasher, mailer, systemClock());
     Records records(storage, systemClock());
-    HttpApi api(accounts, records, stderrLog());
+    HTTPAPI api(accounts, records, stderrLog());
 
     Listener listener = makeServer(config);
     std::unique_ptr<httplib::Server>& server = listener.server;

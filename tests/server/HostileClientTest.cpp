@@ -2,7 +2,7 @@
 // floods of guesses; and what the server leaves on disk for others to read.
 
 #include "DataFixture.h"
-#include "HttpApi.h"
+#include "HTTPAPI.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST_F(HostileClientTest, ChunkedBodiesStopAtTheLimit) {
         // Without signing in, 200 MiB: the server must stop long before the end.
         {"POST /v1/password/forgot HTTP/1.1\r\n", 200u * 1024 * 1024},
         // Signed-in writes a little over their limits: a record's, and an account call's.
-        {"POST /v1/tasks HTTP/1.1\r\n" + auth(), server::HttpApi::maxRecordBodyBytes + (1u << 20)},
+        {"POST /v1/tasks HTTP/1.1\r\n" + auth(), server::HTTPAPI::maxRecordBodyBytes + (1u << 20)},
         {"PATCH /v1/me HTTP/1.1\r\n" + auth(), 3u * 1024 * 1024},
     };
     for (const Case& test : cases) {

@@ -2,7 +2,7 @@
 // changes, refusals of bad input and unknown ids, and the separation of accounts.
 
 #include "DataFixture.h"
-#include "HttpApi.h"
+#include "HTTPAPI.h"
 
 #include "Model/Limits.h"
 
@@ -12,7 +12,7 @@ namespace quilm::test {
 namespace {
 
 using RecordsTest = DataFixture;
-using server::HttpApi;
+using server::HTTPAPI;
 
 std::string keysOf(const std::string& objectText) {
     std::string keys;
@@ -337,13 +337,13 @@ TEST_F(RecordsTest, EveryRecordWithinTheLimitsFitsTheBodyLimit) {
     ASSERT_EQ(big.status, 200) << big.body.substr(0, 300);
     EXPECT_EQ(characterCount(decodeJSON<QuilmTask>(big.body)->notes), limits::notes);
 
-    const std::string notes(HttpApi::maxRecordBodyBytes, 'n');
+    const std::string notes(HTTPAPI::maxRecordBodyBytes, 'n');
     Reply reply = api->post("/v1/tasks", R"({"id":"huge","notes":")" + notes + "\"}");
     EXPECT_EQ(reply.status, 413);
     EXPECT_EQ(reply.errorCode(), "payload_too_large");
     // Account calls keep their own, smaller limit.
     reply = api->call("PATCH", "/v1/me",
-                      R"({"name":")" + std::string(HttpApi::maxBodyBytes, 'n') + "\"}");
+                      R"({"name":")" + std::string(HTTPAPI::maxBodyBytes, 'n') + "\"}");
     EXPECT_EQ(reply.status, 413);
     EXPECT_EQ(pull().tasks.size(), 1u);
 }

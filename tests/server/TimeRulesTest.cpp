@@ -44,12 +44,12 @@ protected:
         return [this] { return now; };
     }
 
-    static std::string text(const ApiResult<std::string>& reply) {
+    static std::string text(const APIResult<std::string>& reply) {
         EXPECT_TRUE(reply) << (reply ? "" : reply.error().message);
         return reply.value_or("");
     }
 
-    static JSONValue json(const ApiResult<std::string>& reply) {
+    static JSONValue json(const APIResult<std::string>& reply) {
         return decodeJSON<JSONValue>(text(reply)).value_or(JSONValue());
     }
 
@@ -128,7 +128,7 @@ TEST_F(TimeRulesTest, AResetCodeWorksForThirtyMinutes) {
     now += 29min;
     EXPECT_TRUE(reset(early));
     now += 2min;
-    ApiResult<std::string> expired = reset(late);
+    APIResult<std::string> expired = reset(late);
     ASSERT_FALSE(expired);
     EXPECT_EQ(expired.error().code, "invalid_token");
 }
@@ -154,7 +154,7 @@ TEST_F(TimeRulesTest, TheRateLimitLiftsWhenTheWindowHasPassed) {
 }
 
 TEST_F(TimeRulesTest, FloodsOfSignUpsResetMailsAndProbesAreCutOffForAnHour) {
-    const auto status = [](const ApiResult<std::string>& reply) {
+    const auto status = [](const APIResult<std::string>& reply) {
         return reply ? 200 : reply.error().status;
     };
     const auto enter = [&](const std::string& email, bool create, const std::string& from) {

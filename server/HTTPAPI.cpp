@@ -1,4 +1,4 @@
-#include "HttpApi.h"
+#include "HTTPAPI.h"
 
 #include "ConnectionGuard.h"
 
@@ -24,7 +24,7 @@ using httplib::Response;
 // quality and takes seconds for a large pull, and over loopback even gzip only costs time.
 constexpr const char* jsonType = "application/json; charset=utf-8";
 
-void writeError(Response& res, const ApiError& error) {
+void writeError(Response& res, const APIError& error) {
     JSONWriter out;
     out.beginObject().key("error").beginObject();
     out.key("code").value(error.code);
@@ -51,7 +51,7 @@ void closeAfter(Response& res) {
         });
 }
 
-ApiError bodyTooLarge(std::size_t limit) {
+APIError bodyTooLarge(std::size_t limit) {
     return {413, "payload_too_large",
             "The request body is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB."};
 }
@@ -83,21 +83,21 @@ private:
     std::size_t held_ = 0;
 };
 
-ApiError serverBusy() {
+APIError serverBusy() {
     return {503, "server_busy", "The server is busy. Try again in a moment."};
 }
 
 // The errors cpp-httplib answers by itself, before any route runs.
-ApiError libraryError(int status) {
+APIError libraryError(int status) {
     switch (status) {
     case 400:
-        return ApiError::invalidRequest("The request could not be read.");
+        return APIError::invalidRequest("The request could not be read.");
     case 404:
-        return ApiError::notFound("There is no such endpoint.");
+        return APIError::notFound("There is no such endpoint.");
     case 413:
-        return bodyTooLarge(HttpApi::maxRecordBodyBytes);
+        return bodyTooLarge(HTTPAPI::maxRecordBodyBytes);
     case 500:
-        return ApiError::internal();
+        return APIError::internal();
     default:
         return {status, "http_error", "The request was refused."};
     }
@@ -134,24 +134,24 @@ bool plainLength(const Request& req) {
 
 // Why the request's framing or headers cannot be trusted, or nothing. A body whose length is
 // ambiguous could smuggle a second request past a proxy.
-std::optional<ApiError> framingProblem(const Request& req) {
+std::optional<APIError> framingProblem(const Request& req) {
     for (const auto& [name, value] : req.headers) {
         if (value.find('\0') != std::string::npos || name.find('\0') != std::string::npos)
-            return ApiError::invalidRequest("A header holds a NUL character.");
+            return APIError::invalidRequest("A header holds a NUL character.");
     }
     if (!plainLength(req))
-        return ApiError::invalidRequest("Content-Length must be one whole number.");
+        return APIError::invalidRequest("Content-Length must be one whole number.");
     const std::size_t codings = req.get_header_value_count("Transfer-Encoding");
     if (codings > 1 || (codings == 1 && req.get_header_value("Transfer-Encoding") != "chunked"))
-        return ApiError::invalidRequest("The only transfer coding understood is chunked.");
+        return APIError::invalidRequest("The only transfer coding understood is chunked.");
     if (codings == 1 && req.has_header("Content-Length"))
-        return ApiError::invalidRequest("Content-Length and Transfer-Encoding exclude each other.");
+        return APIError::invalidRequest("Content-Length and Transfer-Encoding exclude each other.");
     if (req.method == "GET" && (codings == 1 || (req.has_header("Content-Length") &&
                                                  req.get_header_value("Content-Length") != "0")))
-        return ApiError::invalidRequest("A GET request has no body.");
+        return APIError::invalidRequest("A GET request has no body.");
     // The app never compresses; inflating a body is how a small request grows without limit.
     if (req.has_header("Content-Encoding"))
-        return ApiError{415, "unsupported_media_type", "Send the body without Content-Encoding."};
+        return APIError{415, "unsupported_media_type", "Send the body without Content-Encoding."};
     return std::nullopt;
 }
 
@@ -179,15 +179,15 @@ bool announcesBody(const Request& req) {
 
 } // namespace
 
-HttpApi::HttpApi(Accounts& accounts, Records& records, LogSink log)
+HTTPAPI::HTTPAPI(Accounts& accounts, Records& records, LogSink log)
     : accounts_(accounts), records_(records), log_(std::move(log)) {}
 
-void HttpApi::install(httplib::Server& server) {
+void HTTPAPI::install(httplib::Server& server) {
     server.set_payload_max_length(std::max(maxBodyBytes, maxRecordBodyBytes));
     server.set_pre_routing_handler([](const Request& req, Response& res) {
         requestStart = std::chrono::steady_clock::now();
         ConnectionGuard::headArrived(announcesBody(req));
-        if (std::optional<ApiError> problem = framingProblem(req)) {
+        if (std::optional<APIError> problem = framingProblem(req)) {
             writeError(res, *problem);
             closeAfter(res);
             return httplib::Server::HandlerResponse::Handled;
@@ -212,7 +212,7 @@ void HttpApi::install(httplib::Server& server) {
         } catch (...) {
         }
         log_("error in " + loggedRequest(req) + ": " + what);
-        writeError(res, ApiError::internal());
+        writeError(res, APIError::internal());
     });
     server.set_logger([this](const Request& req, const Response& res) {
         ConnectionGuard::replied();
@@ -232,7 +232,7 @@ void HttpApi::install(httplib::Server& server) {
     installDataRoutes(server);
 }
 
-void HttpApi::reply(Response& res, ApiResult<Answer> result) {
+void HTTPAPI::reply(Response& res, APIResult<Answer> result) {
     if (!result) {
         writeError(res, result.error());
         return;
@@ -264,7 +264,7 @@ void HttpApi::reply(Response& res, ApiResult<Answer> result) {
     });
 }
 
-void HttpApi::route(httplib::Server& server, const char* method, const std::string& pattern,
+void HTTPAPI::route(httplib::Server& server, const char* method, const std::string& pattern,
                     Access access, Call call, std::size_t bodyLimit) {
     auto handle = [this, access, call, bodyLimit](const Request& req, Response& res,
                                                   const httplib::ContentReader* reader) {
@@ -272,7 +272,7 @@ void HttpApi::route(httplib::Server& server, const char* method, const std::stri
         // The token first: only a signed-in caller gets a body read on a signed-in route.
         std::optional<Caller> caller;
         if (access == Access::token) {
-            ApiResult<Caller> found = accounts_.authenticate(req.get_header_value("Authorization"));
+            APIResult<Caller> found = accounts_.authenticate(req.get_header_value("Authorization"));
             if (!found) {
                 writeError(res, found.error());
                 if (hasBody)
@@ -325,7 +325,7 @@ void HttpApi::route(httplib::Server& server, const char* method, const std::stri
         server.Delete(pattern, withBody);
 }
 
-void HttpApi::installAccountRoutes(httplib::Server& server) {
+void HTTPAPI::installAccountRoutes(httplib::Server& server) {
     const auto signIn = [this](SignInMode mode) {
         return [this, mode](const Request& req, const std::string& body, const Caller*) {
             return accounts_.signIn(mode, body, req.remote_addr);
@@ -371,14 +371,14 @@ void HttpApi::installAccountRoutes(httplib::Server& server) {
           });
 }
 
-void HttpApi::installDataRoutes(httplib::Server& server) {
+void HTTPAPI::installDataRoutes(httplib::Server& server) {
     route(server, "GET", paths::sync, Access::token,
-          [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<Answer> {
+          [this](const Request& req, const std::string&, const Caller* c) -> APIResult<Answer> {
               std::optional<std::int64_t> since;
               if (req.has_param("since")) {
                   since = parseRevision(req.get_param_value("since"));
                   if (!since)
-                      return std::unexpected(ApiError::invalidRequest(
+                      return std::unexpected(APIError::invalidRequest(
                           "since: expected a revision, a whole number of 0 or more"));
               }
               auto pull = records_.pull(c->accountId, since);
@@ -388,16 +388,16 @@ void HttpApi::installDataRoutes(httplib::Server& server) {
           });
     route(
         server, "GET", paths::tasks, Access::token,
-        [this](const Request& req, const std::string&, const Caller* c) -> ApiResult<std::string> {
+        [this](const Request& req, const std::string&, const Caller* c) -> APIResult<std::string> {
             std::optional<ListKind> list;
             if (req.has_param("view")) {
                 const std::string view = req.get_param_value("view");
                 list = enumFrom<ListKind>(view);
                 if (!list)
                     return std::unexpected(
-                        ApiError::invalidRequest("view: unknown list \"" + view + "\""));
+                        APIError::invalidRequest("view: unknown list \"" + view + "\""));
             }
-            ApiResult<Day> today = accounts_.today(*c);
+            APIResult<Day> today = accounts_.today(*c);
             if (!today)
                 return std::unexpected(today.error());
             return records_.tasks(c->accountId, list, *today);

@@ -8,27 +8,27 @@
 
 namespace quilm::server {
 
-struct ApiError {
+struct APIError {
     int status = 500;
     std::string code;
     std::string message;
 
-    bool operator==(const ApiError&) const = default;
+    bool operator==(const APIError&) const = default;
 
-    static ApiError invalidRequest(std::string message) {
+    static APIError invalidRequest(std::string message) {
         return {400, "invalid_request", std::move(message)};
     }
-    static ApiError notFound(std::string message = "There is no such record.") {
+    static APIError notFound(std::string message = "There is no such record.") {
         return {404, "not_found", std::move(message)};
     }
-    static ApiError unauthorized() {
+    static APIError unauthorized() {
         return {401, "unauthorized", "Sign in again: this token is not accepted."};
     }
-    static ApiError internal() {
+    static APIError internal() {
         return {500, "internal_error", "The server could not finish the request."};
     }
 };
 
-template <class T> using ApiResult = std::expected<T, ApiError>;
+template <class T> using APIResult = std::expected<T, APIError>;
 
 } // namespace quilm::server

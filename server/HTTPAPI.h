@@ -19,7 +19,7 @@
 
 namespace quilm::server {
 
-class HttpApi {
+class HTTPAPI {
 public:
     static constexpr std::size_t maxBodyBytes = 1024 * 1024;
     // Writes of one record: above the largest record that the shared limits allow, so that no
@@ -27,7 +27,7 @@ public:
     static constexpr std::size_t maxRecordBodyBytes = 16 * 1024 * 1024;
     static_assert(maxRecordBodyBytes > limits::maxRecordBodyBytes);
 
-    HttpApi(Accounts& accounts, Records& records, LogSink log);
+    HTTPAPI(Accounts& accounts, Records& records, LogSink log);
 
     void install(httplib::Server& server);
 
@@ -42,10 +42,10 @@ private:
     };
     // What a route answers: `body` is the request body ("" without one); `caller` is set on
     // routes with Access::token, which answer 401 without a known token.
-    using Call = std::function<ApiResult<Answer>(const httplib::Request& req,
+    using Call = std::function<APIResult<Answer>(const httplib::Request& req,
                                                  const std::string& body, const Caller* caller)>;
 
-    void reply(httplib::Response& res, ApiResult<Answer> result);
+    void reply(httplib::Response& res, APIResult<Answer> result);
 
     void route(httplib::Server& server, const char* method, const std::string& pattern,
                Access access, Call call, std::size_t bodyLimit = maxBodyBytes);
