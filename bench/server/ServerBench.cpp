@@ -49,7 +49,7 @@ Account& seededAccount() {
             std::fprintf(stderr, "%s\n", a.server->error().c_str());
             std::exit(1);
         }
-        httplib::Client client(a.server->baseUrl());
+        httplib::Client client(a.server->baseURL());
         client.set_keep_alive(true);
         client.set_tcp_nodelay(true);
         client.set_tcp_nodelay(true);
@@ -69,7 +69,7 @@ Account& seededAccount() {
 // The client asks for compression, as browsers and newer Qt do; the server answers plain JSON.
 void BM_FullPull10kTasks(benchmark::State& state) {
     Account& account = seededAccount();
-    httplib::Client client(account.server->baseUrl());
+    httplib::Client client(account.server->baseURL());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
     client.set_decompress(true);
@@ -99,7 +99,7 @@ BENCHMARK(BM_FullPull10kTasks)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // One client, one write after the other, each waiting for its reply: creates, then changes.
 void BM_SequentialWrites(benchmark::State& state) {
     Account& account = seededAccount();
-    httplib::Client client(account.server->baseUrl());
+    httplib::Client client(account.server->baseURL());
     client.set_keep_alive(true);
     client.set_tcp_nodelay(true);
     const httplib::Headers headers = authorization(account.token);

@@ -72,7 +72,7 @@ ServerProcess::Options productionLike() {
 }
 
 bool signUp(Server& server) {
-    httplib::Client client(server.process.baseUrl());
+    httplib::Client client(server.process.baseURL());
     auto reply = client.Post(
         "/v1/enter", R"({"email":"siege@example.com","password":"siege password","create":true})",
         "application/json");
@@ -89,7 +89,7 @@ void probe(Server& server, std::chrono::seconds span) {
     int failed = 0;
     const auto end = Clock::now() + span;
     while (Clock::now() < end) {
-        httplib::Client client(server.process.baseUrl());
+        httplib::Client client(server.process.baseURL());
         client.set_connection_timeout(10s);
         client.set_read_timeout(20s);
         const auto start = Clock::now();
@@ -176,7 +176,7 @@ void keepAliveClients(Server& server) {
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             // Each client from its own address, as on a network.
-            httplib::Client client(server.process.baseUrl());
+            httplib::Client client(server.process.baseURL());
             client.set_interface("127.0.1." + std::to_string(c + 1));
             client.set_keep_alive(true);
             client.set_tcp_nodelay(true);
@@ -248,7 +248,7 @@ void concurrentPulls(int pulls) {
     std::vector<std::thread> threads;
     for (int i = 0; i < pulls; ++i) {
         threads.emplace_back([&] {
-            httplib::Client client(server.process.baseUrl());
+            httplib::Client client(server.process.baseURL());
             client.set_read_timeout(120s);
             std::size_t got = 0;
             auto reply = client.Get("/v1/sync", {{"Authorization", "Bearer " + server.token}},

@@ -193,7 +193,7 @@ void BM_PushQueuedWrites(benchmark::State& state, Kept kept) {
     }
     auto transport = std::make_shared<NetworkTransport>();
     std::optional<APIResult<SignedIn>> signedIn;
-    const QUrl baseURL(QString::fromStdString(server.baseUrl()));
+    const QUrl baseURL(QString::fromStdString(server.baseURL()));
     QCoro::Task<void> entering = enter(baseURL, transport, signedIn);
     while (!signedIn)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

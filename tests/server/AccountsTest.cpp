@@ -14,7 +14,7 @@ class AccountsTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server.start()) << server.error(); }
 
-    ServerClient client() { return ServerClient(server.baseUrl()); }
+    ServerClient client() { return ServerClient(server.baseURL()); }
 
     static std::string entry(const std::string& email, const std::string& password, bool create,
                              const std::string& timezone = "UTC") {
@@ -158,7 +158,7 @@ TEST_F(AccountsTest, EveryDataCallNeedsAKnownToken) {
          {std::string(), std::string("Bearer"), std::string("Bearer nonsense"),
           std::string("Basic ") + good, good}) {
         SCOPED_TRACE(header);
-        httplib::Client raw(server.baseUrl());
+        httplib::Client raw(server.baseURL());
         httplib::Headers headers;
         if (!header.empty())
             headers.emplace("Authorization", header);
@@ -170,7 +170,7 @@ TEST_F(AccountsTest, EveryDataCallNeedsAKnownToken) {
         }
     }
     // The scheme is not case-sensitive.
-    httplib::Client raw(server.baseUrl());
+    httplib::Client raw(server.baseURL());
     auto reply = raw.Get("/v1/me", {{"Authorization", "bearer " + good}});
     EXPECT_EQ(reply->status, 200);
 }
@@ -190,7 +190,7 @@ TEST_F(AccountsTest, TokensAreListedMadeAndRevoked) {
     EXPECT_EQ(made["kind"].asString(), "api");
     EXPECT_EQ(made["current"], JSONValue(false));
     EXPECT_EQ(made.json.find("lastUsedAt"), nullptr);
-    ServerClient script(server.baseUrl(), made["token"].asString());
+    ServerClient script(server.baseURL(), made["token"].asString());
     ASSERT_EQ(script.get("/v1/me").status, 200);
 
     Reply listed = laptop.get("/v1/tokens");
@@ -285,7 +285,7 @@ TEST_F(AccountsTest, PasswordResetWithTheMailedCode) {
               401);
     Reply signedIn = client().post("/v1/login", entry("kim@example.com", "new password", false));
     ASSERT_EQ(signedIn.status, 200);
-    ServerClient fresh(server.baseUrl(), signedIn["token"].find("token")->asString());
+    ServerClient fresh(server.baseURL(), signedIn["token"].find("token")->asString());
     EXPECT_EQ(fresh.get("/v1/me")["emailVerified"], JSONValue(true));
 }
 
@@ -371,7 +371,7 @@ TEST(AccountsWithoutMail, ForgotStillAnswersAndTheServerSaysNoMailIsSent) {
     options.mail = false;
     ServerProcess server(options);
     ASSERT_TRUE(server.start()) << server.error();
-    ServerClient c(server.baseUrl());
+    ServerClient c(server.baseURL());
     ASSERT_FALSE(c.signUp("pat@example.com").empty());
     EXPECT_EQ(c.post("/v1/password/forgot", R"({"email":"pat@example.com"})").status, 200);
     EXPECT_NE(server.log().find("no e-mail is sent"), std::string::npos) << server.log();

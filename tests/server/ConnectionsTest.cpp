@@ -22,7 +22,7 @@ class ConnectionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.error();
-        ServerClient owner(server.baseUrl());
+        ServerClient owner(server.baseURL());
         ASSERT_FALSE(owner.signUp("busy@example.com").empty());
         token = owner.token();
     }
@@ -57,7 +57,7 @@ TEST_F(ConnectionsTest, SlowAndIdleConnectionsDoNotHoldUpOtherClients) {
     double worst = 0;
     for (int i = 0; i < 10; ++i) {
         const auto start = SteadyClock::now();
-        ServerClient other(server.baseUrl(), token);
+        ServerClient other(server.baseURL(), token);
         EXPECT_EQ(other.get("/v1/me").status, 200);
         worst = std::max(worst, std::chrono::duration<double>(SteadyClock::now() - start).count());
         if (worst >= 1.0)
@@ -78,7 +78,7 @@ TEST_F(ConnectionsTest, EveryOneOfManyKeepAliveClientsGetsAnswers) {
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             // Each client from its own address, on one connection that it keeps.
-            httplib::Client client(server.baseUrl());
+            httplib::Client client(server.baseURL());
             client.set_interface("127.0.1." + std::to_string(c + 1));
             client.set_keep_alive(true);
             client.set_read_timeout(10s);
@@ -113,11 +113,11 @@ TEST(ConnectionLimits, OneAddressHoldsNoMoreThanItsShare) {
     for (auto& connection : held)
         closed += connection->readable(150ms) && connection->receive(0ms).empty() ? 1 : 0;
     EXPECT_EQ(closed, 4);
-    EXPECT_EQ(ServerClient(server.baseUrl(), "", "127.0.0.3").get("/v1/me").status, 401);
+    EXPECT_EQ(ServerClient(server.baseURL(), "", "127.0.0.3").get("/v1/me").status, 401);
     // A place is free again once a connection ends.
     held.front().reset();
     std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(ServerClient(server.baseUrl(), "", "127.0.0.2").get("/v1/me").status, 401);
+    EXPECT_EQ(ServerClient(server.baseURL(), "", "127.0.0.2").get("/v1/me").status, 401);
 }
 
 TEST(ConnectionLimits, ARequestMustArriveWithinItsTimeHoweverSlowly) {

@@ -19,7 +19,7 @@ class DataFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.error();
-        api = std::make_unique<ServerClient>(server.baseUrl());
+        api = std::make_unique<ServerClient>(server.baseURL());
         ASSERT_FALSE(api->signUp("owner@example.com").empty());
     }
 

@@ -152,7 +152,7 @@ TEST_F(HostileClientTest, TheLogShowsClientTextEscaped) {
     RawConnection raw(server.port());
     ASSERT_TRUE(raw.send(request("GET\x1b[2J /v1/me\x1b]0;x\x07 HTTP/1.1\r\n")));
     EXPECT_FALSE(raw.statusLine().empty());
-    ServerClient(server.baseUrl()).get("/v1/me");
+    ServerClient(server.baseURL()).get("/v1/me");
     const std::string log = server.log();
     EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
     EXPECT_EQ(log.find('\x07'), std::string::npos) << log;
@@ -163,7 +163,7 @@ TEST(ServerFiles, DatabaseAndMailAreTheOwnersAloneInAnExistingFolder) {
     ServerProcess server;
     ASSERT_TRUE(server.start()) << server.error();
     umask(before);
-    ServerClient c(server.baseUrl());
+    ServerClient c(server.baseURL());
     ASSERT_FALSE(c.signUp("files@example.com").empty());
     ASSERT_EQ(c.post("/v1/password/forgot", R"({"email":"files@example.com"})").status, 200);
 
@@ -199,7 +199,7 @@ TEST(ServerMail, AnE_mailThatCannotBeWrittenFailsTheRequestAndIsLogged) {
     options.extraArgs = {"--mail-dir", blocked.string()};
     ServerProcess server(options);
     ASSERT_TRUE(server.start()) << server.error();
-    ServerClient c(server.baseUrl());
+    ServerClient c(server.baseURL());
     ASSERT_FALSE(c.signUp("lost@example.com").empty());
 
     Reply reply = c.post("/v1/password/forgot", R"({"email":"lost@example.com"})");
@@ -222,7 +222,7 @@ TEST(SignInLimits, ParallelGuessesGetNoMoreChecksThanTheLimit) {
     options.extraArgs = {"--pwhash-mem", std::to_string(32 * 1024 * 1024)};
     ServerProcess server(options);
     ASSERT_TRUE(server.start()) << server.error();
-    ASSERT_FALSE(ServerClient(server.baseUrl()).signUp("target@example.com").empty());
+    ASSERT_FALSE(ServerClient(server.baseURL()).signUp("target@example.com").empty());
 
     constexpr int guessers = 48;
     std::atomic<int> checked{0};
@@ -231,7 +231,7 @@ TEST(SignInLimits, ParallelGuessesGetNoMoreChecksThanTheLimit) {
     std::vector<std::thread> threads;
     for (int i = 0; i < guessers; ++i) {
         threads.emplace_back([&, i] {
-            ServerClient guesser(server.baseUrl());
+            ServerClient guesser(server.baseURL());
             while (!go)
                 std::this_thread::yield();
             const int status = guesser
@@ -251,21 +251,21 @@ TEST(SignInLimits, ParallelGuessesGetNoMoreChecksThanTheLimit) {
 TEST(SignInLimits, GuessesFromElsewhereDoNotLockTheOwnerOut) {
     ServerProcess server;
     ASSERT_TRUE(server.start()) << server.error();
-    ASSERT_FALSE(ServerClient(server.baseUrl()).signUp("owner@example.com").empty());
+    ASSERT_FALSE(ServerClient(server.baseURL()).signUp("owner@example.com").empty());
     const std::string wrong = signInBody("owner@example.com", "wrong guess");
     // One address that keeps guessing is stopped...
-    ServerClient guesser(server.baseUrl(), "", "127.0.0.2");
+    ServerClient guesser(server.baseURL(), "", "127.0.0.2");
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(guesser.post("/v1/login", wrong).status, 401);
     EXPECT_EQ(guesser.post("/v1/login", wrong).errorCode(), "too_many_attempts");
     // ...and so are many addresses guessing a few times each...
     for (int a = 3; a < 13; ++a)
-        ASSERT_EQ(ServerClient(server.baseUrl(), "", "127.0.0." + std::to_string(a))
+        ASSERT_EQ(ServerClient(server.baseURL(), "", "127.0.0." + std::to_string(a))
                       .post("/v1/login", wrong)
                       .status,
                   401);
     // ...while the owner, from an address that has not failed, still signs in.
-    EXPECT_EQ(ServerClient(server.baseUrl())
+    EXPECT_EQ(ServerClient(server.baseURL())
                   .post("/v1/login", signInBody("owner@example.com", "correct horse"))
                   .status,
               200);

@@ -32,7 +32,7 @@ TEST_F(LoadTest, SeveralClientsOfOneAccountWritingAtOnceKeepEveryChange) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            ServerClient client(server.baseUrl(), api->token());
+            ServerClient client(server.baseURL(), api->token());
             for (int n = 0; n < tasksPerClient; ++n) {
                 const std::string id = "c" + std::to_string(c) + "t" + std::to_string(n);
                 if (client.post("/v1/tasks", R"({"id":")" + id + R"("})").status != 200)
@@ -78,7 +78,7 @@ TEST_F(LoadTest, AKilledServerLosesNoAcknowledgedWrite) {
     std::vector<std::string> acknowledged;
     std::atomic<bool> stopWriting{false};
     std::thread writer([&] {
-        ServerClient client(server.baseUrl(), api->token());
+        ServerClient client(server.baseURL(), api->token());
         for (int n = 0; n < 5000 && !stopWriting; ++n) {
             const std::string id = "w" + std::to_string(n);
             if (client.post("/v1/tasks", R"({"id":")" + id + R"(","title":"durable"})").status !=

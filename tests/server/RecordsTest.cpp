@@ -368,7 +368,7 @@ TEST_F(RecordsTest, BodylessWritesWithoutContentLengthAreAnsweredAtOnce) {
 }
 
 TEST_F(RecordsTest, AccountsNeverSeeOrTouchEachOthersRecords) {
-    ServerClient other(server.baseUrl());
+    ServerClient other(server.baseURL());
     ASSERT_FALSE(other.signUp("other@example.com").empty());
 
     task(R"({"id":"same","title":"mine"})");

@@ -25,8 +25,8 @@ const JSONValue& Reply::operator[](std::string_view key) const {
     return member != nullptr ? *member : nullValue;
 }
 
-ServerClient::ServerClient(const std::string& baseUrl, std::string token, const std::string& from)
-    : client_(baseUrl), token_(std::move(token)) {
+ServerClient::ServerClient(const std::string& baseURL, std::string token, const std::string& from)
+    : client_(baseURL), token_(std::move(token)) {
     if (!from.empty())
         client_.set_interface(from);
     client_.set_connection_timeout(std::chrono::seconds(10));

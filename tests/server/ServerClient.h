@@ -31,7 +31,7 @@ class ServerClient {
 public:
     // `from`: the loopback address to connect from (127.0.0.2 and so on), to act as another
     // client address.
-    explicit ServerClient(const std::string& baseUrl, std::string token = {},
+    explicit ServerClient(const std::string& baseURL, std::string token = {},
                           const std::string& from = {});
 
     Reply call(const std::string& method, const std::string& path,

@@ -19,9 +19,9 @@ TEST(ServerProcess, StartsOnAFreeLoopbackPortAndStopsCleanly) {
     ASSERT_TRUE(server.start()) << server.error();
     EXPECT_EQ(server.host(), "127.0.0.1");
     EXPECT_GT(server.port(), 0);
-    EXPECT_EQ(server.baseUrl(), "http://127.0.0.1:" + std::to_string(server.port()));
+    EXPECT_EQ(server.baseURL(), "http://127.0.0.1:" + std::to_string(server.port()));
 
-    ServerClient client(server.baseUrl());
+    ServerClient client(server.baseURL());
     EXPECT_EQ(client.get("/v1/me").status, 401);
 
     EXPECT_TRUE(server.stop()) << server.log();
@@ -33,7 +33,7 @@ TEST(ServerProcess, RestartAfterAKillKeepsPortAndData) {
     ServerProcess server;
     ASSERT_TRUE(server.start()) << server.error();
     const int port = server.port();
-    ServerClient client(server.baseUrl());
+    ServerClient client(server.baseURL());
     const std::string account = client.signUp("keep@example.com");
     ASSERT_FALSE(account.empty());
 
@@ -100,9 +100,9 @@ TEST(ServerProcess, ServesHttpsWithACertificateAndKey) {
     options.extraArgs = {"--tls-cert", cert.string(), "--tls-key", key.string()};
     ServerProcess server(options);
     ASSERT_TRUE(server.start()) << server.error();
-    EXPECT_EQ(server.baseUrl().rfind("https://127.0.0.1:", 0), 0u) << server.baseUrl();
+    EXPECT_EQ(server.baseURL().rfind("https://127.0.0.1:", 0), 0u) << server.baseURL();
 
-    httplib::Client client(server.baseUrl());
+    httplib::Client client(server.baseURL());
     client.enable_server_certificate_verification(false);
     auto reply = client.Post("/v1/enter",
                              R"({"email":"tls@example.com","password":"over tls!",)"

@@ -182,9 +182,9 @@ protected:
 };
 
 TEST_F(LargePullTest, IsStreamedFromOneSnapshotWhileWritesGoOn) {
-    ServerClient writer(server.baseUrl(), *token);
+    ServerClient writer(server.baseURL(), *token);
 
-    httplib::Client reader(server.baseUrl());
+    httplib::Client reader(server.baseURL());
     std::string head;
     std::string body;
     bool wroteMeanwhile = false;

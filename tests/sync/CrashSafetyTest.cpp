@@ -231,7 +231,7 @@ TEST_F(CrashSafety, AppKilledWhilePushingLosesNoWriteAndDuplicatesNone) {
         transport));
     ASSERT_TRUE(signedIn) << signedIn.error().message();
     const APIClient client(url, signedIn->token, transport);
-    ::setenv(urlVariable, server.baseUrl().c_str(), 1);
+    ::setenv(urlVariable, server.baseURL().c_str(), 1);
     ::setenv(tokenVariable, signedIn->token.c_str(), 1);
     const std::string file = folder.filePath("snapshot.json").toStdString();
     auto storage = std::make_shared<FileSnapshotStorage>(file);

@@ -24,7 +24,7 @@ TEST(AppWindow, AStoredSignInOpensTheMainWindowOnARealDisplay) {
     ASSERT_TRUE(x.start()) << x.error().toStdString();
 
     // Sign in the way the app does, so the keychain and the snapshot folder hold the account.
-    qputenv("QUILM_SERVER", QByteArray::fromStdString(server.baseUrl()));
+    qputenv("QUILM_SERVER", QByteArray::fromStdString(server.baseURL()));
     KeychainCredentials().remove();
     {
         Session session(applicationSessionEnvironment());
@@ -47,7 +47,7 @@ TEST(AppWindow, AStoredSignInOpensTheMainWindowOnARealDisplay) {
         QTemporaryDir runtime;
         QProcessEnvironment environment =
             AppProcess::environment(runtime.path(), qEnvironmentVariable("XDG_DATA_HOME"));
-        environment.insert("QUILM_SERVER", QString::fromStdString(server.baseUrl()));
+        environment.insert("QUILM_SERVER", QString::fromStdString(server.baseURL()));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("DISPLAY", x.display());
         environment.insert("QUILM_APPEARANCE", look.name);

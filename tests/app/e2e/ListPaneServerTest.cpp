@@ -28,7 +28,7 @@ protected:
         EXPECT_TRUE(signedIn) << signedIn.error().message();
         return AppHarness::memoryEnvironment(
             transport, Credentials{serverURL(server), signedIn->token, signedIn->accountID},
-            server.baseUrl());
+            server.baseURL());
     }
 
     bool synced() {

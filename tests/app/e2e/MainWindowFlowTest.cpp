@@ -32,13 +32,13 @@ TEST(MainWindowFlow, BuildAProjectWorkOfflineAndDeleteTheAccount) {
     ServerProcess server;
     ASSERT_TRUE(server.start()) << server.error();
     auto transport = std::make_shared<NetworkTransport>();
-    const QUrl base(QString::fromStdString(server.baseUrl()));
+    const QUrl base(QString::fromStdString(server.baseURL()));
     const APIResult<SignedIn> account = runTask(
         APIClient::signUp(base, "mia@example.com", "a long password", "UTC", "Setup", transport));
     ASSERT_TRUE(account) << account.error().message();
 
     SessionEnvironment environment = AppHarness::memoryEnvironment(
-        transport, Credentials{base, account->token, account->accountID}, server.baseUrl());
+        transport, Credentials{base, account->token, account->accountID}, server.baseURL());
     MainWindowDriver ui(std::move(environment));
     ASSERT_NE(ui.window(), nullptr);
     ASSERT_TRUE(ui.item("mainView"));

@@ -32,7 +32,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(server.start()) << server.error();
-        qputenv("QUILM_SERVER", QByteArray::fromStdString(server.baseUrl()));
+        qputenv("QUILM_SERVER", QByteArray::fromStdString(server.baseURL()));
         KeychainCredentials().remove();
     }
     void TearDown() override {
@@ -42,7 +42,7 @@ protected:
 
     // A client of the account's own, as another device would have.
     APIClient other(const std::string& token) const {
-        return APIClient(QUrl(QString::fromStdString(server.baseUrl())), token, transport);
+        return APIClient(QUrl(QString::fromStdString(server.baseURL())), token, transport);
     }
 };
 
@@ -57,7 +57,7 @@ TEST_F(SessionServerTest, CreateSyncManageDevicesAndSignOut) {
     const SignInResult<Credentials> created =
         runTask(session->enter(std::string(" ") + email + " ", "horse battery", true));
     ASSERT_TRUE(created) << created.error().errorDescription();
-    EXPECT_EQ(created->baseURL.toString().toStdString(), server.baseUrl());
+    EXPECT_EQ(created->baseURL.toString().toStdString(), server.baseURL());
     EXPECT_FALSE(KeychainCredentials().load()) << "nothing is kept before persist";
     ASSERT_TRUE(session->persist(*created));
     EXPECT_EQ(KeychainCredentials().load(), *created);
@@ -81,7 +81,7 @@ TEST_F(SessionServerTest, CreateSyncManageDevicesAndSignOut) {
     // A second device signs in; this one lists and revokes it.
     const APIResult<SignedIn> phone =
         runTask(APIClient::enter({email, "horse battery", false, "UTC", "Phone"},
-                                 QUrl(QString::fromStdString(server.baseUrl())), transport));
+                                 QUrl(QString::fromStdString(server.baseURL())), transport));
     ASSERT_TRUE(phone) << phone.error().message();
     const auto devices = runTask(session->tokens());
     ASSERT_TRUE(devices) << devices.error().errorDescription();

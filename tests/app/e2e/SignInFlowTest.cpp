@@ -30,7 +30,7 @@ TEST(SignInFlow, CreateSignOutResetSignInAndRevokeADevice) {
     ServerProcess server;
     ASSERT_TRUE(server.start()) << server.error();
     auto transport = std::make_shared<NetworkTransport>();
-    AppHarness app(AppHarness::memoryEnvironment(transport, std::nullopt, server.baseUrl()));
+    AppHarness app(AppHarness::memoryEnvironment(transport, std::nullopt, server.baseURL()));
     QQuickWindow* window = app.openWindow();
     ASSERT_NE(window, nullptr);
     ViewDriver ui(window);
@@ -79,7 +79,7 @@ TEST(SignInFlow, CreateSignOutResetSignInAndRevokeADevice) {
     ASSERT_TRUE(AppHarness::waitFor(signedIn)) << ui.text("sign-in-problem").toStdString();
 
     // A second device signs in through the API.
-    const QUrl base(QString::fromStdString(server.baseUrl()));
+    const QUrl base(QString::fromStdString(server.baseURL()));
     const APIResult<SignedIn> phone =
         runTask(APIClient::logIn(base, email, "second password", "Phone", transport));
     ASSERT_TRUE(phone) << phone.error().message();

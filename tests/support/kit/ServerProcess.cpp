@@ -178,11 +178,11 @@ bool ServerProcess::waitForListening(std::size_t logOffset) {
         if (const std::size_t at = output.find(marker); at != std::string::npos) {
             const std::size_t end = output.find('\n', at);
             if (end != std::string::npos) {
-                baseUrl_ = output.substr(at + marker.size(), end - at - marker.size());
-                const std::size_t colon = baseUrl_.rfind(':');
-                const std::size_t hostStart = baseUrl_.find("://") + 3;
-                host_ = baseUrl_.substr(hostStart, colon - hostStart);
-                port_ = std::atoi(baseUrl_.c_str() + colon + 1);
+                baseURL_ = output.substr(at + marker.size(), end - at - marker.size());
+                const std::size_t colon = baseURL_.rfind(':');
+                const std::size_t hostStart = baseURL_.find("://") + 3;
+                host_ = baseURL_.substr(hostStart, colon - hostStart);
+                port_ = std::atoi(baseURL_.c_str() + colon + 1);
                 return true;
             }
         }

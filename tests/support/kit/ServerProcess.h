@@ -6,7 +6,7 @@
 //
 //     quilm::test::ServerProcess server;
 //     ASSERT_TRUE(server.start()) << server.error();
-//     httplib::Client client(server.baseUrl());
+//     httplib::Client client(server.baseURL());
 //     ...
 //     server.kill();                      // like a crash: SIGKILL
 //     ASSERT_TRUE(server.restart());      // same data folder, same port when it is free
@@ -51,7 +51,7 @@ public:
     bool isRunning();
 
     // "http://127.0.0.1:PORT"; empty before the first start.
-    const std::string& baseUrl() const { return baseUrl_; }
+    const std::string& baseURL() const { return baseURL_; }
     const std::string& host() const { return host_; }
     int port() const { return port_; }
     pid_t pid() const { return pid_; }
@@ -83,7 +83,7 @@ private:
     pid_t pid_ = -1;
     std::string host_;
     int port_ = 0;
-    std::string baseUrl_;
+    std::string baseURL_;
     std::string error_;
 };
 

@@ -67,7 +67,7 @@ private:
 
 // The base address of a running server, for the API client.
 inline QUrl serverURL(const ServerProcess& server) {
-    return QUrl(QString::fromStdString(server.baseUrl()));
+    return QUrl(QString::fromStdString(server.baseURL()));
 }
 
 // Starts a stopped or killed server again on its data folder and port, so that the clients'
