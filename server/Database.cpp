@@ -80,7 +80,7 @@ Connection::Connection(const std::filesystem::path& file) {
         const std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw SqliteError("cannot open the database " + file.string() + ": " + message);
+        throw SQLiteError("cannot open the database " + file.string() + ": " + message);
     }
     sqlite3_busy_timeout(db_, 10000);
     // WAL with synchronous=NORMAL: a commit is in the WAL file (the OS's page cache) before
@@ -102,7 +102,7 @@ void Connection::exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error != nullptr ? error : "unknown error";
         sqlite3_free(error);
-        throw SqliteError("SQLite: " + message);
+        throw SQLiteError("SQLite: " + message);
     }
 }
 
@@ -123,7 +123,7 @@ int Connection::changes() const {
 }
 
 void Connection::fail(std::string_view what) const {
-    throw SqliteError("SQLite " + std::string(what) + ": " + sqlite3_errmsg(db_));
+    throw SQLiteError("SQLite " + std::string(what) + ": " + sqlite3_errmsg(db_));
 }
 
 Transaction::Transaction(Connection& connection, Mode mode) : connection_(connection) {
@@ -134,7 +134,7 @@ Transaction::~Transaction() {
     if (open_) {
         try {
             connection_.exec("ROLLBACK");
-        } catch (const SqliteError&) {
+        } catch (const SQLiteError&) {
             // A failed statement may already have ended the transaction.
         }
     }

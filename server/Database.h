@@ -19,7 +19,7 @@
 
 namespace quilm::server {
 
-class SqliteError : public std::runtime_error {
+class SQLiteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

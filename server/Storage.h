@@ -1,6 +1,6 @@
 #pragma once
 
-// What the services need from a database. SqliteStorage is the one backend today; the interface
+// What the services need from a database. SQLiteStorage is the one backend today; the interface
 // speaks in accounts, tokens, codes and model records, never in SQL, so that another database
 // (PostgreSQL) can follow without touching the services.
 

@@ -9,7 +9,7 @@
 #include "HTTPAPI.h"
 #include "Mailer.h"
 #include "Records.h"
-#include "SqliteStorage.h"
+#include "SQLiteStorage.h"
 
 #include <httplib.h>
 
@@ -80,7 +80,7 @@ int run(const Config& config) {
                 error);
     }
     initCrypto();
-    SqliteStorage storage(config.dataDir / "quilm.sqlite3");
+    SQLiteStorage storage(config.dataDir / "quilm.sqlite3");
     PasswordHasher hasher(config.pwhashOps, config.pwhashMem);
     Mailer mailer(config.mailDir, systemClock(), stderrLog());
     if (config.mailDir) {

@@ -6,7 +6,7 @@
 #include "Accounts.h"
 #include "Crypto.h"
 #include "Mailer.h"
-#include "SqliteStorage.h"
+#include "SQLiteStorage.h"
 
 #include "Model/JSON.h"
 #include "Model/JSONValue.h"
@@ -24,7 +24,7 @@ inline std::optional<std::string> seedAccount(const std::filesystem::path& datab
                                               const std::string& email, int tasks) {
     using namespace quilm::server;
     initCrypto();
-    SqliteStorage storage(database);
+    SQLiteStorage storage(database);
     PasswordHasher hasher(1, 8192);
     Mailer mailer(std::nullopt, systemClock());
     Accounts accounts(storage, hasher, mailer, systemClock());

@@ -8,7 +8,7 @@
 #include "Mailer.h"
 #include "RateLimiter.h"
 #include "Records.h"
-#include "SqliteStorage.h"
+#include "SQLiteStorage.h"
 
 #include "Model/JSON.h"
 #include "Model/JSONValue.h"
@@ -67,7 +67,7 @@ protected:
 
     TimePoint now = std::chrono::sys_days{std::chrono::year{2026} / 3 / 5} + 9h;
     fs::path folder;
-    SqliteStorage storage;
+    SQLiteStorage storage;
     PasswordHasher hasher;
     Mailer mailer;
     Accounts accounts;

@@ -1,4 +1,4 @@
-#include "SqliteStorage.h"
+#include "SQLiteStorage.h"
 
 #include "Model/JSON.h"
 
@@ -140,14 +140,14 @@ void insertToken(Connection& db, const StoredToken& token) {
 template <class R> R decodeStored(std::string_view body) {
     Decoded<R> record = decodeJSON<R>(body);
     if (!record)
-        throw SqliteError("a stored record does not read back: " + record.error().message);
+        throw SQLiteError("a stored record does not read back: " + record.error().message);
     return std::move(*record);
 }
 
 template <class R> std::string encodeStored(const R& record) {
     auto body = encodeJSON(record);
     if (!body)
-        throw SqliteError("a record cannot be stored: " + body.error().message);
+        throw SQLiteError("a record cannot be stored: " + body.error().message);
     return std::move(*body);
 }
 
@@ -233,9 +233,9 @@ struct Rows final : RecordTransaction::JSONRows {
     bool first = true;
 };
 
-class SqliteRecords final : public RecordTransaction {
+class SQLiteRecords final : public RecordTransaction {
 public:
-    SqliteRecords(ConnectionPool::Lease lease, std::string accountId,
+    SQLiteRecords(ConnectionPool::Lease lease, std::string accountId,
                   std::unique_lock<std::mutex> lock, Transaction::Mode mode)
         : lock_(std::move(lock)), lease_(std::move(lease)), transaction_(*lease_, mode),
           accountId_(std::move(accountId)) {}
@@ -368,15 +368,15 @@ private:
 
 } // namespace
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& file) : pool_(file) {
+SQLiteStorage::SQLiteStorage(const std::filesystem::path& file) : pool_(file) {
     migrate();
 }
 
-int SqliteStorage::schemaVersion() {
+int SQLiteStorage::schemaVersion() {
     return static_cast<int>(migrations.size());
 }
 
-void SqliteStorage::migrate() {
+void SQLiteStorage::migrate() {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
     for (;;) {
@@ -388,7 +388,7 @@ void SqliteStorage::migrate() {
                 version = q.integer(0);
         }
         if (version > schemaVersion())
-            throw SqliteError("the database was written by a newer quilm-server (schema " +
+            throw SQLiteError("the database was written by a newer quilm-server (schema " +
                               std::to_string(version) + ")");
         if (version == schemaVersion())
             return;
@@ -398,7 +398,7 @@ void SqliteStorage::migrate() {
     }
 }
 
-std::optional<StoredAccount> SqliteStorage::accountWhere(std::string_view sql,
+std::optional<StoredAccount> SQLiteStorage::accountWhere(std::string_view sql,
                                                          std::string_view value) {
     auto db = pool_.acquire();
     Query q = db->query(std::string(accountColumns) + std::string(sql));
@@ -408,15 +408,15 @@ std::optional<StoredAccount> SqliteStorage::accountWhere(std::string_view sql,
     return readAccount(q);
 }
 
-std::optional<StoredAccount> SqliteStorage::accountById(std::string_view id) {
+std::optional<StoredAccount> SQLiteStorage::accountById(std::string_view id) {
     return accountWhere("id = ?1", id);
 }
 
-std::optional<StoredAccount> SqliteStorage::accountByEmailKey(std::string_view emailKey) {
+std::optional<StoredAccount> SQLiteStorage::accountByEmailKey(std::string_view emailKey) {
     return accountWhere("email_key = ?1", emailKey);
 }
 
-bool SqliteStorage::createAccount(const StoredAccount& account, const StoredToken& firstToken) {
+bool SQLiteStorage::createAccount(const StoredAccount& account, const StoredToken& firstToken) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
     Transaction transaction(*db, Transaction::Mode::write);
@@ -436,25 +436,25 @@ bool SqliteStorage::createAccount(const StoredAccount& account, const StoredToke
     return true;
 }
 
-void SqliteStorage::setTimezone(std::string_view accountId, std::string_view timezone) {
+void SQLiteStorage::setTimezone(std::string_view accountId, std::string_view timezone) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
     db->query("UPDATE accounts SET timezone = ?2 WHERE id = ?1").with(accountId, timezone).run();
 }
 
-void SqliteStorage::deleteAccount(std::string_view accountId) {
+void SQLiteStorage::deleteAccount(std::string_view accountId) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
     db->query("DELETE FROM accounts WHERE id = ?1").with(accountId).run();
 }
 
-void SqliteStorage::addToken(const StoredToken& token) {
+void SQLiteStorage::addToken(const StoredToken& token) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
     insertToken(*db, token);
 }
 
-std::optional<StoredToken> SqliteStorage::tokenByHash(std::string_view hash) {
+std::optional<StoredToken> SQLiteStorage::tokenByHash(std::string_view hash) {
     auto db = pool_.acquire();
     Query q = db->query(std::string(tokenColumns) + "WHERE hash = ?1");
     q.with(hash);
@@ -463,7 +463,7 @@ std::optional<StoredToken> SqliteStorage::tokenByHash(std::string_view hash) {
     return readToken(q);
 }
 
-void SqliteStorage::touchToken(std::string_view tokenId, std::string_view stamp, std::int64_t ms) {
+void SQLiteStorage::touchToken(std::string_view tokenId, std::string_view stamp, std::int64_t ms) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
     db->query("UPDATE tokens SET last_used_at = ?2, last_used_ms = ?3 WHERE id = ?1")
@@ -471,7 +471,7 @@ void SqliteStorage::touchToken(std::string_view tokenId, std::string_view stamp,
         .run();
 }
 
-std::vector<StoredToken> SqliteStorage::tokensOf(std::string_view accountId) {
+std::vector<StoredToken> SQLiteStorage::tokensOf(std::string_view accountId) {
     auto db = pool_.acquire();
     Query q =
         db->query(std::string(tokenColumns) + "WHERE account_id = ?1 ORDER BY created_at, id");
@@ -482,7 +482,7 @@ std::vector<StoredToken> SqliteStorage::tokensOf(std::string_view accountId) {
     return tokens;
 }
 
-bool SqliteStorage::deleteToken(std::string_view accountId, std::string_view tokenId) {
+bool SQLiteStorage::deleteToken(std::string_view accountId, std::string_view tokenId) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
     db->query("DELETE FROM tokens WHERE account_id = ?1 AND id = ?2")
@@ -491,7 +491,7 @@ bool SqliteStorage::deleteToken(std::string_view accountId, std::string_view tok
     return db->changes() > 0;
 }
 
-void SqliteStorage::addResetCode(std::string_view hash, std::string_view accountId,
+void SQLiteStorage::addResetCode(std::string_view hash, std::string_view accountId,
                                  std::int64_t nowMs, std::int64_t expiresMs) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
@@ -504,7 +504,7 @@ void SqliteStorage::addResetCode(std::string_view hash, std::string_view account
     transaction.commit();
 }
 
-std::optional<std::string> SqliteStorage::resetCodeAccount(std::string_view hash,
+std::optional<std::string> SQLiteStorage::resetCodeAccount(std::string_view hash,
                                                            std::int64_t nowMs) {
     auto db = pool_.acquire();
     Query q = db->query("SELECT account_id FROM reset_codes WHERE hash = ?1 AND expires_ms > ?2");
@@ -514,7 +514,7 @@ std::optional<std::string> SqliteStorage::resetCodeAccount(std::string_view hash
     return q.text(0);
 }
 
-bool SqliteStorage::resetPassword(std::string_view codeHash, std::int64_t nowMs,
+bool SQLiteStorage::resetPassword(std::string_view codeHash, std::int64_t nowMs,
                                   std::string_view passwordHash) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
@@ -537,12 +537,12 @@ bool SqliteStorage::resetPassword(std::string_view codeHash, std::int64_t nowMs,
     return true;
 }
 
-std::unique_ptr<RecordTransaction> SqliteStorage::records(std::string_view accountId,
+std::unique_ptr<RecordTransaction> SQLiteStorage::records(std::string_view accountId,
                                                           Access access) {
     std::unique_lock<std::mutex> lock;
     if (access == Access::write)
         lock = std::unique_lock(writeMutex_);
-    return std::make_unique<SqliteRecords>(pool_.acquire(), std::string(accountId), std::move(lock),
+    return std::make_unique<SQLiteRecords>(pool_.acquire(), std::string(accountId), std::move(lock),
                                            access == Access::write ? Transaction::Mode::write
                                                                    : Transaction::Mode::read);
 }

@@ -12,10 +12,10 @@
 
 namespace quilm::server {
 
-class SqliteStorage final : public Storage {
+class SQLiteStorage final : public Storage {
 public:
     // Opens (or creates) the file and brings its schema up to date.
-    explicit SqliteStorage(const std::filesystem::path& file);
+    explicit SQLiteStorage(const std::filesystem::path& file);
 
     std::optional<StoredAccount> accountById(std::string_view id) override;
     std::optional<StoredAccount> accountByEmailKey(std::string_view emailKey) override;
