@@ -17,7 +17,7 @@ ColumnLayout {
         id: areaModel
         store: area.store
         state: area.state
-        recordId: area.areaId
+        recordID: area.areaId
     }
 
     RowLayout {

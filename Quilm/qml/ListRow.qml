@@ -35,9 +35,9 @@ Item {
             topPadding: 18
             bottomPadding: 4
             title: listRow.model.title
-            headingId: listRow.model.recordId
+            headingId: listRow.model.recordID
             isHeading: listRow.model.isHeading
-            onOptionsRequested: listRow.pane.openHeadingMenu(listRow.model.recordId)
+            onOptionsRequested: listRow.pane.openHeadingMenu(listRow.model.recordID)
         }
     }
 
@@ -47,8 +47,8 @@ Item {
             leftPadding: 24
             rightPadding: 24
             title: listRow.model.title
-            projectId: listRow.model.recordId
-            onPutBack: listRow.pane.listModel.restoreProject(listRow.model.recordId)
+            projectId: listRow.model.recordID
+            onPutBack: listRow.pane.listModel.restoreProject(listRow.model.recordID)
         }
     }
 

@@ -18,7 +18,7 @@ ColumnLayout {
         id: projectModel
         store: project.store
         state: project.state
-        recordId: project.projectId
+        recordID: project.projectId
     }
 
     Item { implicitHeight: 0 }

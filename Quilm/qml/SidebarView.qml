@@ -115,7 +115,7 @@ Rectangle {
                 required property int index
                 required property var item
                 required property string kind
-                required property string recordId
+                required property string recordID
                 required property string title
                 required property string symbol
                 required property string tint
@@ -175,8 +175,8 @@ Rectangle {
                 TapHandler {
                     acceptedButtons: Qt.RightButton
                     enabled: row.kind === "project" || row.kind === "area"
-                    onTapped: row.kind === "project" ? projectMenu.get().popupFor(row.recordId)
-                                                     : areaMenu.get().popupFor(row.recordId)
+                    onTapped: row.kind === "project" ? projectMenu.get().popupFor(row.recordID)
+                                                     : areaMenu.get().popupFor(row.recordID)
                 }
                 DropArea {
                     id: dropArea

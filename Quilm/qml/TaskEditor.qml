@@ -10,7 +10,7 @@ FocusScope {
     id: editor
     required property QtObject store
     required property SceneState state
-    required property string taskId
+    required property string taskID
     objectName: "taskEditor"
     implicitHeight: layout.implicitHeight
 
@@ -18,7 +18,7 @@ FocusScope {
         id: editorModel
         store: editor.store
         state: editor.state
-        taskId: editor.taskId
+        taskID: editor.taskID
     }
 
     Keys.onEscapePressed: (event) => {

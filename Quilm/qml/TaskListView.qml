@@ -15,7 +15,7 @@ Rectangle {
     readonly property alias listView: list
     // The row being dragged by its grip: the source row and its task.
     property int dragRow: -1
-    property string dragTaskId: ""
+    property string dragTaskID: ""
     // Where a dropped row would land, or -1 when it cannot land here.
     property int dropBefore: -1
     color: Theme.paper
@@ -154,10 +154,10 @@ Rectangle {
         color: Theme.surface
         border.color: Theme.line
         opacity: 0.95
-        property string taskId: pane.dragTaskId
+        property string taskID: pane.dragTaskID
         Drag.dragType: Drag.Internal
         Drag.keys: ["text/plain"]
-        Drag.mimeData: ({ "text/plain": pane.dragTaskId })
+        Drag.mimeData: ({ "text/plain": pane.dragTaskID })
         Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
         Drag.hotSpot.x: 12
         Drag.hotSpot.y: height / 2
@@ -167,7 +167,7 @@ Rectangle {
             x: 12
             width: parent.width - 24
             elide: Text.ElideRight
-            text: pane.dragRow >= 0 && pane.dragTaskId !== "" ? pane.dragTitle : ""
+            text: pane.dragRow >= 0 && pane.dragTaskID !== "" ? pane.dragTitle : ""
             color: Theme.text
             font: Theme.font(13, Theme.Medium)
         }
@@ -175,9 +175,9 @@ Rectangle {
     property string dragTitle: ""
 
     // Called by a row's grip.
-    function beginDrag(row, taskId, title, sceneX, sceneY) {
+    function beginDrag(row, taskID, title, sceneX, sceneY) {
         dragRow = row
-        dragTaskId = taskId
+        dragTaskID = taskID
         dragTitle = title
         dragCard.x = sceneX - dragCard.Drag.hotSpot.x
         dragCard.y = sceneY - dragCard.Drag.hotSpot.y
@@ -192,7 +192,7 @@ Rectangle {
             dragCard.Drag.drop()
         dragCard.Drag.active = false
         dragRow = -1
-        dragTaskId = ""
+        dragTaskID = ""
         dropBefore = -1
     }
 
@@ -203,8 +203,8 @@ Rectangle {
         TaskMenu {
             id: taskMenu
             objectName: "taskContextMenu"
-            property string taskId
-            onChosen: (action, argument) => rows.perform(taskMenu.taskId, action, argument)
+            property string taskID
+            onChosen: (action, argument) => rows.perform(taskMenu.taskID, action, argument)
         }
     }
 
@@ -225,10 +225,10 @@ Rectangle {
     }
 
     // Opens the task menu at a point of `item` (where the user clicked).
-    function openTaskMenu(taskId, item, x, y) {
+    function openTaskMenu(taskID, item, x, y) {
         const menu = rowMenu.get()
-        menu.taskId = taskId
-        menu.entries = rows.menuEntries(taskId)
+        menu.taskID = taskID
+        menu.entries = rows.menuEntries(taskID)
         menu.popup(item, x, y)
     }
 

@@ -9,14 +9,14 @@ import Quilm
 SwipeDelegate {
     id: control
     required property Item pane
-    // The list model's row: taskId (recordId), title, status, trashed, details, checkbox, swipes.
+    // The list model's row: taskID (recordID), title, status, trashed, details, checkbox, swipes.
     required property var row
     required property int rowIndex
-    readonly property string taskId: row.recordId
-    readonly property bool expanded: pane.state.expandedTaskID !== "" && pane.state.expandedTaskID === taskId
+    readonly property string taskID: row.recordID
+    readonly property bool expanded: pane.state.expandedTaskID !== "" && pane.state.expandedTaskID === taskID
     readonly property var leading: row.leadingSwipe
 
-    objectName: "taskRow-" + taskId
+    objectName: "taskRow-" + taskID
     Accessible.name: row.title
     width: parent ? parent.width : implicitWidth
     leftPadding: 24
@@ -70,13 +70,13 @@ SwipeDelegate {
     contentItem: RowLayout {
         spacing: 10
         Checkbox {
-            objectName: "checkbox-" + control.taskId
+            objectName: "checkbox-" + control.taskID
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: control.expanded ? 2 : 0
             status: control.row.status
             look: control.row.checkbox
             enabled: !control.row.trashed
-            onToggled: control.pane.listModel.perform(control.taskId, "toggle")
+            onToggled: control.pane.listModel.perform(control.taskID, "toggle")
         }
         Loader {
             id: content
@@ -87,7 +87,7 @@ SwipeDelegate {
         // The grip: press and drag to move the task within its section or onto a sidebar row.
         MouseArea {
             id: grip
-            objectName: "grip-" + control.taskId
+            objectName: "grip-" + control.taskID
             visible: !control.expanded
             Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: 20
@@ -102,7 +102,7 @@ SwipeDelegate {
                 const scene = mapToItem(null, mouse.x, mouse.y)
                 if (!dragging && Math.abs(mouse.x - start.x) + Math.abs(mouse.y - start.y) > 4) {
                     dragging = true
-                    control.pane.beginDrag(control.rowIndex, control.taskId, control.row.title, scene.x, scene.y)
+                    control.pane.beginDrag(control.rowIndex, control.taskID, control.row.title, scene.x, scene.y)
                 }
                 if (dragging)
                     control.pane.moveDrag(scene.x, scene.y)
@@ -134,7 +134,7 @@ SwipeDelegate {
         Column {
             spacing: 2
             Label {
-                objectName: "taskTitle-" + control.taskId
+                objectName: "taskTitle-" + control.taskID
                 width: parent.width
                 text: control.row.title
                 maximumLineCount: 2
@@ -177,7 +177,7 @@ SwipeDelegate {
         TaskEditor {
             store: control.pane.store
             state: control.pane.state
-            taskId: control.taskId
+            taskID: control.taskID
         }
     }
 
@@ -186,13 +186,13 @@ SwipeDelegate {
         acceptedButtons: Qt.LeftButton
         onTapped: {
             if (!control.expanded)
-                control.pane.state.expandedTaskID = control.taskId
+                control.pane.state.expandedTaskID = control.taskID
         }
     }
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => control.pane.openTaskMenu(control.taskId, control, point.position.x,
+        onTapped: (point) => control.pane.openTaskMenu(control.taskID, control, point.position.x,
                                                         point.position.y)
     }
 
@@ -218,7 +218,7 @@ SwipeDelegate {
         if (swipe.position > 0 && leading) {
             const action = leading
             swipe.close()
-            pane.listModel.perform(taskId, action.action, action.argument)
+            pane.listModel.perform(taskID, action.action, action.argument)
         }
     }
 
@@ -259,7 +259,7 @@ SwipeDelegate {
                 SwipeDelegate.onClicked: {
                     const action = modelData
                     control.swipe.close()
-                    control.pane.listModel.perform(control.taskId, action.action, action.argument)
+                    control.pane.listModel.perform(control.taskID, action.action, action.argument)
                 }
             }
         }

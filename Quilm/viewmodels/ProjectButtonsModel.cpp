@@ -38,7 +38,7 @@ QVariant ProjectButtonsModel::data(const QModelIndex& index, int role) const {
         return {};
     const auto& [id, title] = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case ProjectIdRole:
+    case ProjectIDRole:
         return id;
     case Qt::DisplayRole:
     case TitleRole:
@@ -49,7 +49,7 @@ QVariant ProjectButtonsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> ProjectButtonsModel::roleNames() const {
-    return {{ProjectIdRole, "projectId"}, {TitleRole, "title"}};
+    return {{ProjectIDRole, "projectId"}, {TitleRole, "title"}};
 }
 
 void ProjectButtonsModel::update() {

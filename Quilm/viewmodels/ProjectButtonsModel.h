@@ -25,7 +25,7 @@ class ProjectButtonsModel : public QAbstractListModel {
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
 
 public:
-    enum Role { ProjectIdRole = Qt::UserRole + 1, TitleRole };
+    enum Role { ProjectIDRole = Qt::UserRole + 1, TitleRole };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -18,14 +18,14 @@ void RecordHeaderModel::setStore(QuilmStore* store) {
     recordChanged();
 }
 
-void RecordHeaderModel::setRecordId(const QString& id) {
+void RecordHeaderModel::setRecordID(const QString& id) {
     if (id == recordId_)
         return;
     // The fields typed for the record being left belong to it.
     if (isLoaded())
         commit();
     recordId_ = id;
-    emit recordIdChanged();
+    emit recordIDChanged();
     loadIfNew();
     recordChanged();
 }

@@ -22,7 +22,7 @@ class RecordHeaderModel : public QObject {
     Q_PROPERTY(quilm::QuilmStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(quilm::SceneState* state READ state WRITE setState NOTIFY stateChanged)
     // The project's or area's id; a new one commits the old record's fields and loads its own.
-    Q_PROPERTY(QString recordId READ recordId WRITE setRecordId NOTIFY recordIdChanged)
+    Q_PROPERTY(QString recordID READ recordID WRITE setRecordID NOTIFY recordIDChanged)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY titleChanged)
 
 public:
@@ -37,8 +37,8 @@ public:
         state_ = state;
         emit stateChanged();
     }
-    QString recordId() const { return recordId_; }
-    void setRecordId(const QString& id);
+    QString recordID() const { return recordId_; }
+    void setRecordID(const QString& id);
     QString title() const { return title_; }
     void setTitle(const QString& title);
 
@@ -48,7 +48,7 @@ public:
 signals:
     void storeChanged();
     void stateChanged();
-    void recordIdChanged();
+    void recordIDChanged();
     void titleChanged();
 
 protected:

@@ -132,7 +132,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(row.item);
     case KindRole:
         return row.item.kindText();
-    case RecordIdRole:
+    case RecordIDRole:
         return row.item.idText();
     case Qt::DisplayRole:
     case TitleRole:
@@ -151,7 +151,7 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> SidebarModel::roleNames() const {
-    return {{ItemRole, "item"},   {KindRole, "kind"},      {RecordIdRole, "recordId"},
+    return {{ItemRole, "item"},   {KindRole, "kind"},      {RecordIDRole, "recordID"},
             {TitleRole, "title"}, {SymbolRole, "symbol"},  {TintRole, "tint"},
             {BadgeRole, "badge"}, {SectionRole, "section"}};
 }

@@ -53,7 +53,7 @@ public:
     enum Role {
         ItemRole = Qt::UserRole + 1,
         KindRole,
-        RecordIdRole,
+        RecordIDRole,
         TitleRole,
         SymbolRole,
         TintRole,

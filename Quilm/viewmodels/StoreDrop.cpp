@@ -27,12 +27,12 @@ std::optional<WhenInput> whenFor(ListKind list) {
 
 } // namespace
 
-void drop(QuilmStore& store, std::string_view taskId, const SidebarItem& target) {
+void drop(QuilmStore& store, std::string_view taskID, const SidebarItem& target) {
     TaskChanges changes;
     switch (target.kind()) {
     case SidebarItem::Kind::list:
         if (target.list() == ListKind::trash) {
-            store.trashTask(taskId);
+            store.trashTask(taskID);
             return;
         }
         if (target.list() == ListKind::logbook)
@@ -49,7 +49,7 @@ void drop(QuilmStore& store, std::string_view taskId, const SidebarItem& target)
     case SidebarItem::Kind::tag: {
         // The store drops a tag the task already carries.
         std::vector<std::string> tags;
-        if (auto task = store.tasks().find(taskId); task != store.tasks().end())
+        if (auto task = store.tasks().find(taskID); task != store.tasks().end())
             tags = task->second.tags;
         tags.push_back(target.value());
         changes.tags = std::move(tags);
@@ -58,7 +58,7 @@ void drop(QuilmStore& store, std::string_view taskId, const SidebarItem& target)
     case SidebarItem::Kind::search:
         return;
     }
-    store.updateTask(taskId, changes);
+    store.updateTask(taskID, changes);
 }
 
 bool dropTasks(QuilmStore& store, const QStringList& texts, const SidebarItem& target) {

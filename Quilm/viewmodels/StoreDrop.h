@@ -14,7 +14,7 @@ namespace quilm {
 
 // A list row schedules, completes or trashes the task; a project or area row files it there; a
 // tag row adds the tag; the search item does nothing.
-void drop(QuilmStore& store, std::string_view taskId, const SidebarItem& target);
+void drop(QuilmStore& store, std::string_view taskID, const SidebarItem& target);
 
 // Drops each text that names a task of the store, in order, and ignores the others. True when
 // at least one was a task.

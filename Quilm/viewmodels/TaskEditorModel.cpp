@@ -70,13 +70,13 @@ void TaskEditorModel::setState(SceneState* state) {
     emit stateChanged();
 }
 
-void TaskEditorModel::setTaskId(const QString& id) {
+void TaskEditorModel::setTaskID(const QString& id) {
     if (id.toStdString() == taskId_)
         return;
     taskId_ = id.toStdString();
     loaded_ = false;
     loadTexts();
-    emit taskIdChanged();
+    emit taskIDChanged();
     emit taskChanged();
 }
 
@@ -188,13 +188,13 @@ void TaskEditorModel::writeChecklist(std::vector<ChecklistItem> checklist) {
     store_->updateTask(id, changes);
 }
 
-void TaskEditorModel::toggleStep(const QString& stepId) {
+void TaskEditorModel::toggleStep(const QString& stepID) {
     const QuilmTask* stored = task();
     if (!stored)
         return;
     auto steps = stored->checklist;
     const auto step = std::find_if(steps.begin(), steps.end(), [&](const ChecklistItem& item) {
-        return item.id == stepId.toStdString();
+        return item.id == stepID.toStdString();
     });
     if (step == steps.end())
         return;
@@ -202,13 +202,13 @@ void TaskEditorModel::toggleStep(const QString& stepId) {
     writeChecklist(std::move(steps));
 }
 
-void TaskEditorModel::removeStep(const QString& stepId) {
+void TaskEditorModel::removeStep(const QString& stepID) {
     const QuilmTask* stored = task();
     if (!stored)
         return;
     auto steps = stored->checklist;
     std::erase_if(steps,
-                  [&](const ChecklistItem& item) { return item.id == stepId.toStdString(); });
+                  [&](const ChecklistItem& item) { return item.id == stepID.toStdString(); });
     writeChecklist(std::move(steps));
 }
 

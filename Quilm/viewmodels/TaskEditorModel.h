@@ -36,7 +36,7 @@ class TaskEditorModel : public QObject {
     Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
     Q_PROPERTY(quilm::SceneState* state READ state WRITE setState NOTIFY stateChanged)
     // Set once, when the editor opens: the edited texts are taken from the task then.
-    Q_PROPERTY(QString taskId READ taskId WRITE setTaskId NOTIFY taskIdChanged)
+    Q_PROPERTY(QString taskID READ taskID WRITE setTaskID NOTIFY taskIDChanged)
     Q_PROPERTY(QString title MEMBER title_ NOTIFY titleChanged)
     Q_PROPERTY(QString notes MEMBER notes_ NOTIFY notesChanged)
     Q_PROPERTY(QString tags MEMBER tags_ NOTIFY tagsChanged)
@@ -64,8 +64,8 @@ public:
     void setStoreObject(QObject* store);
     SceneState* state() const { return state_; }
     void setState(SceneState* state);
-    QString taskId() const { return QString::fromStdString(taskId_); }
-    void setTaskId(const QString& id);
+    QString taskID() const { return QString::fromStdString(taskId_); }
+    void setTaskID(const QString& id);
 
     QVariantList checklist() const;
     QString whenLabel() const;
@@ -81,8 +81,8 @@ public:
     Q_INVOKABLE void commit();
     // Commits, then closes the row (Return in the title, Escape).
     Q_INVOKABLE void commitAndClose();
-    Q_INVOKABLE void toggleStep(const QString& stepId);
-    Q_INVOKABLE void removeStep(const QString& stepId);
+    Q_INVOKABLE void toggleStep(const QString& stepID);
+    Q_INVOKABLE void removeStep(const QString& stepID);
     // Appends the trimmed new-step text as an undone step; a blank text stays in the field, and
     // so does any text while the checklist is full.
     Q_INVOKABLE void addStep();
@@ -105,7 +105,7 @@ public:
 signals:
     void storeChanged();
     void stateChanged();
-    void taskIdChanged();
+    void taskIDChanged();
     void titleChanged();
     void notesChanged();
     void tagsChanged();

@@ -251,8 +251,8 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         return qs(entry.section);
     case KeyRole:
         return qs(entry.key);
-    case RecordIdRole:
-        return qs(entry.recordId);
+    case RecordIDRole:
+        return qs(entry.recordID);
     case Qt::DisplayRole:
     case TitleRole:
         return task ? qs(task->title) : entry.title;
@@ -291,7 +291,7 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
     return {{RowTypeRole, "rowType"},
             {SectionRole, "section"},
             {KeyRole, "key"},
-            {RecordIdRole, "recordId"},
+            {RecordIDRole, "recordID"},
             {TitleRole, "title"},
             {StatusRole, "status"},
             {TrashedRole, "trashed"},
@@ -559,10 +559,10 @@ void TaskListModel::applyMiddle(int begin, int end, std::vector<Entry>& fresh, i
     }
 }
 
-int TaskListModel::rowOfTask(const QString& taskId) const {
-    const std::string id = taskId.toStdString();
+int TaskListModel::rowOfTask(const QString& taskID) const {
+    const std::string id = taskID.toStdString();
     for (int row = 0; row < int(entries_.size()); ++row)
-        if (entries_[std::size_t(row)].type == TaskRow && entries_[std::size_t(row)].recordId == id)
+        if (entries_[std::size_t(row)].type == TaskRow && entries_[std::size_t(row)].recordID == id)
             return row;
     return -1;
 }
@@ -601,15 +601,15 @@ bool TaskListModel::moveRow(int row, int insertBefore) {
     return true;
 }
 
-void TaskListModel::perform(const QString& taskId, const QString& action, const QString& argument) {
+void TaskListModel::perform(const QString& taskID, const QString& action, const QString& argument) {
     if (store_)
-        performTaskAction(*store_, taskId.toStdString(), action, argument);
+        performTaskAction(*store_, taskID.toStdString(), action, argument);
 }
 
-QVariantList TaskListModel::menuEntries(const QString& taskId) const {
+QVariantList TaskListModel::menuEntries(const QString& taskID) const {
     if (!store_)
         return {};
-    const auto found = store_->tasks().find(taskId.toStdString());
+    const auto found = store_->tasks().find(taskID.toStdString());
     if (found == store_->tasks().end())
         return {};
     return toVariant(taskMenu(found->second, *store_));

@@ -70,7 +70,7 @@ public:
         SectionRole,
         KeyRole,
         // A task's or project's id; a heading's id for its header.
-        RecordIdRole,
+        RecordIDRole,
         TitleRole,
         StatusRole,
         TrashedRole,
@@ -110,16 +110,16 @@ public:
     // Rebuilds the rows from the store now.
     Q_INVOKABLE void refresh();
     // The row showing a task, or -1.
-    Q_INVOKABLE int rowOfTask(const QString& taskId) const;
+    Q_INVOKABLE int rowOfTask(const QString& taskID) const;
     // Drags the task row `row` so that it lands before the row `insertBefore` (the row count
     // for the end). Only within the row's own section, and only where the list reorders; gives
     // whether the store was asked to move it.
     Q_INVOKABLE bool moveRow(int row, int insertBefore);
     Q_INVOKABLE bool canMoveTo(int row, int insertBefore) const;
     // Row actions (see performTaskAction) and the task menu's entries.
-    Q_INVOKABLE void perform(const QString& taskId, const QString& action,
+    Q_INVOKABLE void perform(const QString& taskID, const QString& action,
                              const QString& argument = {});
-    Q_INVOKABLE QVariantList menuEntries(const QString& taskId) const;
+    Q_INVOKABLE QVariantList menuEntries(const QString& taskID) const;
     // The header of a heading: "Delete Heading". The trashed-project row: "Put Back".
     Q_INVOKABLE void trashHeading(const QString& headingId);
     Q_INVOKABLE void restoreProject(const QString& projectId);
@@ -138,7 +138,7 @@ private:
         std::string section;
         QString title;
         std::optional<QuilmTask> task;
-        std::string recordId;
+        std::string recordID;
         bool reorderable = false;
         bool isHeading = false;
         std::optional<std::int64_t> seed;

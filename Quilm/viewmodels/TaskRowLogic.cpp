@@ -171,29 +171,29 @@ std::vector<TaskMenuEntry> taskMenu(const QuilmTask& task, const QuilmStore& sto
     return menu;
 }
 
-void performTaskAction(QuilmStore& store, std::string_view taskId, const QString& action,
+void performTaskAction(QuilmStore& store, std::string_view taskID, const QString& action,
                        const QString& argument) {
-    const auto found = store.tasks().find(taskId);
+    const auto found = store.tasks().find(taskID);
     if (found == store.tasks().end())
         return;
     TaskChanges changes;
     if (action == "trash") {
-        store.trashTask(taskId);
+        store.trashTask(taskID);
         return;
     }
     if (action == "restore") {
-        store.restoreTask(taskId);
+        store.restoreTask(taskID);
         return;
     }
     if (action == "toggle") {
         store.setStatus(found->second.status == TaskStatus::open ? TaskStatus::completed
                                                                  : TaskStatus::open,
-                        taskId);
+                        taskID);
         return;
     }
     if (action == "status") {
         if (auto status = enumFrom<TaskStatus>(argument.toStdString()))
-            store.setStatus(*status, taskId);
+            store.setStatus(*status, taskID);
         return;
     }
     if (action == "when") {
@@ -212,7 +212,7 @@ void performTaskAction(QuilmStore& store, std::string_view taskId, const QString
     } else {
         return;
     }
-    store.updateTask(taskId, changes);
+    store.updateTask(taskID, changes);
 }
 
 QVariantList toVariant(const std::vector<TaskDetail>& details) {

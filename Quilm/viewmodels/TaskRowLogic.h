@@ -83,7 +83,7 @@ std::vector<TaskMenuEntry> taskMenu(const QuilmTask& task, const QuilmStore& sto
 // day's text), "status" (open, completed, canceled), "toggle", "project" / "area" / "heading"
 // (an id; empty clears it, and an empty project clears the area too), "trash", "restore".
 // An unknown action or task does nothing.
-void performTaskAction(QuilmStore& store, std::string_view taskId, const QString& action,
+void performTaskAction(QuilmStore& store, std::string_view taskID, const QString& action,
                        const QString& argument = {});
 
 // QML forms.

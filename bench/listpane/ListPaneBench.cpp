@@ -134,7 +134,7 @@ void BM_EditThroughEditor(benchmark::State& state) {
     TaskEditorModel editor;
     editor.setState(&scene);
     editor.setStoreObject(account.store.get());
-    editor.setTaskId("task105000");
+    editor.setTaskID("task105000");
     const int row = model.rowOfTask("task105000");
     int n = 0;
     timeEach(state, [&] {

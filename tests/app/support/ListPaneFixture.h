@@ -72,8 +72,8 @@ protected:
             n += countItems(child, prefix);
         return n;
     }
-    QQuickItem* row(const std::string& taskId) {
-        return find("taskRow-" + QString::fromStdString(taskId));
+    QQuickItem* row(const std::string& taskID) {
+        return find("taskRow-" + QString::fromStdString(taskID));
     }
     bool waitFor(const std::function<bool()>& condition) { return AppHarness::waitFor(condition); }
     // Waits for the item and the end of its animations.

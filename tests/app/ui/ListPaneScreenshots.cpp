@@ -65,8 +65,8 @@ protected:
                     add("Cancel gym membership", [&](TaskDraft& d) { d.projectId = garden.id; }));
         Project old = s.addProject("Kitchen renovation", std::nullopt);
         s.trashProject(old.id);
-        gardenId = garden.id;
-        soilId = soil;
+        gardenID = garden.id;
+        soilID = soil;
     }
 
     void shoot(const QString& name) {
@@ -79,7 +79,7 @@ protected:
         shoot("list-today-" + suffix);
         state()->show(SidebarItem::forList(ListKind::upcoming));
         shoot("list-upcoming-" + suffix);
-        state()->show(SidebarItem::forProject(gardenId));
+        state()->show(SidebarItem::forProject(gardenID));
         pane()->property("listModel").value<QObject*>()->setProperty("showsFinished", true);
         shoot("list-project-" + suffix);
         state()->show(SidebarItem::forList(ListKind::logbook));
@@ -90,8 +90,8 @@ protected:
         shoot("list-inbox-empty-" + suffix);
         state()->show(SidebarItem::forList(ListKind::today));
         QTest::qWait(100);
-        click(waitForItem("taskTitle-" + QString::fromStdString(soilId)));
-        EXPECT_EQ(state()->expandedTaskID(), soilId);
+        click(waitForItem("taskTitle-" + QString::fromStdString(soilID)));
+        EXPECT_EQ(state()->expandedTaskID(), soilID);
         click(waitForItem("whenMenuButton"));
         click(waitForItem("when-Pick"));
         waitForItem("dayPickerSet");
@@ -100,14 +100,14 @@ protected:
         EXPECT_TRUE(waitFor([&] { return !find("dayPickerSet"); }));
         key(Qt::Key_Escape);
         EXPECT_FALSE(state()->expandedTaskID()) << "Escape after the picker closes the editor";
-        click(waitForItem("taskTitle-" + QString::fromStdString(soilId)), Qt::RightButton);
+        click(waitForItem("taskTitle-" + QString::fromStdString(soilID)), Qt::RightButton);
         waitForItem("taskMenu-Delete");
         shoot("list-menu-" + suffix);
         key(Qt::Key_Escape);
     }
 
-    std::string gardenId;
-    std::string soilId;
+    std::string gardenID;
+    std::string soilID;
 };
 
 TEST_F(ListPaneScreens, LightAndDark) {

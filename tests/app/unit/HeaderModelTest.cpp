@@ -118,7 +118,7 @@ protected:
         header = std::make_unique<ProjectHeaderModel>();
         header->setStore(account.store.get());
         header->setState(&state);
-        header->setRecordId("p1");
+        header->setRecordID("p1");
     }
 
     const Project& project(const char* id) { return account.store->projects().at(id); }
@@ -142,7 +142,7 @@ TEST_F(ProjectHeaderTest, TypingWritesNothingLeavingWritesOnce) {
 
 TEST_F(ProjectHeaderTest, SwitchingProjectsSavesTheNotesOnceAndLoadsTheOther) {
     header->setNotes("Paint it green");
-    header->setRecordId("p2");
+    header->setRecordID("p2");
     ASSERT_EQ(account.writes(), 1u);
     EXPECT_EQ(project("p1").notes, "Paint it green");
     EXPECT_EQ(project("p1").title, "Fence");
@@ -235,10 +235,10 @@ TEST(AreaHeader, RenamesOnLeavingUnlessBlank) {
     account.open();
     auto header = std::make_unique<AreaHeaderModel>();
     header->setStore(account.store.get());
-    header->setRecordId("a1");
+    header->setRecordID("a1");
     EXPECT_EQ(header->title(), "Home");
     header->setTitle("  ");
-    header->setRecordId("a2");
+    header->setRecordID("a2");
     EXPECT_EQ(account.writes(), 0u);
     EXPECT_EQ(header->title(), "Work");
     header->setTitle(" Office\t");
@@ -259,7 +259,7 @@ TEST(ProjectButtons, ListSearchMatchesOrAnAreasActiveProjects) {
     auto ids = [&] {
         std::vector<std::string> out;
         for (int i = 0; i < model.rowCount(); ++i)
-            out.push_back(model.data(model.index(i), ProjectButtonsModel::ProjectIdRole)
+            out.push_back(model.data(model.index(i), ProjectButtonsModel::ProjectIDRole)
                               .toString()
                               .toStdString());
         return out;

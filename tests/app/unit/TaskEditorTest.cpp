@@ -57,7 +57,7 @@ struct Editor : AccountFixture {
         model = std::make_unique<TaskEditorModel>();
         model->setState(&state);
         model->setStoreObject(store.get());
-        model->setTaskId("t1");
+        model->setTaskID("t1");
         state.setExpandedTaskID("t1");
     }
     const QuilmTask& stored() const { return store->tasks().at("t1"); }

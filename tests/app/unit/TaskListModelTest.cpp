@@ -25,7 +25,7 @@ Rows rows(const TaskListModel& model) {
         const QModelIndex at = model.index(row);
         const auto type = TaskListModel::RowType(at.data(TaskListModel::RowTypeRole).toInt());
         const std::string title = at.data(TaskListModel::TitleRole).toString().toStdString();
-        const std::string id = at.data(TaskListModel::RecordIdRole).toString().toStdString();
+        const std::string id = at.data(TaskListModel::RecordIDRole).toString().toStdString();
         switch (type) {
         case TaskListModel::TaskRow:
             out.push_back("task " + id);

@@ -175,7 +175,7 @@ TEST(TextLimits, AFullChecklistTakesNoMoreSteps) {
     QuilmStore& store = account.open();
     TaskEditorModel editor;
     editor.setStoreObject(&store);
-    editor.setTaskId("t1");
+    editor.setTaskID("t1");
     EXPECT_TRUE(editor.canAddStep());
 
     editor.setProperty("newStep", times(emoji, Limits::checklistItemTitle() + 1));
