@@ -188,27 +188,19 @@ TEST_F(Queries, ProjectsAreasAndHeadings) {
     });
     addProject("trashedOld", 0, [](Project& p) { p.deletedAt = "2025-01-01T00:00:00.000Z"; });
     addProject("trashedNew", 0, [](Project& p) { p.deletedAt = "2025-02-01T00:00:00.000Z"; });
-    Area live;
-    live.id = "a";
-    live.position = 2;
-    Area first = live;
-    first.id = "b";
-    first.position = 1;
-    Area gone = live;
-    gone.id = "gone";
-    gone.deletedAt = "2025-01-01T00:00:00.000Z";
-    snapshot.areas = {live, first, gone};
-    Heading h2;
-    h2.id = "h2";
-    h2.projectId = "loose";
-    h2.position = 2;
-    Heading h1 = h2;
-    h1.id = "h1";
-    h1.position = 1;
-    Heading hGone = h2;
-    hGone.id = "hGone";
-    hGone.deletedAt = "2025-01-01T00:00:00.000Z";
-    snapshot.headings = {h2, h1, hGone};
+    auto placed = [](auto record, std::string id, double position, bool trashed = false) {
+        record.id = std::move(id);
+        record.position = position;
+        if (trashed)
+            record.deletedAt = "2025-01-01T00:00:00.000Z";
+        return record;
+    };
+    snapshot.areas = {placed(Area{}, "a", 2), placed(Area{}, "b", 1),
+                      placed(Area{}, "gone", 2, true)};
+    Heading inLoose;
+    inLoose.projectId = "loose";
+    snapshot.headings = {placed(inLoose, "h2", 2), placed(inLoose, "h1", 1),
+                         placed(inLoose, "hGone", 2, true)};
     QuilmStore& s = openWorld();
 
     EXPECT_EQ(ids(s.activeProjects()), (IDs{"loose", "inArea"}));
