@@ -163,8 +163,8 @@ void QuilmStore::abandonSyncPass() {
     erased_ = true;
     if (!isSyncing_)
         return;
-    // The suspended pass sees the new count when it resumes and ends without a trace; from here
-    // on the store is free for a new pass.
+    // The suspended pass sees the erase when it resumes and ends without a trace; from here on
+    // the store shows no pass running.
     isSyncing_ = false;
     wantsResync_ = false;
     setSyncState(SyncState::idle());
