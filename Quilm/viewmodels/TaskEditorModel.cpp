@@ -2,6 +2,7 @@
 
 #include "viewmodels/DayLabels.h"
 #include "viewmodels/TaskRowLogic.h"
+#include "viewmodels/TextConversion.h"
 #include "viewmodels/TextLimits.h"
 #include "viewmodels/ViewHelpers.h"
 
@@ -11,22 +12,10 @@
 
 namespace quilm {
 
-namespace {
-
-bool isBlank(QChar c) {
-    return c == u' ' || c == u'\t';
-}
-
-} // namespace
-
-QString trimmedOfBlanks(const QString& text) {
-    return trimmedBy(text, isBlank);
-}
-
 TaskChanges editorChanges(const QuilmTask& stored, const QString& title, const QString& notes,
                           const QString& tags) {
     TaskChanges changes;
-    const std::string newTitle = clampedTo(trimmedOfBlanks(title), limits::title).toStdString();
+    const std::string newTitle = clampedTo(trimSpacesAndTabs(title), limits::title).toStdString();
     if (!newTitle.empty() && newTitle != stored.title)
         changes.title = newTitle;
     const std::string newNotes = clampedTo(notes, limits::notes).toStdString();
@@ -36,7 +25,7 @@ TaskChanges editorChanges(const QuilmTask& stored, const QString& title, const Q
     for (const QString& piece : tags.split(u',', Qt::SkipEmptyParts)) {
         if (newTags.size() == limits::tags)
             break;
-        const QString tag = trimmedOfBlanks(clampedTo(trimmedOfBlanks(piece), limits::tag));
+        const QString tag = trimSpacesAndTabs(clampedTo(trimSpacesAndTabs(piece), limits::tag));
         if (!tag.isEmpty())
             newTags.push_back(tag.toStdString());
     }
@@ -214,7 +203,7 @@ void TaskEditorModel::removeStep(const QString& stepID) {
 
 void TaskEditorModel::addStep() {
     const QuilmTask* stored = task();
-    const QString title = trimmedOfBlanks(newStep_);
+    const QString title = trimSpacesAndTabs(newStep_);
     if (!stored || title.isEmpty() || stored->checklist.size() >= limits::checklistItems)
         return;
     auto steps = stored->checklist;

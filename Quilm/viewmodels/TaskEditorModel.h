@@ -27,8 +27,6 @@ namespace quilm {
 // would. Fields equal to the stored ones stay unset.
 TaskChanges editorChanges(const QuilmTask& stored, const QString& title, const QString& notes,
                           const QString& tags);
-// Trims spaces and tabs, but not line breaks, at both ends.
-QString trimmedOfBlanks(const QString& text);
 
 class TaskEditorModel : public QObject {
     Q_OBJECT
