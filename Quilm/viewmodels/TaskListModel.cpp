@@ -2,7 +2,9 @@
 
 #include "Model/Flower.h"
 #include "viewmodels/DayLabels.h"
+#include "viewmodels/ListTint.h"
 #include "viewmodels/TaskRowLogic.h"
+#include "viewmodels/TextConversion.h"
 #include "viewmodels/ViewHelpers.h"
 
 #include <algorithm>
@@ -13,10 +15,6 @@
 namespace quilm {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // Past this many single-row moves and insertions a whole reset is cheaper for the view.
 constexpr int maxRowOperations = 64;
@@ -45,7 +43,7 @@ std::vector<TaskGroup> taskGroups(const QuilmStore& store, const SidebarItem& it
         std::unordered_map<std::string_view, std::size_t> groupOf;
         for (const auto& heading : headings) {
             groupOf.emplace(heading.id, groups.size());
-            groups.push_back({heading.id, qs(heading.title), heading, {}});
+            groups.push_back({heading.id, toQString(heading.title), heading, {}});
         }
         for (const auto& task : open) {
             if (!task.headingId) {
@@ -122,36 +120,21 @@ QString paneTitle(const QuilmStore& store, const SidebarItem& item) {
     switch (item.kind()) {
     case SidebarItem::Kind::project: {
         const auto found = store.projects().find(item.value());
-        return found == store.projects().end() ? QObject::tr("Project") : qs(found->second.title);
+        return found == store.projects().end() ? QObject::tr("Project")
+                                               : toQString(found->second.title);
     }
     case SidebarItem::Kind::area: {
         const auto found = store.areas().find(item.value());
-        return found == store.areas().end() ? QObject::tr("Area") : qs(found->second.title);
+        return found == store.areas().end() ? QObject::tr("Area") : toQString(found->second.title);
     }
     case SidebarItem::Kind::tag:
-        return qs(item.value());
+        return toQString(item.value());
     case SidebarItem::Kind::search:
         return QObject::tr("Search");
     case SidebarItem::Kind::list:
         break;
     }
-    switch (item.list()) {
-    case ListKind::inbox:
-        return QObject::tr("Inbox");
-    case ListKind::today:
-        return QObject::tr("Today");
-    case ListKind::upcoming:
-        return QObject::tr("Upcoming");
-    case ListKind::anytime:
-        return QObject::tr("Anytime");
-    case ListKind::someday:
-        return QObject::tr("Someday");
-    case ListKind::logbook:
-        return QObject::tr("Logbook");
-    case ListKind::trash:
-        return QObject::tr("Trash");
-    }
-    return {};
+    return toQString(title(item.list()));
 }
 
 bool sectionsReorder(const SidebarItem& item) {
@@ -248,16 +231,16 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     case RowTypeRole:
         return int(entry.type);
     case SectionRole:
-        return qs(entry.section);
+        return toQString(entry.section);
     case KeyRole:
-        return qs(entry.key);
+        return toQString(entry.key);
     case RecordIDRole:
-        return qs(entry.recordID);
+        return toQString(entry.recordID);
     case Qt::DisplayRole:
     case TitleRole:
-        return task ? qs(task->title) : entry.title;
+        return task ? toQString(task->title) : entry.title;
     case StatusRole:
-        return task ? qs(std::string(toString(task->status))) : QString();
+        return task ? toQString(toString(task->status)) : QString();
     case TrashedRole:
         return task && task->deletedAt.has_value();
     case DetailsRole:
@@ -315,9 +298,10 @@ std::vector<TaskListModel::Entry> TaskListModel::build() const {
     if (item_.kind() == SidebarItem::Kind::list && item_.list() == ListKind::trash) {
         for (auto& project : store.trashedProjects()) {
             empty = false;
-            rows.push_back({TrashedProjectRow, "p:" + project.id, "trashed-projects",
-                            project.title.empty() ? QObject::tr("New Project") : qs(project.title),
-                            std::nullopt, project.id, false, false, std::nullopt});
+            rows.push_back(
+                {TrashedProjectRow, "p:" + project.id, "trashed-projects",
+                 project.title.empty() ? QObject::tr("New Project") : toQString(project.title),
+                 std::nullopt, project.id, false, false, std::nullopt});
         }
     }
     const bool reorders = sectionsReorder(item_);

@@ -1,16 +1,13 @@
 #include "viewmodels/TaskRowLogic.h"
 
 #include "viewmodels/DayLabels.h"
+#include "viewmodels/TextConversion.h"
 
 #include <QVariantMap>
 
 namespace quilm {
 
 namespace {
-
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 bool showsList(const SidebarItem& item, ListKind list) {
     return item.kind() == SidebarItem::Kind::list && item.list() == list;
@@ -80,13 +77,13 @@ std::vector<TaskDetail> taskDetails(const QuilmTask& task, const QuilmStore& sto
     bool hasProjectBadge = false;
     if (task.projectId && !shows(item, SidebarItem::Kind::project, *task.projectId)) {
         if (auto found = store.projects().find(*task.projectId); found != store.projects().end()) {
-            details.push_back({qs(found->second.title), "circle.dashed", false});
+            details.push_back({toQString(found->second.title), "circle.dashed", false});
             hasProjectBadge = true;
         }
     }
     if (!hasProjectBadge && task.areaId && !shows(item, SidebarItem::Kind::area, *task.areaId)) {
         if (auto found = store.areas().find(*task.areaId); found != store.areas().end())
-            details.push_back({qs(found->second.title), "square.grid.2x2", false});
+            details.push_back({toQString(found->second.title), "square.grid.2x2", false});
     }
     if (task.deadline && open)
         details.push_back({deadlineText(*task.deadline, store.today(), zone), "flag.fill",
@@ -100,7 +97,7 @@ std::vector<TaskDetail> taskDetails(const QuilmTask& task, const QuilmStore& sto
     if (!task.notes.empty())
         details.push_back({QObject::tr("Notes"), "text.alignleft", false});
     for (const auto& tag : task.tags)
-        details.push_back({qs(tag), "tag", false});
+        details.push_back({toQString(tag), "tag", false});
     return details;
 }
 
@@ -144,10 +141,10 @@ std::vector<TaskMenuEntry> taskMenu(const QuilmTask& task, const QuilmStore& sto
                                       entry(act(QObject::tr("Inbox"), {}, "when", "inbox"))}));
     std::vector<TaskMenuEntry> moves{entry(act(QObject::tr("No Project"), {}, "project", {}))};
     for (const auto& project : store.activeProjects())
-        moves.push_back(entry(act(qs(project.title), {}, "project", qs(project.id))));
+        moves.push_back(entry(act(toQString(project.title), {}, "project", toQString(project.id))));
     moves.push_back(separator());
     for (const auto& area : store.activeAreas())
-        moves.push_back(entry(act(qs(area.title), {}, "area", qs(area.id))));
+        moves.push_back(entry(act(toQString(area.title), {}, "area", toQString(area.id))));
     menu.push_back(submenu(QObject::tr("Move"), std::move(moves)));
     if (task.projectId) {
         const auto headings = store.headingsInProject(*task.projectId);
@@ -155,7 +152,8 @@ std::vector<TaskMenuEntry> taskMenu(const QuilmTask& task, const QuilmStore& sto
             std::vector<TaskMenuEntry> entries{
                 entry(act(QObject::tr("No Heading"), {}, "heading", {}))};
             for (const auto& heading : headings)
-                entries.push_back(entry(act(qs(heading.title), {}, "heading", qs(heading.id))));
+                entries.push_back(
+                    entry(act(toQString(heading.title), {}, "heading", toQString(heading.id))));
             menu.push_back(submenu(QObject::tr("Heading"), std::move(entries)));
         }
     }
