@@ -100,6 +100,24 @@ template <class Body> void timeEach(benchmark::State& state, Body body) {
     state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
+// Anytime of a fresh account, listed as the pane lists it.
+struct AnytimePane {
+    explicit AnytimePane(bool withSave) : account(withSave, false) {
+        model.setState(&scene);
+        model.setStore(account.store.get());
+        model.setItem(SidebarItem::forList(ListKind::anytime));
+    }
+    Account account;
+    SceneState scene;
+    TaskListModel model;
+};
+
+// Runs once without the save (save:0) and once with it (save:1).
+void withAndWithoutSave(benchmark::internal::Benchmark* bench) {
+    bench->ArgName("save")->Arg(0)->Arg(1)->UseManualTime()->Iterations(40)->Unit(
+        benchmark::kMillisecond);
+}
+
 // Opening Anytime (10,000 rows) or the Logbook (10,000 finished rows) until the model is filled.
 void BM_OpenList(benchmark::State& state) {
     const bool logbook = state.range(0) == 1;
@@ -125,61 +143,39 @@ BENCHMARK(BM_OpenList)
 // Typing a new title into the editor of a row in the middle of Anytime, committing it, until the
 // row's title reads the new text.
 void BM_EditThroughEditor(benchmark::State& state) {
-    Account account(state.range(0) == 1, false);
-    SceneState scene;
-    TaskListModel model;
-    model.setState(&scene);
-    model.setStore(account.store.get());
-    model.setItem(SidebarItem::forList(ListKind::anytime));
+    AnytimePane pane(state.range(0) == 1);
     TaskEditorModel editor;
-    editor.setState(&scene);
-    editor.setStoreObject(account.store.get());
+    editor.setState(&pane.scene);
+    editor.setStoreObject(pane.account.store.get());
     editor.setTaskID("task105000");
-    const int row = model.rowOfTask("task105000");
+    const int row = pane.model.rowOfTask("task105000");
     int n = 0;
     timeEach(state, [&] {
         const QString title = QStringLiteral("Edited title %1").arg(++n);
         editor.setProperty("title", title);
         editor.commit();
-        if (model.index(row).data(TaskListModel::TitleRole).toString() != title)
+        if (pane.model.index(row).data(TaskListModel::TitleRole).toString() != title)
             state.SkipWithError("the row does not show the edit");
         return 0;
     });
 }
-BENCHMARK(BM_EditThroughEditor)
-    ->ArgName("save")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(40)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditThroughEditor)->Apply(withAndWithoutSave);
 
 // A title typed into quick add in Anytime, until the new task is a row of the list.
 void BM_QuickAdd(benchmark::State& state) {
-    Account account(state.range(0) == 1, false);
-    SceneState scene;
-    TaskListModel model;
-    model.setState(&scene);
-    model.setStore(account.store.get());
-    model.setItem(SidebarItem::forList(ListKind::anytime));
+    AnytimePane pane(state.range(0) == 1);
     QuickAddModel field;
-    field.setStoreObject(account.store.get());
+    field.setStoreObject(pane.account.store.get());
     field.setProperty("item", QVariant::fromValue(SidebarItem::forList(ListKind::anytime)));
     timeEach(state, [&] {
-        const int before = model.rowCount();
+        const int before = pane.model.rowCount();
         field.submit(QStringLiteral("Buy milk"));
-        if (model.rowCount() != before + 1)
+        if (pane.model.rowCount() != before + 1)
             state.SkipWithError("the task is not listed");
         return 0;
     });
 }
-BENCHMARK(BM_QuickAdd)
-    ->ArgName("save")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Iterations(40)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickAdd)->Apply(withAndWithoutSave);
 
 // The store's query alone, the floor under opening the list.
 void BM_StoreQueryOnly(benchmark::State& state) {
