@@ -304,6 +304,13 @@ std::vector<TaskListModel::Entry> TaskListModel::build() const {
                  std::nullopt, project.id, false, false, std::nullopt});
         }
     }
+    // The key and id are read before the task moves into the row.
+    auto taskRow = [](QuilmTask& task, const std::string& section, bool reorderable) {
+        std::string key = taskKey(task);
+        std::string id = task.id;
+        return Entry{TaskRow,       std::move(key), section, {},          std::move(task),
+                     std::move(id), reorderable,    false,   std::nullopt};
+    };
     const bool reorders = sectionsReorder(item_);
     auto groups = taskGroups(store, item_, searchText);
     std::size_t total = rows.size();
@@ -317,17 +324,7 @@ std::vector<TaskListModel::Entry> TaskListModel::build() const {
                             group.heading.has_value(), std::nullopt});
         for (auto& task : group.tasks) {
             empty = false;
-            std::string key = taskKey(task);
-            std::string id = task.id;
-            rows.push_back({TaskRow,
-                            std::move(key),
-                            group.id,
-                            {},
-                            std::move(task),
-                            std::move(id),
-                            reorders,
-                            false,
-                            std::nullopt});
+            rows.push_back(taskRow(task, group.id, reorders));
         }
     }
     if (empty) {
@@ -362,19 +359,8 @@ std::vector<TaskListModel::Entry> TaskListModel::build() const {
                             false,
                             std::nullopt});
             if (showsFinished_) {
-                for (auto& task : finished) {
-                    std::string key = taskKey(task);
-                    std::string id = task.id;
-                    rows.push_back({TaskRow,
-                                    std::move(key),
-                                    "logged",
-                                    {},
-                                    std::move(task),
-                                    std::move(id),
-                                    false,
-                                    false,
-                                    std::nullopt});
-                }
+                for (auto& task : finished)
+                    rows.push_back(taskRow(task, "logged", false));
             }
         }
     }
