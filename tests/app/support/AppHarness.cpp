@@ -34,11 +34,27 @@ QQuickWindow* AppHarness::openWindow() {
     return window;
 }
 
+namespace {
+
+QQuickItem* findInTree(QQuickItem* root, const QString& objectName) {
+    if (root->objectName() == objectName)
+        return root;
+    for (QQuickItem* child : root->childItems()) {
+        if (QQuickItem* found = findInTree(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QQuickItem* AppHarness::find(QQuickWindow* window, const QString& objectName) {
     if (!window)
         return nullptr;
     // QML parents declared items to the window object, not to its content item.
-    return window->findChild<QQuickItem*>(objectName);
+    if (QQuickItem* found = window->findChild<QQuickItem*>(objectName))
+        return found;
+    return findInTree(window->contentItem(), objectName);
 }
 
 QObject* AppHarness::findObject(QQuickWindow* window, const QString& objectName) {

@@ -39,7 +39,8 @@ public:
     // Opens a window and waits until it has been laid out.
     QQuickWindow* openWindow();
 
-    // The first item under the window's content with this objectName; nothing when absent.
+    // The first item of the window with this objectName: among its QObject children, then in the
+    // visual tree, where delegates and popups live without a QObject parent; nothing when absent.
     static QQuickItem* find(QQuickWindow* window, const QString& objectName);
     // Any QObject (menus and popups are not items) under the window with this objectName.
     static QObject* findObject(QQuickWindow* window, const QString& objectName);

@@ -8,26 +8,6 @@
 
 namespace quilm::test {
 
-namespace {
-
-QQuickItem* findInTree(QQuickItem* root, const QString& name) {
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem* child : root->childItems()) {
-        if (QQuickItem* found = findInTree(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
-QQuickItem* ViewDriver::item(const QString& name) const {
-    if (QQuickItem* found = AppHarness::find(window_, name))
-        return found;
-    return window_ ? findInTree(window_->contentItem(), name) : nullptr;
-}
-
 bool ViewDriver::shows(const QString& name) const {
     QQuickItem* found = item(name);
     return found && found->isVisible() && found->opacity() > 0;

@@ -16,8 +16,7 @@ public:
     explicit ViewDriver(QQuickWindow* window) : window_(window) {}
 
     QQuickWindow* window() const { return window_; }
-    // Searches the visual tree too, where delegates and popups live without a QObject parent.
-    QQuickItem* item(const QString& name) const;
+    QQuickItem* item(const QString& name) const { return AppHarness::find(window_, name); }
     // Present and shown (itself and every parent visible).
     bool shows(const QString& name) const;
     // Waits until the item shows; false after the time is up.
