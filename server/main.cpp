@@ -13,6 +13,8 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -129,19 +131,25 @@ int run(const Config& config) {
 
     // SIGINT and SIGTERM are blocked in every thread and taken here, so that stopping happens
     // in plain code rather than in a signal handler.
-    std::thread signalWaiter([&server] {
+    std::atomic<bool> ended = false;
+    std::thread signalWaiter([&server, &ended] {
         sigset_t set;
         sigemptyset(&set);
         sigaddset(&set, SIGINT);
         sigaddset(&set, SIGTERM);
         int signal = 0;
         sigwait(&set, &signal);
+        // stop() does nothing before the listening loop runs: a signal that comes that early
+        // waits for the loop, which would otherwise never end.
+        while (!server->is_running() && !ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         server->stop();
     });
 
     std::cout << "listening on " << (config.tlsCert ? "https" : "http") << "://"
               << hostForUrl(config.host) << ":" << port << std::endl;
     const bool ok = server->listen_after_bind();
+    ended = true;
     // Wakes the signal thread when listening ended for another reason.
     kill(getpid(), SIGTERM);
     signalWaiter.join();
