@@ -8,7 +8,6 @@ import Quilm
 Pane {
     id: header
     property string title
-    property string headingId
     property bool isHeading: false
     signal optionsRequested()
     objectName: "groupHeader-" + title

@@ -7,7 +7,6 @@ import QtQuick
 //   LazyPopup { id: menu; host: someItem; PopupMenu { ... } }
 //   onClicked: menu.get().popup()
 QtObject {
-    id: lazy
     default property Component component
     // The item the popup belongs to, as if it were declared inside it.
     required property Item host

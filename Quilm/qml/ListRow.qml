@@ -35,7 +35,6 @@ Item {
             topPadding: 18
             bottomPadding: 4
             title: listRow.model.title
-            headingId: listRow.model.recordID
             isHeading: listRow.model.isHeading
             onOptionsRequested: listRow.pane.openHeadingMenu(listRow.model.recordID)
         }

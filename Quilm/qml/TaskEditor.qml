@@ -49,7 +49,6 @@ FocusScope {
         }
 
         Flickable {
-            id: notesScroll
             Layout.fillWidth: true
             // From one line up to twelve, then it scrolls.
             Layout.preferredHeight: Math.min(notes.implicitHeight, notes.font.pixelSize * 1.45 * 12)

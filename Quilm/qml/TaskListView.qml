@@ -12,7 +12,6 @@ Rectangle {
     required property SceneState state
     required property sidebarItem item
     readonly property alias listModel: rows
-    readonly property alias listView: list
     // The row being dragged by its grip: the source row and its task.
     property int dragRow: -1
     property string dragTaskID: ""
@@ -94,7 +93,6 @@ Rectangle {
 
     // Reordering: a row's grip drags it; dropping between rows of its own section moves it.
     DropArea {
-        id: reorderArea
         objectName: "taskListDropArea"
         anchors.fill: list
         keys: ["text/plain"]

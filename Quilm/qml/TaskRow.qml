@@ -44,7 +44,6 @@ SwipeDelegate {
     }
 
     background: Item {
-        id: backdrop
         // Opaque while collapsed, so the swipe buttons show only where the row has moved away.
         Rectangle {
             anchors.fill: parent
@@ -91,7 +90,6 @@ SwipeDelegate {
             onToggled: control.pane.listModel.perform(control.taskID, "toggle")
         }
         Loader {
-            id: content
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
             sourceComponent: control.expanded ? editor : collapsed
