@@ -88,14 +88,6 @@ void SceneState::showProject(const QString& id) {
     show(SidebarItem::forProject(id.toStdString()));
 }
 
-void SceneState::showArea(const QString& id) {
-    show(SidebarItem::forArea(id.toStdString()));
-}
-
-void SceneState::showTag(const QString& name) {
-    show(SidebarItem::forTag(name.toStdString()));
-}
-
 void SceneState::emitCurrentIfChanged(const std::optional<SidebarItem>& before) {
     if (currentItem() != before)
         emit currentItemChanged();

@@ -21,9 +21,6 @@ namespace quilm {
 class SceneState : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // QML sees the optional selection as hasSelection + selectionItem.
-    Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
-    Q_PROPERTY(quilm::SidebarItem selectionItem READ selectionItem NOTIFY selectionChanged)
     // Empty while no row is open.
     Q_PROPERTY(QString expandedTaskID READ expandedTaskIDText WRITE setExpandedTaskIDText
                    NOTIFY expandedTaskIDChanged)
@@ -57,24 +54,16 @@ public:
     void requestFind();
 
     // QML forms of the above.
-    bool hasSelection() const { return selection_.has_value(); }
-    SidebarItem selectionItem() const { return selection_.value_or(SidebarItem()); }
     QString expandedTaskIDText() const;
     void setExpandedTaskIDText(const QString& id);
     QString searchTextQ() const { return QString::fromStdString(searchText_); }
     void setSearchTextQ(const QString& text) { setSearchText(text.toStdString()); }
     bool hasCurrentItem() const { return currentItem().has_value(); }
     SidebarItem currentItemValue() const { return currentItem().value_or(SidebarItem()); }
-    Q_INVOKABLE void select(const quilm::SidebarItem& item) { setSelection(item); }
     Q_INVOKABLE void clearSelection() { setSelection(std::nullopt); }
-    Q_INVOKABLE void showItem(const quilm::SidebarItem& item) { show(item); }
-    // Shortcuts for QML: "today", a project id, an area id, a tag name.
+    // Shortcuts for QML: "today", a project id.
     Q_INVOKABLE void showList(const QString& listKind);
     Q_INVOKABLE void showProject(const QString& id);
-    Q_INVOKABLE void showArea(const QString& id);
-    Q_INVOKABLE void showTag(const QString& name);
-    Q_INVOKABLE void quickAdd() { requestQuickAdd(); }
-    Q_INVOKABLE void find() { requestFind(); }
 
 signals:
     void selectionChanged();
