@@ -159,9 +159,7 @@ void TaskEditorModel::commit() {
     const QuilmTask* stored = task();
     if (!stored)
         return;
-    // Copy the id: the update may rehash the map the task lives in.
-    const std::string id = taskId_;
-    store_->updateTask(id, editorChanges(*stored, title_, notes_, tags_));
+    update(editorChanges(*stored, title_, notes_, tags_));
 }
 
 void TaskEditorModel::commitAndClose() {
@@ -170,11 +168,16 @@ void TaskEditorModel::commitAndClose() {
         state_->setExpandedTaskID(std::nullopt);
 }
 
+void TaskEditorModel::update(const TaskChanges& changes) {
+    // Copy the id: the update may rehash the map the task lives in.
+    const std::string id = taskId_;
+    store_->updateTask(id, changes);
+}
+
 void TaskEditorModel::writeChecklist(std::vector<ChecklistItem> checklist) {
     TaskChanges changes;
     changes.checklist = std::move(checklist);
-    const std::string id = taskId_;
-    store_->updateTask(id, changes);
+    update(changes);
 }
 
 void TaskEditorModel::toggleStep(const QString& stepID) {
@@ -223,8 +226,7 @@ void TaskEditorModel::removeDeadline() {
         return;
     TaskChanges changes;
     changes.deadline = std::optional<Day>();
-    const std::string id = taskId_;
-    store_->updateTask(id, changes);
+    update(changes);
 }
 
 void TaskEditorModel::openPicker(const QString& field) {
@@ -245,8 +247,7 @@ void TaskEditorModel::pick(const QDate& date) {
             changes.deadline = day;
         else
             changes.when = WhenInput::on(day);
-        const std::string id = taskId_;
-        store_->updateTask(id, changes);
+        update(changes);
     }
     closePicker();
 }

@@ -113,6 +113,8 @@ signals:
 
 private:
     const QuilmTask* task() const;
+    // Sends the changes for the edited task; the store must be set.
+    void update(const TaskChanges& changes);
     void writeChecklist(std::vector<ChecklistItem> checklist);
     void loadTexts();
 
