@@ -68,12 +68,15 @@ bool storeUnlessPending(RecordMap<Record>& table, std::vector<Record>& records, 
     for (Record& record : records) {
         if (isPending(pending, kind, record.id))
             continue;
-        auto [at, added] = table.try_emplace(record.id, record);
-        if (!added && at->second != record) {
+        auto at = table.find(record.id);
+        if (at == table.end()) {
+            std::string id = record.id;
+            table.emplace(std::move(id), std::move(record));
+            changed = true;
+        } else if (at->second != record) {
             at->second = std::move(record);
-            added = true;
+            changed = true;
         }
-        changed = changed || added;
     }
     return changed;
 }
