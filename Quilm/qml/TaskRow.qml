@@ -25,21 +25,9 @@ SwipeDelegate {
     bottomPadding: expanded ? 14 : 5
     hoverEnabled: true
     swipe.enabled: !expanded
-    // Opening and closing a row animate with the list's spring. A row given other content (as
-    // search results change) resizes at once: growing it under the list's own transitions left
-    // rows overlapping.
-    property bool resizeAnimates: false
-    onExpandedChanged: {
-        resizeAnimates = true
-        resizeEnd.restart()
-    }
-    Timer {
-        id: resizeEnd
-        interval: 1000
-        onTriggered: control.resizeAnimates = false
-    }
+    // Opening a row animates with the list's spring.
     Behavior on implicitHeight {
-        enabled: control.resizeAnimates && control.pane.animates
+        enabled: control.pane.animates
         SpringAnimation { spring: control.pane.springStiffness; damping: control.pane.springDamping }
     }
 
