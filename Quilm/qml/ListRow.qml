@@ -12,6 +12,19 @@ Item {
     implicitHeight: loader.implicitHeight
     height: implicitHeight
 
+    // A row the model inserts fades in. The list's own add transition is not used: while it runs
+    // the list keeps the rows below where they were, and a row that grows meanwhile overlaps them.
+    ListView.onAdd: if (pane.animates) fadeIn.start()
+    NumberAnimation {
+        id: fadeIn
+        target: listRow
+        property: "opacity"
+        from: 0
+        to: 1
+        duration: 200
+        easing.type: Easing.OutCubic
+    }
+
     Loader {
         id: loader
         width: parent.width

@@ -72,10 +72,6 @@ Rectangle {
 
         // The list's spring (response 0.2 s, damping fraction 0.85): Qt's spring steps every
         // 16 ms, so stiffness = (2 pi / 0.2)^2 * 0.016 and damping = 2 * 0.85 * (2 pi / 0.2) * 0.016.
-        add: Transition {
-            enabled: pane.animates
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.OutCubic }
-        }
         remove: Transition {
             enabled: pane.animates
             NumberAnimation { property: "opacity"; to: 0; duration: 200; easing.type: Easing.OutCubic }
