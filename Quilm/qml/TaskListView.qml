@@ -148,7 +148,6 @@ Rectangle {
         color: Theme.surface
         border.color: Theme.line
         opacity: 0.95
-        property string taskID: pane.dragTaskID
         Drag.dragType: Drag.Internal
         Drag.keys: ["text/plain"]
         Drag.mimeData: ({ "text/plain": pane.dragTaskID })
@@ -161,7 +160,7 @@ Rectangle {
             x: 12
             width: parent.width - 24
             elide: Text.ElideRight
-            text: pane.dragRow >= 0 && pane.dragTaskID !== "" ? pane.dragTitle : ""
+            text: pane.dragTitle
             color: Theme.text
             font: Theme.font(13, Theme.Medium)
         }
@@ -173,8 +172,7 @@ Rectangle {
         dragRow = row
         dragTaskID = taskID
         dragTitle = title
-        dragCard.x = sceneX - dragCard.Drag.hotSpot.x
-        dragCard.y = sceneY - dragCard.Drag.hotSpot.y
+        moveDrag(sceneX, sceneY)
         dragCard.Drag.active = true
     }
     function moveDrag(sceneX, sceneY) {
