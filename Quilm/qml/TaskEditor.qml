@@ -132,6 +132,8 @@ FocusScope {
                     enabled: editorModel.canAddStep
                     font: Theme.font(13, Theme.Regular)
                     color: Theme.text
+                    selectionColor: Theme.violet
+                    selectedTextColor: Theme.onViolet
                     background: null
                     padding: 0
                     leftPadding: 0
@@ -164,6 +166,8 @@ FocusScope {
                 maximumLength: Limits.tagsFieldUnits
                 font: Theme.font(13, Theme.Regular)
                 color: Theme.text
+                selectionColor: Theme.violet
+                selectedTextColor: Theme.onViolet
                 background: null
                 padding: 0
                 leftPadding: 0
