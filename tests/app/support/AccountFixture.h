@@ -4,6 +4,7 @@
 // open, then read the outbox to see what an action wrote.
 
 #include "ManualClock.h"
+#include "RecordBuilders.h"
 
 #include "API/HTTPTransport.h"
 
@@ -13,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quilm::test {
 
@@ -36,32 +39,28 @@ public:
 
     // Seeding: each reference holds until the next record of its kind is added.
     QuilmTask& task(std::string id, std::optional<std::string> title = std::nullopt) {
-        QuilmTask& task = seed.tasks.emplace_back();
-        task.id = std::move(id);
-        task.title = title ? *title : "Task " + task.id;
-        task.position = static_cast<double>(seed.tasks.size());
-        task.createdAt = task.updatedAt = "2025-01-01T00:00:00.000Z";
-        return task;
+        return seeded(seed.tasks, makeTask(std::move(id)), title);
     }
     Project& project(std::string id, std::optional<std::string> title = std::nullopt) {
-        Project& project = seed.projects.emplace_back();
-        project.id = std::move(id);
-        project.title = title ? *title : "Project " + project.id;
-        project.when = Bucket::anytime;
-        project.position = static_cast<double>(seed.projects.size());
-        project.createdAt = project.updatedAt = "2025-01-01T00:00:00.000Z";
-        return project;
+        return seeded(seed.projects, makeProject(std::move(id)), title);
     }
     Area& area(std::string id, std::optional<std::string> title = std::nullopt) {
-        Area& area = seed.areas.emplace_back();
-        area.id = std::move(id);
-        area.title = title ? *title : "Area " + area.id;
-        area.position = static_cast<double>(seed.areas.size());
-        area.createdAt = area.updatedAt = "2025-01-01T00:00:00.000Z";
-        return area;
+        return seeded(seed.areas, makeArea(std::move(id)), title);
     }
 
     std::size_t writes() const { return store->outbox().size(); }
+
+private:
+    // Placed after the records of its kind; a given title, even an empty one, replaces the
+    // builder's.
+    template <class Record>
+    static Record& seeded(std::vector<Record>& records, Record record,
+                          const std::optional<std::string>& title) {
+        if (title)
+            record.title = *title;
+        record.position = static_cast<double>(records.size() + 1);
+        return records.emplace_back(std::move(record));
+    }
 };
 
 } // namespace quilm::test
