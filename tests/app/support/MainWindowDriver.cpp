@@ -4,6 +4,8 @@
 
 #include "Model/SnapshotStorage.h"
 
+#include "RecordBuilders.h"
+
 #include <QTest>
 
 namespace quilm::test {
@@ -12,44 +14,29 @@ namespace {
 
 const char* const stamp = "2025-02-20T08:00:00.000Z";
 
+template <class Record> Record placed(Record record, double position) {
+    record.position = position;
+    record.createdAt = record.updatedAt = stamp;
+    return record;
+}
+
 QuilmTask task(std::string id, std::string title, double position) {
-    QuilmTask task;
-    task.id = std::move(id);
-    task.title = std::move(title);
-    task.position = position;
-    task.createdAt = task.updatedAt = stamp;
-    return task;
+    return placed(makeTask(std::move(id), std::move(title)), position);
 }
 
 Project project(std::string id, std::string title, std::optional<std::string> area,
                 double position) {
-    Project project;
-    project.id = std::move(id);
-    project.title = std::move(title);
-    project.when = Bucket::anytime;
+    Project project = placed(makeProject(std::move(id), std::move(title)), position);
     project.areaId = std::move(area);
-    project.position = position;
-    project.createdAt = project.updatedAt = stamp;
     return project;
 }
 
 Area area(std::string id, std::string title, double position) {
-    Area area;
-    area.id = std::move(id);
-    area.title = std::move(title);
-    area.position = position;
-    area.createdAt = area.updatedAt = stamp;
-    return area;
+    return placed(makeArea(std::move(id), std::move(title)), position);
 }
 
 Heading heading(std::string id, std::string projectId, std::string title, double position) {
-    Heading heading;
-    heading.id = std::move(id);
-    heading.projectId = std::move(projectId);
-    heading.title = std::move(title);
-    heading.position = position;
-    heading.createdAt = heading.updatedAt = stamp;
-    return heading;
+    return placed(makeHeading(std::move(id), std::move(projectId), std::move(title)), position);
 }
 
 } // namespace
