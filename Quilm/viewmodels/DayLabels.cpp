@@ -8,10 +8,6 @@ namespace quilm {
 
 namespace {
 
-Day dayOf(const QString& text) {
-    return Day(text.toStdString());
-}
-
 // The calendar date a day starts on in a zone; nothing for an unreadable day.
 std::optional<QDate> localDate(const Day& day, const QTimeZone& zone) {
     const std::optional<QDateTime> start = day.date(zone);
@@ -126,18 +122,6 @@ QString deadlineText(const Day& deadline, const Day& today, const QTimeZone& zon
     return QStringLiteral("%1 %2 %3")
         .arg(QString::number(count), count == 1 ? QStringLiteral("day") : QStringLiteral("days"),
              n > 0 ? QStringLiteral("left") : QStringLiteral("overdue"));
-}
-
-QString DayLabels::relative(const QString& day, const QString& today) const {
-    return relativeDayLabel(dayOf(day), dayOf(today));
-}
-
-int DayLabels::between(const QString& from, const QString& to) const {
-    return daysBetween(dayOf(from), dayOf(to));
-}
-
-QString DayLabels::deadline(const QString& deadline, const QString& today) const {
-    return deadlineText(dayOf(deadline), dayOf(today));
 }
 
 } // namespace quilm

@@ -8,10 +8,8 @@
 #include "Model/Day.h"
 
 #include <QLocale>
-#include <QObject>
 #include <QString>
 #include <QTimeZone>
-#include <QtQml/qqmlregistration.h>
 
 namespace quilm {
 
@@ -29,20 +27,5 @@ int daysBetween(const Day& from, const Day& to,
 // "due today", "1 day left", "3 days left", "1 day overdue", "10 days overdue". Not localised.
 QString deadlineText(const Day& deadline, const Day& today,
                      const QTimeZone& zone = QTimeZone::systemTimeZone());
-
-// The same for QML, days as their texts ("2026-03-05"):
-//   DayLabels.relative(task.scheduledFor, store.today)
-class DayLabels : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-public:
-    using QObject::QObject;
-
-    Q_INVOKABLE QString relative(const QString& day, const QString& today) const;
-    Q_INVOKABLE int between(const QString& from, const QString& to) const;
-    Q_INVOKABLE QString deadline(const QString& deadline, const QString& today) const;
-};
 
 } // namespace quilm
