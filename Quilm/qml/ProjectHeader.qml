@@ -33,7 +33,6 @@ ColumnLayout {
             size: 22
         }
         TextField {
-            id: nameField
             objectName: "projectNameField"
             Accessible.name: "Project name"
             Layout.fillWidth: true
@@ -69,7 +68,6 @@ ColumnLayout {
     }
 
     TextArea {
-        id: notesField
         objectName: "projectNotesField"
         Accessible.name: "Notes"
         Layout.fillWidth: true
