@@ -30,22 +30,39 @@ private:
 
 namespace {
 
-// The records named by the outbox at one moment. The ids point into the outbox, which does not
-// change while a merge runs: nothing suspends there, and it notifies no one until it is done.
+// The records named by the outbox at one moment. The set owns its ids: a slot called during
+// the merge may edit, and so grow the outbox under it.
 struct PendingKey {
     EntityKind kind;
-    std::string_view id;
+    std::string id;
+};
 
-    bool operator==(const PendingKey&) const = default;
+// A lookup of a record by kind and id without copying the id.
+struct PendingLookup {
+    EntityKind kind;
+    std::string_view id;
 };
 
 struct PendingKeyHash {
-    std::size_t operator()(const PendingKey& key) const noexcept {
+    using is_transparent = void;
+    std::size_t operator()(PendingLookup key) const noexcept {
         return std::hash<std::string_view>{}(key.id) ^ static_cast<std::size_t>(key.kind);
+    }
+    std::size_t operator()(const PendingKey& key) const noexcept {
+        return (*this)(PendingLookup{key.kind, key.id});
     }
 };
 
-using PendingSet = std::unordered_set<PendingKey, PendingKeyHash>;
+struct PendingKeyEqual {
+    using is_transparent = void;
+    static PendingLookup view(const PendingKey& key) { return {key.kind, key.id}; }
+    static PendingLookup view(PendingLookup key) { return key; }
+    bool operator()(const auto& left, const auto& right) const noexcept {
+        return view(left).kind == view(right).kind && view(left).id == view(right).id;
+    }
+};
+
+using PendingSet = std::unordered_set<PendingKey, PendingKeyHash, PendingKeyEqual>;
 
 PendingSet pendingSet(const std::vector<PendingWrite>& outbox) {
     PendingSet pending;
@@ -56,7 +73,7 @@ PendingSet pendingSet(const std::vector<PendingWrite>& outbox) {
 }
 
 bool isPending(const PendingSet& pending, EntityKind kind, std::string_view id) {
-    return pending.contains({kind, id});
+    return pending.contains(PendingLookup{kind, id});
 }
 
 // Stores the reply's records that have no unsent write; tells whether any stored record differs
