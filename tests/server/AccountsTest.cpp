@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -359,7 +362,13 @@ TEST_F(AccountsTest, TheLogHoldsNoSecrets) {
     ASSERT_EQ(
         client().post("/v1/login", entry("ora@example.com", "secret password 2", false)).status,
         200);
-    const std::string log = server.log();
+    // A request's line is written once its reply has gone out, so it may trail the reply.
+    std::string log = server.log();
+    for (int tries = 0; tries < 100 && log.find("POST /v1/login 200") == std::string::npos;
+         ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        log = server.log();
+    }
     EXPECT_NE(log.find("POST /v1/password/reset 200"), std::string::npos) << log;
     for (const std::string& secret :
          {std::string("secret password"), token, code, std::string("ora@example.com")})
