@@ -9,13 +9,9 @@ void RecordHeaderModel::setStore(QuilmStore* store) {
     if (store == store_)
         return;
     store_ = store;
-    watch_.watch(store, watchedTables(), this, [this] {
-        loadIfNew();
-        recordChanged();
-    });
+    watch_.watch(store, watchedTables(), this, [this] { follow(); });
     emit storeChanged();
-    loadIfNew();
-    recordChanged();
+    follow();
 }
 
 void RecordHeaderModel::setRecordID(const QString& id) {
@@ -26,8 +22,7 @@ void RecordHeaderModel::setRecordID(const QString& id) {
         commit();
     recordId_ = id;
     emit recordIDChanged();
-    loadIfNew();
-    recordChanged();
+    follow();
 }
 
 void RecordHeaderModel::setTitle(const QString& title) {
@@ -37,11 +32,10 @@ void RecordHeaderModel::setTitle(const QString& title) {
     emit titleChanged();
 }
 
-void RecordHeaderModel::loadIfNew() {
-    if (loadedId_ == recordId_ || !store_)
-        return;
-    if (load())
+void RecordHeaderModel::follow() {
+    if (loadedId_ != recordId_ && store_ && load())
         loadedId_ = recordId_;
+    recordChanged();
 }
 
 ProjectHeaderModel::~ProjectHeaderModel() {

@@ -57,7 +57,6 @@ protected:
     // The record, or the day, changed in the store.
     virtual void recordChanged() {}
     virtual int watchedTables() const = 0;
-    void loadIfNew();
     // Whether the fields hold the shown record's values: only then are they written back.
     bool isLoaded() const { return !loadedId_.isEmpty() && loadedId_ == recordId_; }
     std::string id() const { return recordId_.toStdString(); }
@@ -67,6 +66,9 @@ protected:
     QString title_;
 
 private:
+    // Loads the fields when they do not hold the shown record yet, then tells the subclass.
+    void follow();
+
     StoreWatch watch_;
     QString recordId_;
     // The record whose values the fields hold.
