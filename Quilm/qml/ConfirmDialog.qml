@@ -4,13 +4,12 @@ import QtQuick.Layouts
 import Quilm
 
 // A modal confirmation or alert of the window: a title, a message and buttons. With an action
-// text it offers Cancel and the action (in coral when destructive) and emits confirmed(); without
-// one it is an alert whose one button is "OK".
+// text it offers Cancel and the action, in coral, and emits confirmed(); without one it is an
+// alert whose one button is "OK".
 Dialog {
     id: dialog
     property string message
     property string actionText
-    property bool destructive: true
     signal confirmed()
 
     parent: Overlay.overlay
@@ -60,7 +59,7 @@ Dialog {
         DialogButton {
             objectName: dialog.objectName + "Action"
             text: dialog.actionText !== "" ? dialog.actionText : "OK"
-            textColor: dialog.actionText !== "" && dialog.destructive ? Theme.coral : Theme.violet
+            textColor: dialog.actionText !== "" ? Theme.coral : Theme.violet
             emphasized: true
             Layout.rightMargin: 20
             Layout.bottomMargin: 16
