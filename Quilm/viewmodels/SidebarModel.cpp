@@ -1,5 +1,7 @@
 #include "viewmodels/SidebarModel.h"
 
+#include "Store/RecordWalk.h"
+
 #include "viewmodels/ListTint.h"
 #include "viewmodels/StoreDrop.h"
 #include "viewmodels/TextConversion.h"
@@ -193,10 +195,10 @@ void SidebarModel::rebuild(int pieces) {
         TagSet tags;
         if (store) {
             const Day& day = store->today();
-            for (const auto& [id, task] : store->tasks()) {
+            forEachRecord(store->tasks(), [&](const QuilmTask& task) {
                 // Finished and trashed tasks are in neither list and lend no tags.
                 if (task.status != TaskStatus::open || task.deletedAt)
-                    continue;
+                    return;
                 // Today never holds an Inbox task.
                 if (task.isIn(ListKind::inbox, day))
                     ++inbox;
@@ -204,7 +206,7 @@ void SidebarModel::rebuild(int pieces) {
                     today += task.isIn(ListKind::today, day);
                 for (const std::string& tag : task.tags)
                     tags.insert(tag);
-            }
+            });
         }
         inboxCount_ = inbox;
         todayCount_ = today;
