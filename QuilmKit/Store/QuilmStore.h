@@ -10,6 +10,7 @@
 #include "Model/JSONValue.h"
 #include "Model/Records.h"
 #include "Model/Snapshot.h"
+#include "Store/StoreChange.h"
 #include "Store/StoreTypes.h"
 
 #include <QDateTime>
@@ -138,6 +139,8 @@ public:
     bool hasUnsentChanges() const { return !outbox_.empty(); }
 
 signals:
+    // Says which records of a table changed; sent just before that table's ...Changed signal.
+    void recordsChanged(const quilm::StoreChange& change);
     void tasksChanged();
     void projectsChanged();
     void areasChanged();
