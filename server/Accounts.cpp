@@ -1,6 +1,7 @@
 #include "Accounts.h"
 
 #include "ClientAddress.h"
+#include "EmailKey.h"
 #include "RequestBody.h"
 
 #include "Model/Enums.h"
@@ -101,12 +102,6 @@ bool plausibleEmail(std::string_view email) {
     });
 }
 
-std::string emailKey(std::string_view email) {
-    return QString::fromUtf8(email.data(), static_cast<qsizetype>(email.size()))
-        .toCaseFolded()
-        .toStdString();
-}
-
 std::optional<APIError> passwordProblem(std::string_view password) {
     if (characterCount(password) < 8)
         return APIError::invalidRequest("password: use at least 8 characters");
@@ -190,11 +185,21 @@ Day dayIn(std::string_view timezone, TimePoint now) {
     return Day::from(QDateTime::fromMSecsSinceEpoch(unixMillis(now), QTimeZone::utc()), zone);
 }
 
-Accounts::Accounts(Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clock clock)
-    : storage_(storage), hasher_(hasher), mailer_(mailer), clock_(clock),
+Accounts::Accounts(Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clock clock,
+                   LogSink log)
+    : storage_(storage), hasher_(hasher), mailer_(mailer), clock_(clock), log_(std::move(log)),
       failures_(maxFailures, failureWindow, clock), signUps_(maxSignUps, floodWindow, clock),
       resetMailsByEmail_(maxResetMailsPerEmail, floodWindow, clock),
-      resetMailsByAddress_(maxResetMailsPerAddress, floodWindow, clock) {}
+      resetMailsByAddress_(maxResetMailsPerAddress, floodWindow, clock) {
+    for (const std::vector<std::string>& group : storage_.sharedEmailKeys()) {
+        std::string ids;
+        for (const std::string& id : group)
+            ids += (ids.empty() ? "" : ", ") + id;
+        log_("quilm-server: the accounts " + ids +
+             " have one e-mail address written in different ways; each is kept with its own "
+             "password and data");
+    }
+}
 
 APIResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBody,
                                         std::string_view address) {
@@ -208,6 +213,8 @@ APIResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
         return std::unexpected(*problem);
 
     const std::string key = emailKey(email);
+    if (key.empty())
+        return std::unexpected(APIError::invalidRequest("email: not a plausible e-mail address"));
     const std::string byPair = pairLimitKey(key, address);
     const std::string byAddress = addressLimitKey(address);
     if (failures_.blocked(byPair) || failures_.blocked(byAddress))
@@ -215,8 +222,8 @@ APIResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
 
     const bool mayCreate =
         mode == SignInMode::signup || (mode == SignInMode::enter && body->create);
-    std::optional<StoredAccount> account = storage_.accountByEmailKey(key);
-    if (!account) {
+    std::vector<StoredAccount> accounts = storage_.accountsByEmailKey(key);
+    if (accounts.empty()) {
         if (!mayCreate) {
             // Probing for e-mails that have accounts counts like a wrong password.
             failures_.recordFailure(byAddress);
@@ -242,8 +249,8 @@ APIResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
         if (storage_.createAccount(fresh, token))
             return signedInReply(fresh, text);
         // Someone made the same account a moment ago: from here on it is an existing one.
-        account = storage_.accountByEmailKey(key);
-        if (!account)
+        accounts = storage_.accountsByEmailKey(key);
+        if (accounts.empty())
             return std::unexpected(APIError::internal());
     }
     if (mode == SignInMode::signup) {
@@ -255,11 +262,16 @@ APIResult<std::string> Accounts::signIn(SignInMode mode, std::string_view rawBod
     // Counted before the hash runs, so that parallel guesses cannot pass the limit.
     if (!failures_.admit({byPair, byAddress}))
         return std::unexpected(tooManyAttempts());
-    if (!hasher_.verify(account->passwordHash, body->password))
-        return std::unexpected(invalidCredentials());
-    failures_.clear(byPair);
-    failures_.forgive(byAddress);
-    return startSession(*account, deviceName(body->device), clock_());
+    if (accounts.size() > maxSharedAddress)
+        accounts.resize(maxSharedAddress);
+    for (const StoredAccount& account : accounts) {
+        if (!hasher_.verify(account.passwordHash, body->password))
+            continue;
+        failures_.clear(byPair);
+        failures_.forgive(byAddress);
+        return startSession(account, deviceName(body->device), clock_());
+    }
+    return std::unexpected(invalidCredentials());
 }
 
 APIResult<std::string> Accounts::startSession(const StoredAccount& account, std::string_view device,
@@ -280,6 +292,8 @@ APIResult<std::string> Accounts::forgotPassword(std::string_view rawBody,
     if (!plausibleEmail(to))
         return emptyObject;
     const std::string key = emailKey(to);
+    if (key.empty())
+        return emptyObject;
     const std::string byAddress = addressLimitKey(address);
     if (!resetMailsByAddress_.admit({byAddress}))
         return std::unexpected(tooManyAttempts());
@@ -287,14 +301,24 @@ APIResult<std::string> Accounts::forgotPassword(std::string_view rawBody,
         resetMailsByAddress_.forgive(byAddress);
         return std::unexpected(tooManyAttempts());
     }
-    std::optional<StoredAccount> account = storage_.accountByEmailKey(key);
+    std::vector<StoredAccount> accounts = storage_.accountsByEmailKey(key);
     // Without a mail folder a code could reach no one, so none is made.
-    if (!account || !mailer_.enabled())
+    if (accounts.empty() || !mailer_.enabled())
         return emptyObject;
+    if (accounts.size() > maxSharedAddress)
+        accounts.resize(maxSharedAddress);
+    for (const StoredAccount& account : accounts) {
+        if (auto failed = mailResetCode(account))
+            return std::unexpected(*failed);
+    }
+    return emptyObject;
+}
+
+std::optional<APIError> Accounts::mailResetCode(const StoredAccount& account) {
     const TimePoint now = clock_();
     const std::string code = newResetCode();
     const bool sent =
-        mailer_.send({account->email, "Your Quilm password reset code",
+        mailer_.send({account.email, "Your Quilm password reset code",
                       "Someone asked to reset the password of your Quilm account.\r\n"
                       "\r\n"
                       "Code: " +
@@ -305,11 +329,10 @@ APIResult<std::string> Accounts::forgotPassword(std::string_view rawBody,
                           "device out.\r\n"
                           "If you did not ask for it, you can ignore this e-mail.\r\n"});
     if (!sent)
-        return std::unexpected(
-            APIError{500, "internal_error", "The e-mail could not be sent. Try again later."});
-    storage_.addResetCode(secretHash(code), account->id, unixMillis(now),
+        return APIError{500, "internal_error", "The e-mail could not be sent. Try again later."};
+    storage_.addResetCode(secretHash(code), account.id, unixMillis(now),
                           unixMillis(now + resetCodeLife));
-    return emptyObject;
+    return std::nullopt;
 }
 
 APIResult<std::string> Accounts::resetPassword(std::string_view rawBody, std::string_view address) {

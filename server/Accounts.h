@@ -7,6 +7,7 @@
 #include "APIError.h"
 #include "Clock.h"
 #include "Crypto.h"
+#include "Log.h"
 #include "Mailer.h"
 #include "RateLimiter.h"
 #include "Storage.h"
@@ -47,7 +48,15 @@ public:
     // lastUsedAt is written at most this often, so that reads stay reads.
     static constexpr auto lastUsedStep = std::chrono::seconds(60);
 
-    Accounts(Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clock clock);
+    // Accounts that share one address (made before addresses were normalised) are all kept:
+    // a sign-in reaches the one whose password it gives, a reset mails each of them. More than
+    // this many are not tried.
+    static constexpr std::size_t maxSharedAddress = 4;
+
+    // Logs the accounts that share an address, by id, once.
+    Accounts(
+        Storage& storage, PasswordHasher& hasher, Mailer& mailer, Clock clock,
+        LogSink log = [](std::string_view) {});
 
     // The replies are JSON texts; `address` is the client's address for the rate limits.
     APIResult<std::string> signIn(SignInMode mode, std::string_view body, std::string_view address);
@@ -72,11 +81,14 @@ private:
     APIResult<std::string> startSession(const StoredAccount& account, std::string_view device,
                                         TimePoint now);
     bool expired(const StoredToken& token, TimePoint now) const;
+    // Mails a new reset code for the account; the error when the e-mail could not be written.
+    std::optional<APIError> mailResetCode(const StoredAccount& account);
 
     Storage& storage_;
     PasswordHasher& hasher_;
     Mailer& mailer_;
     Clock clock_;
+    LogSink log_;
     RateLimiter failures_;
     RateLimiter signUps_;
     RateLimiter resetMailsByEmail_;

@@ -1,6 +1,7 @@
 #include "ConnectionGuard.h"
 
 #include "ClientAddress.h"
+#include "RequestFraming.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -28,6 +29,12 @@ struct ConnectionGuard::Ticket {
     // closed its own, so the watchdog never shuts down a socket that reused the number.
     int watchFd = -1;
     SteadyClock::time_point deadline = SteadyClock::time_point::max();
+    // The library's descriptor, which its reads name, and the framing of what they read.
+    int fd = -1;
+    bool framed = false;
+    RequestFraming framing;
+
+    ssize_t receive(void* buffer, std::size_t length, int flags);
 
     // However the connection ends, even unserved, its place is given back.
     ~Ticket() {
@@ -47,6 +54,27 @@ thread_local std::shared_ptr<ConnectionGuard::Ticket> justAccepted;
 thread_local std::shared_ptr<ConnectionGuard::Ticket> current;
 
 } // namespace
+
+ssize_t ConnectionGuard::Ticket::receive(void* buffer, std::size_t length, int flags) {
+    if (!framing.fault().empty() || framing.ended())
+        return 0;
+    char* bytes = static_cast<char*>(buffer);
+    if (const std::size_t blind = framing.blindly(length)) {
+        const ssize_t n = recvfrom(fd, bytes, blind, flags, nullptr, nullptr);
+        if (n > 0)
+            framing.take({bytes, static_cast<std::size_t>(n)});
+        return n;
+    }
+    // Looked at first and then read only as far as the request goes; the rest stays queued
+    // in the socket for the next request.
+    const ssize_t seen = recvfrom(fd, bytes, length, flags | MSG_PEEK, nullptr, nullptr);
+    if (seen <= 0)
+        return seen;
+    const std::size_t taken = framing.take({bytes, static_cast<std::size_t>(seen)});
+    if (taken == 0)
+        return 0;
+    return recvfrom(fd, bytes, taken, flags, nullptr, nullptr);
+}
 
 ConnectionGuard::ConnectionGuard(Limits limits) : limits_(limits), watchdog_([this] { watch(); }) {}
 
@@ -79,6 +107,8 @@ bool ConnectionGuard::admit(int fd, const std::string& address) {
     ticket->guard = this;
     ticket->address = address;
     ticket->watchFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    ticket->fd = fd;
+    ticket->framed = limits_.frameRequests;
     setDeadline(*ticket, limits_.idle + limits_.request);
     {
         std::lock_guard lock(mutex_);
@@ -131,9 +161,15 @@ void ConnectionGuard::bodyArrived() {
 }
 
 void ConnectionGuard::replied() {
-    if (current)
-        current->guard->setDeadline(*current,
-                                    current->guard->limits_.idle + current->guard->limits_.request);
+    if (!current)
+        return;
+    current->framing.next();
+    current->guard->setDeadline(*current,
+                                current->guard->limits_.idle + current->guard->limits_.request);
+}
+
+std::string ConnectionGuard::framingFault() {
+    return current ? current->framing.fault() : std::string();
 }
 
 void ConnectionGuard::watch() {
@@ -163,6 +199,16 @@ void ConnectionGuard::watch() {
 }
 
 } // namespace quilm::server
+
+// cpp-httplib reads connections with recv(); those of the connection this thread serves go
+// through its framing. Every other recv() in the process is passed on as it is, and so are
+// peeks, which read nothing (the library peeks to see whether the client is still there).
+extern "C" ssize_t recv(int fd, void* buffer, size_t length, int flags) {
+    const std::shared_ptr<quilm::server::ConnectionGuard::Ticket>& ticket = quilm::server::current;
+    if (ticket && ticket->fd == fd && ticket->framed && (flags & MSG_PEEK) == 0)
+        return ticket->receive(buffer, length, flags);
+    return recvfrom(fd, buffer, length, flags, nullptr, nullptr);
+}
 
 // cpp-httplib's listening loop calls accept(); this definition in the program comes before the
 // C library's. Connections over an address's share are closed at once; the loop is told to try

@@ -6,6 +6,8 @@
 // replaced (see ConnectionGuard.cpp) while a guard is installed: it refuses connections over the
 // per-address cap and hands each admitted one to the thread that serves it. A watchdog shuts
 // down connections that miss their deadline; the library then sees the end of the stream.
+// The library's reads of an admitted connection go through its RequestFraming (the process's
+// recv() is replaced too), so that it never reads past the request it serves.
 
 #include <chrono>
 #include <condition_variable>
@@ -26,6 +28,8 @@ public:
         std::chrono::seconds idle{5};
         // A request head, and then its body, must arrive within this.
         std::chrono::seconds request{10};
+        // Frame the requests as they are read; off for TLS, whose bytes are not HTTP.
+        bool frameRequests = true;
     };
 
     // One admitted connection, from accept to close.
@@ -52,6 +56,8 @@ public:
     static void headArrived(bool bodyFollows);
     static void bodyArrived();
     static void replied();
+    // Why the current request's framing failed, or empty. Its reply must close the connection.
+    static std::string framingFault();
 
     // For the replaced accept(): false when the address holds its share of connections.
     bool admit(int fd, const std::string& address);

@@ -89,6 +89,9 @@ Connection::Connection(const std::filesystem::path& file) {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
+    // Deleted and overwritten text is zeroed, not left in free space: notes edited or deleted
+    // long ago must not linger in the file.
+    exec("PRAGMA secure_delete=ON");
 }
 
 Connection::~Connection() {
@@ -116,6 +119,14 @@ Query Connection::query(std::string_view sql) {
         it = statements_.emplace(std::string(sql), statement).first;
     }
     return Query(*this, it->second);
+}
+
+bool Connection::checkpointTruncate() {
+    int logFrames = -1;
+    int copiedFrames = -1;
+    const int result = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                 &logFrames, &copiedFrames);
+    return result == SQLITE_OK && logFrames == 0;
 }
 
 int Connection::changes() const {

@@ -80,6 +80,9 @@ public:
     void exec(const char* sql);
     Query query(std::string_view sql);
     int changes() const;
+    // Copies the whole WAL into the database and truncates it to nothing; false when a reader
+    // kept part of it from being copied (the file then keeps those pages until a later one).
+    bool checkpointTruncate();
     sqlite3* handle() const { return db_; }
     [[noreturn]] void fail(std::string_view what) const;
 

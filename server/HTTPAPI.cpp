@@ -199,6 +199,13 @@ void HTTPAPI::install(httplib::Server& server) {
             // Our own failures carry their body already.
             if (!res.body.empty() || res.content_provider_)
                 return httplib::Server::HandlerResponse::Unhandled;
+            // A request whose framing failed was read no further: nothing after it on the
+            // connection can be trusted.
+            if (const std::string fault = ConnectionGuard::framingFault(); !fault.empty()) {
+                writeError(res, APIError::invalidRequest(fault));
+                closeAfter(res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
             writeError(res, libraryError(res.status));
             return httplib::Server::HandlerResponse::Handled;
         }));
@@ -297,9 +304,11 @@ void HTTPAPI::route(httplib::Server& server, const char* method, const std::stri
             ConnectionGuard::bodyArrived();
             if (!read) {
                 // The library sets 413 itself for a Content-Length over the limit.
-                writeError(res, busy ? serverBusy()
-                                : tooLarge || res.status == 413
-                                    ? bodyTooLarge(bodyLimit)
+                const std::string fault = ConnectionGuard::framingFault();
+                writeError(res, busy                            ? serverBusy()
+                                : tooLarge || res.status == 413 ? bodyTooLarge(bodyLimit)
+                                : !fault.empty()
+                                    ? APIError::invalidRequest(fault)
                                     : libraryError(res.status >= 400 ? res.status : 400));
                 closeAfter(res);
                 return;

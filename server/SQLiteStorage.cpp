@@ -1,5 +1,7 @@
 #include "SQLiteStorage.h"
 
+#include "EmailKey.h"
+
 #include "Model/JSON.h"
 
 #include <array>
@@ -9,7 +11,7 @@ namespace quilm::server {
 namespace {
 
 // Migration i takes the schema from version i to i + 1 (PRAGMA user_version).
-constexpr std::array<const char*, 1> migrations = {
+constexpr std::array<const char*, 2> migrations = {
     R"sql(
 CREATE TABLE accounts (
     id TEXT PRIMARY KEY,
@@ -90,6 +92,13 @@ CREATE TABLE headings (
 );
 CREATE INDEX headings_by_rev ON headings(account_id, rev);
 )sql",
+    // email_key is the address case-folded, as it was matched before; email_norm is emailKey(),
+    // filled in by the server at start for the accounts that lack it. Not unique: older
+    // accounts may share one.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN email_norm TEXT;
+CREATE INDEX accounts_by_email_norm ON accounts(email_norm);
+)sql",
 };
 
 const char* kindText(TokenKind kind) {
@@ -110,7 +119,7 @@ StoredAccount readAccount(const Query& q) {
 }
 
 constexpr std::string_view accountColumns =
-    "SELECT id, email, email_key, name, password_hash, timezone, email_verified, created_at "
+    "SELECT id, email, email_norm, name, password_hash, timezone, email_verified, created_at "
     "FROM accounts WHERE ";
 
 StoredToken readToken(const Query& q) {
@@ -370,6 +379,7 @@ private:
 
 SQLiteStorage::SQLiteStorage(const std::filesystem::path& file) : pool_(file) {
     migrate();
+    keyAddresses();
 }
 
 int SQLiteStorage::schemaVersion() {
@@ -412,8 +422,48 @@ std::optional<StoredAccount> SQLiteStorage::accountById(std::string_view id) {
     return accountWhere("id = ?1", id);
 }
 
-std::optional<StoredAccount> SQLiteStorage::accountByEmailKey(std::string_view emailKey) {
-    return accountWhere("email_key = ?1", emailKey);
+void SQLiteStorage::keyAddresses() {
+    std::lock_guard guard(writeMutex_);
+    auto db = pool_.acquire();
+    Transaction transaction(*db, Transaction::Mode::write);
+    std::vector<std::pair<std::string, std::string>> unkeyed;
+    {
+        Query q = db->query("SELECT id, email, email_key FROM accounts WHERE email_norm IS NULL");
+        while (q.step()) {
+            std::string key = emailKey(q.textView(1));
+            unkeyed.emplace_back(q.text(0), key.empty() ? q.text(2) : std::move(key));
+        }
+    }
+    for (const auto& [id, key] : unkeyed)
+        db->query("UPDATE accounts SET email_norm = ?2 WHERE id = ?1").with(id, key).run();
+    transaction.commit();
+}
+
+std::vector<StoredAccount> SQLiteStorage::accountsByEmailKey(std::string_view emailKey) {
+    auto db = pool_.acquire();
+    Query q = db->query(std::string(accountColumns) + "email_norm = ?1 ORDER BY created_at, id");
+    q.with(emailKey);
+    std::vector<StoredAccount> accounts;
+    while (q.step())
+        accounts.push_back(readAccount(q));
+    return accounts;
+}
+
+std::vector<std::vector<std::string>> SQLiteStorage::sharedEmailKeys() {
+    auto db = pool_.acquire();
+    Query q = db->query("SELECT email_norm, id FROM accounts WHERE email_norm IN (SELECT "
+                        "email_norm FROM accounts GROUP BY email_norm HAVING COUNT(*) > 1) "
+                        "ORDER BY email_norm, created_at, id");
+    std::vector<std::vector<std::string>> groups;
+    std::string last;
+    while (q.step()) {
+        if (groups.empty() || q.textView(0) != last) {
+            groups.emplace_back();
+            last = q.text(0);
+        }
+        groups.back().push_back(q.text(1));
+    }
+    return groups;
 }
 
 bool SQLiteStorage::createAccount(const StoredAccount& account, const StoredToken& firstToken) {
@@ -421,13 +471,13 @@ bool SQLiteStorage::createAccount(const StoredAccount& account, const StoredToke
     auto db = pool_.acquire();
     Transaction transaction(*db, Transaction::Mode::write);
     {
-        Query q = db->query("SELECT 1 FROM accounts WHERE email_key = ?1");
+        Query q = db->query("SELECT 1 FROM accounts WHERE email_norm = ?1 OR email_key = ?1");
         q.with(account.emailKey);
         if (q.step())
             return false;
     }
-    db->query("INSERT INTO accounts (id, email, email_key, name, password_hash, timezone, "
-              "email_verified, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+    db->query("INSERT INTO accounts (id, email, email_key, email_norm, name, password_hash, "
+              "timezone, email_verified, created_at) VALUES (?1, ?2, ?3, ?3, ?4, ?5, ?6, ?7, ?8)")
         .with(account.id, account.email, account.emailKey, account.name, account.passwordHash,
               account.timezone, account.emailVerified, account.createdAt)
         .run();
@@ -442,10 +492,14 @@ void SQLiteStorage::setTimezone(std::string_view accountId, std::string_view tim
     db->query("UPDATE accounts SET timezone = ?2 WHERE id = ?1").with(accountId, timezone).run();
 }
 
-void SQLiteStorage::deleteAccount(std::string_view accountId) {
+bool SQLiteStorage::deleteAccount(std::string_view accountId) {
     std::lock_guard guard(writeMutex_);
     auto db = pool_.acquire();
     db->query("DELETE FROM accounts WHERE id = ?1").with(accountId).run();
+    // The deleted rows are zeroed in the pages (secure_delete), but the WAL still holds the
+    // pages as they were; copying it over and truncating it leaves the text nowhere on disk.
+    // A pull that is still reading holds its frames; the next checkpoint then clears them.
+    return db->checkpointTruncate();
 }
 
 void SQLiteStorage::addToken(const StoredToken& token) {

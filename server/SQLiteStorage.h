@@ -18,10 +18,11 @@ public:
     explicit SQLiteStorage(const std::filesystem::path& file);
 
     std::optional<StoredAccount> accountById(std::string_view id) override;
-    std::optional<StoredAccount> accountByEmailKey(std::string_view emailKey) override;
+    std::vector<StoredAccount> accountsByEmailKey(std::string_view emailKey) override;
+    std::vector<std::vector<std::string>> sharedEmailKeys() override;
     bool createAccount(const StoredAccount& account, const StoredToken& firstToken) override;
     void setTimezone(std::string_view accountId, std::string_view timezone) override;
-    void deleteAccount(std::string_view accountId) override;
+    bool deleteAccount(std::string_view accountId) override;
 
     void addToken(const StoredToken& token) override;
     std::optional<StoredToken> tokenByHash(std::string_view hash) override;
@@ -42,6 +43,8 @@ public:
 
 private:
     void migrate();
+    // Gives addresses stored before keys were normalised their key.
+    void keyAddresses();
     std::optional<StoredAccount> accountWhere(std::string_view sql, std::string_view value);
 
     ConnectionPool pool_;

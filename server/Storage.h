@@ -20,7 +20,7 @@ enum class TokenKind { session, api };
 struct StoredAccount {
     std::string id;
     std::string email;    // as given, trimmed
-    std::string emailKey; // case-folded: what sign-ins are matched on
+    std::string emailKey; // emailKey() of the address: what sign-ins are matched on
     std::optional<std::string> name;
     std::string passwordHash;
     std::string timezone;
@@ -98,12 +98,17 @@ public:
     virtual ~Storage() = default;
 
     virtual std::optional<StoredAccount> accountById(std::string_view id) = 0;
-    virtual std::optional<StoredAccount> accountByEmailKey(std::string_view emailKey) = 0;
+    // Every account whose address has this key, oldest first. Accounts made before addresses
+    // were normalised may share one; all of them are kept.
+    virtual std::vector<StoredAccount> accountsByEmailKey(std::string_view emailKey) = 0;
+    // The groups of accounts that share an address key, as account ids.
+    virtual std::vector<std::vector<std::string>> sharedEmailKeys() = 0;
     // Stores the account together with its first token; false when the e-mail is taken.
     virtual bool createAccount(const StoredAccount& account, const StoredToken& firstToken) = 0;
     virtual void setTimezone(std::string_view accountId, std::string_view timezone) = 0;
-    // The account with every record, token and code of it.
-    virtual void deleteAccount(std::string_view accountId) = 0;
+    // The account with every record, token and code of it, overwritten on disk; false when a
+    // reader kept the log from being emptied, so that old pages stay there until later.
+    virtual bool deleteAccount(std::string_view accountId) = 0;
 
     virtual void addToken(const StoredToken& token) = 0;
     virtual std::optional<StoredToken> tokenByHash(std::string_view hash) = 0;

@@ -92,7 +92,7 @@ int run(const Config& config) {
         std::cerr << "quilm-server: no mail folder (--mail-dir), so no e-mail is sent: password "
                      "reset codes cannot reach anyone\n";
     }
-    Accounts accounts(storage, hasher, mailer, systemClock());
+    Accounts accounts(storage, hasher, mailer, systemClock(), stderrLog());
     Records records(storage, systemClock());
     HTTPAPI api(accounts, records, stderrLog());
 
@@ -104,7 +104,7 @@ int run(const Config& config) {
     }
     ConnectionGuard guard({static_cast<std::size_t>(config.maxConnectionsPerAddress),
                            std::chrono::seconds(config.keepAliveSeconds),
-                           std::chrono::seconds(config.requestSeconds)});
+                           std::chrono::seconds(config.requestSeconds), !config.tlsCert});
     guard.install();
     // Each connection holds its thread while it is open, keep-alive included.
     server->new_task_queue = [&config] {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include <QDateTime>
@@ -251,6 +253,42 @@ TEST_F(AccountsTest, DeletingTheAccountRemovesItsDataAndFreesTheEmail) {
     ASSERT_FALSE(again.signUp("jo@example.com").empty());
     Reply pull = again.get("/v1/sync");
     EXPECT_TRUE(pull["tasks"].asArray().empty()) << pull.body;
+}
+
+// Whether any of the database's files holds `text`.
+bool onDisk(const std::filesystem::path& dataDir, const std::string& text) {
+    for (const char* name : {"quilm.sqlite3", "quilm.sqlite3-wal"}) {
+        std::ifstream file(dataDir / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+        if (bytes.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(AccountsTest, ADeletedAccountsTextIsGoneFromTheDisk) {
+    ServerClient stays = client();
+    ASSERT_FALSE(stays.signUp("stays@example.com").empty());
+    ASSERT_EQ(stays.post("/v1/tasks", R"({"id":"kept","title":"Stays on disk"})").status, 200);
+    ServerClient c = client();
+    ASSERT_FALSE(c.signUp("leaving@example.com").empty());
+    const std::string notes(3000, 'n'); // long enough to need pages of its own
+    for (const char* id : {"a1", "a2", "a3"})
+        ASSERT_EQ(c.post("/v1/tasks", std::string(R"({"id":")") + id +
+                                          R"(","title":"Secret plan )" + id + R"(","notes":")" +
+                                          notes + R"("})")
+                      .status,
+                  200);
+    // An edit leaves the old text behind in the page it moved from.
+    ASSERT_EQ(c.patch("/v1/tasks/a1", R"({"title":"Renamed plan"})").status, 200);
+    ASSERT_TRUE(onDisk(server.dataDir(), "Secret plan a1"));
+
+    ASSERT_EQ(c.del("/v1/me").status, 200);
+    for (const char* text : {"Secret plan a1", "Secret plan a2", "Renamed plan", "leaving@example"})
+        EXPECT_FALSE(onDisk(server.dataDir(), text)) << text;
+    EXPECT_TRUE(onDisk(server.dataDir(), "Stays on disk"));
+    EXPECT_EQ(stays.get("/v1/sync")["tasks"].asArray().size(), 1u);
 }
 
 TEST_F(AccountsTest, PasswordResetWithTheMailedCode) {

@@ -214,7 +214,7 @@ TEST_F(TimeRulesTest, AnIpv6HostCountsByItsSlash64AndMappedIpv4AsIpv4) {
 
 TEST_F(TimeRulesTest, OldPurgesAreForgottenAndPullsFromBeforeThemBecomeFull) {
     signUp("c@example.com");
-    const std::string account = storage.accountByEmailKey("c@example.com")->id;
+    const std::string account = storage.accountsByEmailKey("c@example.com").at(0).id;
     const auto sync = [&](std::int64_t since) {
         return decodeJSON<SyncResponse>(text(records.sync(account, since))).value();
     };
@@ -241,7 +241,7 @@ TEST_F(TimeRulesTest, OldPurgesAreForgottenAndPullsFromBeforeThemBecomeFull) {
 // trash must still stay in the Trash when the project comes back.
 TEST_F(TimeRulesTest, ARestoredProjectBringsBackOnlyTheTasksItsTrashTook) {
     signUp("d@example.com");
-    const std::string account = storage.accountByEmailKey("d@example.com")->id;
+    const std::string account = storage.accountsByEmailKey("d@example.com").at(0).id;
     text(records.create(RecordKind::project, account, R"({"id":"p","title":"P"})"));
     for (const char* id : {"own", "taken"}) {
         text(records.create(RecordKind::task, account,
