@@ -76,6 +76,7 @@ std::expected<Config, std::string> parseConfig(const std::vector<std::string>& a
         {"--max-connections", "QUILM_MAX_CONNECTIONS"},
         {"--max-connections-per-address", "QUILM_MAX_CONNECTIONS_PER_ADDRESS"},
         {"--request-timeout", "QUILM_REQUEST_TIMEOUT"},
+        {"--max-account-bytes", "QUILM_MAX_ACCOUNT_BYTES"},
     };
     std::map<std::string, std::string, std::less<>> values;
     for (const auto& [option, variable] : envNames) {
@@ -147,6 +148,9 @@ std::expected<Config, std::string> parseConfig(const std::vector<std::string>& a
     if (auto error = readNumber(values, "--request-timeout", config.requestSeconds, 1, 3600,
                                 "a number of seconds"))
         return std::unexpected(*error);
+    if (auto error = readNumber(values, "--max-account-bytes", config.maxAccountBytes,
+                                std::uint64_t{1024}, std::uint64_t{1} << 50, "a number of bytes"))
+        return std::unexpected(*error);
     return config;
 }
 
@@ -155,7 +159,7 @@ std::string usageText() {
            "                    [--tls-cert FILE --tls-key FILE]\n"
            "                    [--pwhash-ops N --pwhash-mem BYTES] [--keep-alive SECONDS]\n"
            "                    [--max-connections N] [--max-connections-per-address N]\n"
-           "                    [--request-timeout SECONDS]\n"
+           "                    [--request-timeout SECONDS] [--max-account-bytes BYTES]\n"
            "\n"
            "  --listen    address to listen on (QUILM_LISTEN; default 127.0.0.1:8080; port 0\n"
            "              picks a free port)\n"
@@ -173,7 +177,10 @@ std::string usageText() {
            "  --max-connections-per-address  connections one client address may hold open;\n"
            "              more are closed at once (QUILM_MAX_CONNECTIONS_PER_ADDRESS; default 64)\n"
            "  --request-timeout  seconds a request head, and then its body, may take to\n"
-           "              arrive in all (QUILM_REQUEST_TIMEOUT; default 10)\n";
+           "              arrive in all (QUILM_REQUEST_TIMEOUT; default 10)\n"
+           "  --max-account-bytes  the most one account's tasks, projects, areas and headings\n"
+           "              may take; a write past it is answered 507 and stays queued in the app\n"
+           "              (QUILM_MAX_ACCOUNT_BYTES; default 1073741824, 1 GiB)\n";
 }
 
 } // namespace quilm::server

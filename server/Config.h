@@ -32,6 +32,8 @@ struct Config {
     int maxConnectionsPerAddress = 64;
     // Seconds a request head, and then its body, may take to arrive in all.
     int requestSeconds = 10;
+    // The most an account's records may take (their JSON texts); writes past it answer 507.
+    std::uint64_t maxAccountBytes = std::uint64_t{1} << 30;
     bool showHelp = false;
 };
 

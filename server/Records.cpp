@@ -162,12 +162,33 @@ template <class R> std::string encodeRecord(const R& record) {
 
 // One write: the records it changes take the account's next revision, which is saved only when
 // something changed.
+// "1 GiB", "64 KiB", "1000 bytes".
+std::string sizeText(std::uint64_t bytes) {
+    for (const auto& [unit, name] :
+         {std::pair{std::uint64_t{1} << 30, " GiB"}, std::pair{std::uint64_t{1} << 20, " MiB"},
+          std::pair{std::uint64_t{1} << 10, " KiB"}}) {
+        if (bytes >= unit && bytes % unit == 0)
+            return std::to_string(bytes / unit) + name;
+    }
+    return std::to_string(bytes) + " bytes";
+}
+
+// A 5xx status: the app keeps the write queued and shows the message on its sync status line.
+APIError accountFull(std::uint64_t quota) {
+    return {507, "account_full",
+            "Your account is full (" + sizeText(quota) +
+                "). Empty the Trash or delete long notes, then sync again."};
+}
+
 class Write {
 public:
-    Write(Storage& storage, std::string_view accountId, TimePoint now)
-        : tx_(storage.records(accountId, Storage::Access::write)), stamp_(isoStamp(now)),
-          now_(now) {
+    // With a `quota`, a write that grows the account past it is not kept.
+    Write(Storage& storage, std::string_view accountId, TimePoint now, std::uint64_t quota = 0)
+        : tx_(storage.records(accountId, Storage::Access::write)), stamp_(isoStamp(now)), now_(now),
+          quota_(quota) {
         rev_ = tx_->rev() + 1;
+        if (quota_ > 0)
+            bytesBefore_ = tx_->storedBytes();
     }
 
     RecordTransaction& tx() { return *tx_; }
@@ -200,6 +221,16 @@ public:
             tx_->setRev(rev_);
         tx_->commit();
     }
+    // Commits, or keeps nothing when the write grew the account past its quota.
+    [[nodiscard]] std::optional<APIError> commitWithinQuota() {
+        if (changed_ && quota_ > 0) {
+            const std::int64_t after = tx_->storedBytes();
+            if (after > bytesBefore_ && static_cast<std::uint64_t>(after) > quota_)
+                return accountFull(quota_);
+        }
+        commit();
+        return std::nullopt;
+    }
 
 private:
     std::unique_ptr<RecordTransaction> tx_;
@@ -207,6 +238,8 @@ private:
     TimePoint now_;
     std::int64_t rev_ = 0;
     bool changed_ = false;
+    std::uint64_t quota_ = 0;
+    std::int64_t bytesBefore_ = 0;
 };
 
 template <class R> std::optional<R> findRecord(RecordTransaction& tx, std::string_view id);
@@ -483,7 +516,7 @@ template <class R> APIResult<typename Kind<R>::Fields> parseFields(std::string_v
 }
 
 template <class R>
-APIResult<std::string> createRecord(Storage& storage, const Clock& clock,
+APIResult<std::string> createRecord(Storage& storage, const Clock& clock, std::uint64_t quota,
                                     std::string_view accountId, std::string_view body) {
     auto fields = parseFields<R>(body);
     if (!fields)
@@ -494,7 +527,7 @@ APIResult<std::string> createRecord(Storage& storage, const Clock& clock,
         if (std::optional<APIError> missing = Kind<R>::missingOnCreate(*fields))
             return std::unexpected(*missing);
     }
-    Write write(storage, accountId, clock());
+    Write write(storage, accountId, clock(), quota);
     // A retried create answers the record as it stands; it never makes a second one.
     if (std::optional<R> stored = findRecord<R>(write.tx(), *fields->id))
         return encodeRecord(*stored);
@@ -504,25 +537,27 @@ APIResult<std::string> createRecord(Storage& storage, const Clock& clock,
     record.updatedAt = write.stamp();
     Kind<R>::apply(*fields, record, write);
     write.store(record);
-    write.commit();
+    if (std::optional<APIError> refused = write.commitWithinQuota())
+        return std::unexpected(*refused);
     return encodeRecord(record);
 }
 
 template <class R>
-APIResult<std::string> updateRecord(Storage& storage, const Clock& clock,
+APIResult<std::string> updateRecord(Storage& storage, const Clock& clock, std::uint64_t quota,
                                     std::string_view accountId, std::string_view id,
                                     std::string_view body) {
     auto fields = parseFields<R>(body);
     if (!fields)
         return std::unexpected(fields.error());
-    Write write(storage, accountId, clock());
+    Write write(storage, accountId, clock(), quota);
     APIResult<R> record = existing<R>(write, id);
     if (!record)
         return std::unexpected(record.error());
     const R before = *record;
     Kind<R>::apply(*fields, *record, write);
     write.storeIfChanged(*record, before);
-    write.commit();
+    if (std::optional<APIError> refused = write.commitWithinQuota())
+        return std::unexpected(*refused);
     return encodeRecord(*record);
 }
 
@@ -575,19 +610,20 @@ void appendRecords(JSONWriter& out, std::string_view key, const std::vector<R>& 
 
 } // namespace
 
-Records::Records(Storage& storage, Clock clock) : storage_(storage), clock_(std::move(clock)) {}
+Records::Records(Storage& storage, Clock clock, std::uint64_t maxAccountBytes)
+    : storage_(storage), clock_(std::move(clock)), maxAccountBytes_(maxAccountBytes) {}
 
 APIResult<std::string> Records::create(RecordKind kind, std::string_view accountId,
                                        std::string_view body) {
     return forKind(kind, [&]<class R>(std::type_identity<R>) {
-        return createRecord<R>(storage_, clock_, accountId, body);
+        return createRecord<R>(storage_, clock_, maxAccountBytes_, accountId, body);
     });
 }
 
 APIResult<std::string> Records::update(RecordKind kind, std::string_view accountId,
                                        std::string_view id, std::string_view body) {
     return forKind(kind, [&]<class R>(std::type_identity<R>) {
-        return updateRecord<R>(storage_, clock_, accountId, id, body);
+        return updateRecord<R>(storage_, clock_, maxAccountBytes_, accountId, id, body);
     });
 }
 
@@ -615,14 +651,21 @@ APIResult<std::string> Records::restore(RecordKind kind, std::string_view accoun
 APIResult<std::string> Records::emptyTrash(std::string_view accountId) {
     Write write(storage_, accountId, clock_());
     std::int64_t purged = 0;
+    // A purged record stays only as a tombstone for deltas: its texts go, so that emptying
+    // the Trash makes room in a full account.
     for (QuilmTask& task : write.tx().trashedTasks()) {
         task.purged = true;
+        task.notes.clear();
+        task.tags.clear();
+        task.checklist.clear();
         task.updatedAt = write.stamp();
         write.store(task);
         ++purged;
     }
     for (Project& project : write.tx().trashedProjects()) {
         project.purged = true;
+        project.notes.clear();
+        project.tags.clear();
         project.updatedAt = write.stamp();
         write.store(project);
         ++purged;

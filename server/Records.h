@@ -41,7 +41,12 @@ private:
 
 class Records {
 public:
-    Records(Storage& storage, Clock clock);
+    static constexpr std::uint64_t defaultMaxAccountBytes = std::uint64_t{1} << 30;
+
+    // `maxAccountBytes`: the most an account's record texts may take; a create or change that
+    // would take it past that is refused with 507 and keeps nothing. Trashing, restoring and
+    // emptying the Trash are never refused, so that a full account can make room.
+    Records(Storage& storage, Clock clock, std::uint64_t maxAccountBytes = defaultMaxAccountBytes);
 
     // Each write answers the whole record in its JSON form.
     APIResult<std::string> create(RecordKind kind, std::string_view accountId,
@@ -71,6 +76,7 @@ public:
 private:
     Storage& storage_;
     Clock clock_;
+    std::uint64_t maxAccountBytes_;
 };
 
 } // namespace quilm::server

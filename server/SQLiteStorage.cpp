@@ -5,13 +5,15 @@
 #include "Model/JSON.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace quilm::server {
 
 namespace {
 
-// Migration i takes the schema from version i to i + 1 (PRAGMA user_version).
-constexpr std::array<const char*, 2> migrations = {
+// The schema steps that are SQL alone; migrations() lists them all.
+constexpr std::array<const char*, 2> sqlMigrations = {
     R"sql(
 CREATE TABLE accounts (
     id TEXT PRIMARY KEY,
@@ -100,6 +102,42 @@ ALTER TABLE accounts ADD COLUMN email_norm TEXT;
 CREATE INDEX accounts_by_email_norm ON accounts(email_norm);
 )sql",
 };
+
+// stored_bytes: the bytes of the account's record texts, for its quota, kept by triggers on
+// the four record tables.
+std::string storedBytesMigration() {
+    constexpr std::array<const char*, 4> tables = {"tasks", "projects", "areas", "headings"};
+    const auto bytes = [](const char* row) {
+        return std::string("length(CAST(") + row + ".body AS BLOB))";
+    };
+    std::string sql = "ALTER TABLE accounts ADD COLUMN stored_bytes INTEGER NOT NULL DEFAULT 0;\n"
+                      "UPDATE accounts SET stored_bytes = 0";
+    for (const char* table : tables)
+        sql += std::string(" + (SELECT COALESCE(SUM(") + bytes(table) + "), 0) FROM " + table +
+               " WHERE account_id = accounts.id)";
+    sql += ";\n";
+    for (const std::string table : tables) {
+        const std::string update = " BEGIN UPDATE accounts SET stored_bytes = stored_bytes";
+        sql += "CREATE TRIGGER " + table + "_bytes_in AFTER INSERT ON " + table + update + " + " +
+               bytes("NEW") + " WHERE id = NEW.account_id; END;\n";
+        sql += "CREATE TRIGGER " + table + "_bytes_changed AFTER UPDATE OF body ON " + table +
+               update + " + " + bytes("NEW") + " - " + bytes("OLD") +
+               " WHERE id = NEW.account_id; END;\n";
+        sql += "CREATE TRIGGER " + table + "_bytes_out AFTER DELETE ON " + table + update + " - " +
+               bytes("OLD") + " WHERE id = OLD.account_id; END;\n";
+    }
+    return sql;
+}
+
+// Migration i takes the schema from version i to i + 1 (PRAGMA user_version).
+const std::vector<std::string>& migrations() {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> steps(sqlMigrations.begin(), sqlMigrations.end());
+        steps.push_back(storedBytesMigration());
+        return steps;
+    }();
+    return all;
+}
 
 const char* kindText(TokenKind kind) {
     return kind == TokenKind::api ? "api" : "session";
@@ -250,6 +288,9 @@ public:
           accountId_(std::move(accountId)) {}
 
     std::int64_t rev() override { return counter("SELECT rev FROM accounts WHERE id = ?1"); }
+    std::int64_t storedBytes() override {
+        return counter("SELECT stored_bytes FROM accounts WHERE id = ?1");
+    }
     std::int64_t oldestSince() override {
         return counter("SELECT oldest_since FROM accounts WHERE id = ?1");
     }
@@ -383,7 +424,7 @@ SQLiteStorage::SQLiteStorage(const std::filesystem::path& file) : pool_(file) {
 }
 
 int SQLiteStorage::schemaVersion() {
-    return static_cast<int>(migrations.size());
+    return static_cast<int>(migrations().size());
 }
 
 void SQLiteStorage::migrate() {
@@ -402,7 +443,7 @@ void SQLiteStorage::migrate() {
                               std::to_string(version) + ")");
         if (version == schemaVersion())
             return;
-        db->exec(migrations[static_cast<std::size_t>(version)]);
+        db->exec(migrations()[static_cast<std::size_t>(version)].c_str());
         db->exec(("PRAGMA user_version = " + std::to_string(version + 1)).c_str());
         transaction.commit();
     }

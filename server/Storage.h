@@ -55,6 +55,8 @@ public:
     virtual std::int64_t oldestSince() = 0;
     virtual void setRev(std::int64_t rev) = 0;
     virtual void setOldestSince(std::int64_t since) = 0;
+    // The bytes of the account's stored record texts, this transaction's writes included.
+    virtual std::int64_t storedBytes() = 0;
 
     virtual std::optional<QuilmTask> task(std::string_view id) = 0;
     virtual std::optional<Project> project(std::string_view id) = 0;

@@ -93,7 +93,7 @@ int run(const Config& config) {
                      "reset codes cannot reach anyone\n";
     }
     Accounts accounts(storage, hasher, mailer, systemClock(), stderrLog());
-    Records records(storage, systemClock());
+    Records records(storage, systemClock(), config.maxAccountBytes);
     HTTPAPI api(accounts, records, stderrLog());
 
     Listener listener = makeServer(config);

@@ -5,6 +5,8 @@
 #include "AccountFixture.h"
 #include "RunTask.h"
 #include "ScriptedTransport.h"
+#include "ServerProcess.h"
+#include "SyncTestClient.h"
 
 #include <QSignalSpy>
 
@@ -66,6 +68,29 @@ TEST(SyncStatus, ShowsWhileOfflineAndGoesWhenTheNextSyncStarts) {
     EXPECT_FALSE(model.isShown()) << "gone as soon as the sync starts";
     transport->releaseHung();
     runTask(std::move(pass));
+}
+
+// A full account on the server: its 507 stops the pass, the strip shows the server's sentence,
+// and the write stays queued for the sync after room is made.
+TEST(SyncStatus, AFullAccountShowsTheServersSentenceAndKeepsTheWrite) {
+    ServerProcess::Options options;
+    options.extraArgs = {"--max-account-bytes", "4096"};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.error();
+    auto client = SyncTestClient::signIn(serverURL(server), "full@example.com", "password1", true);
+    ASSERT_TRUE(client);
+    SyncStatusModel model;
+    model.setStore(&client->store());
+    TaskDraft draft("Long notes");
+    draft.notes = std::string(5000, 'n');
+    client->store().addTask(draft);
+
+    client->sync();
+    EXPECT_EQ(model.text(), "Your account is full (4 KiB). Empty the Trash or delete long notes, "
+                            "then sync again. \u00b7 1 unsent");
+    EXPECT_EQ(model.symbol(), "exclamationmark.triangle");
+    EXPECT_EQ(client->store().outbox().size(), 1u);
+    EXPECT_FALSE(client->store().lastRejection().has_value());
 }
 
 } // namespace
