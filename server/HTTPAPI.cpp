@@ -245,30 +245,31 @@ void HTTPAPI::reply(Response& res, APIResult<Answer> result) {
         return;
     }
     res.status = 200;
-    if (!result->pull) {
+    if (!result->pieces) {
         res.set_content(std::move(result->text), jsonType);
         return;
     }
     // Sent in chunks as it is read from the database; failures past this point can only cut
     // the reply short, which the client sees as a broken transfer.
-    std::shared_ptr<PullWriter> pull = std::move(result->pull);
-    res.set_chunked_content_provider(jsonType, [this, pull](std::size_t, httplib::DataSink& sink) {
-        constexpr std::size_t pieceBytes = 64 * 1024;
-        std::string piece;
-        piece.reserve(pieceBytes + 4096);
-        bool more = false;
-        try {
-            more = pull->next(piece, pieceBytes);
-        } catch (const std::exception& e) {
-            log_(std::string("error in GET /v1/sync while sending: ") + e.what());
-            return false;
-        }
-        if (!sink.write(piece.data(), piece.size()))
-            return false;
-        if (!more)
-            sink.done();
-        return true;
-    });
+    std::shared_ptr<PieceWriter> pieces = std::move(result->pieces);
+    res.set_chunked_content_provider(
+        jsonType, [this, pieces](std::size_t, httplib::DataSink& sink) {
+            constexpr std::size_t pieceBytes = 64 * 1024;
+            std::string piece;
+            piece.reserve(pieceBytes + 4096);
+            bool more = false;
+            try {
+                more = pieces->next(piece, pieceBytes);
+            } catch (const std::exception& e) {
+                log_(std::string("error while sending a reply: ") + e.what());
+                return false;
+            }
+            if (!sink.write(piece.data(), piece.size()))
+                return false;
+            if (!more)
+                sink.done();
+            return true;
+        });
 }
 
 void HTTPAPI::route(httplib::Server& server, const char* method, const std::string& pattern,
@@ -395,22 +396,24 @@ void HTTPAPI::installDataRoutes(httplib::Server& server) {
                   return std::unexpected(pull.error());
               return Answer(std::move(*pull));
           });
-    route(
-        server, "GET", paths::tasks, Access::token,
-        [this](const Request& req, const std::string&, const Caller* c) -> APIResult<std::string> {
-            std::optional<ListKind> list;
-            if (req.has_param("view")) {
-                const std::string view = req.get_param_value("view");
-                list = enumFrom<ListKind>(view);
-                if (!list)
-                    return std::unexpected(
-                        APIError::invalidRequest("view: unknown list \"" + view + "\""));
-            }
-            APIResult<Day> today = accounts_.today(*c);
-            if (!today)
-                return std::unexpected(today.error());
-            return records_.tasks(c->accountId, list, *today);
-        });
+    route(server, "GET", paths::tasks, Access::token,
+          [this](const Request& req, const std::string&, const Caller* c) -> APIResult<Answer> {
+              std::optional<ListKind> list;
+              if (req.has_param("view")) {
+                  const std::string view = req.get_param_value("view");
+                  list = enumFrom<ListKind>(view);
+                  if (!list)
+                      return std::unexpected(
+                          APIError::invalidRequest("view: unknown list \"" + view + "\""));
+              }
+              APIResult<Day> today = accounts_.today(*c);
+              if (!today)
+                  return std::unexpected(today.error());
+              auto pieces = records_.tasks(c->accountId, list, *today);
+              if (!pieces)
+                  return std::unexpected(pieces.error());
+              return Answer(std::move(*pieces));
+          });
     for (const KindRoute& kindRoute : kindRoutes) {
         const std::string collection(kindRoute.collection);
         const std::string one = collection + "/([^/]+)";

@@ -33,12 +33,12 @@ public:
 
 private:
     enum class Access { open, token };
-    // A reply body: a whole text, or a pull written as it is sent.
+    // A reply body: a whole text, or one written as it is sent.
     struct Answer {
         Answer(std::string text) : text(std::move(text)) {}
-        Answer(std::unique_ptr<PullWriter> pull) : pull(std::move(pull)) {}
+        Answer(std::unique_ptr<PieceWriter> pieces) : pieces(std::move(pieces)) {}
         std::string text;
-        std::unique_ptr<PullWriter> pull;
+        std::unique_ptr<PieceWriter> pieces;
     };
     // What a route answers: `body` is the request body ("" without one); `caller` is set on
     // routes with Access::token, which answer 401 without a known token.

@@ -602,12 +602,6 @@ template <class Call> APIResult<std::string> forKind(RecordKind kind, Call call)
     return std::unexpected(APIError::notFound());
 }
 
-template <class R>
-void appendRecords(JSONWriter& out, std::string_view key, const std::vector<R>& records) {
-    out.key(key);
-    JSONCodec<std::vector<R>>::write(out, records);
-}
-
 } // namespace
 
 Records::Records(Storage& storage, Clock clock, std::uint64_t maxAccountBytes)
@@ -737,20 +731,91 @@ APIResult<std::string> Records::sync(std::string_view accountId,
     return out;
 }
 
-APIResult<std::string> Records::tasks(std::string_view accountId, std::optional<ListKind> list,
-                                      const Day& today) {
-    auto tx = storage_.records(accountId, Storage::Access::read);
-    std::vector<QuilmTask> tasks = tx->allTasks();
-    tx->commit();
-    if (list) {
-        std::erase_if(tasks, [&](const QuilmTask& task) { return !task.isIn(*list, today); });
+namespace {
+
+// What a list is ordered by, held per task in place of the task: its position and the one
+// day or stamp of the list's order (Model/Records.cpp has the comparators this follows).
+struct ListEntry {
+    std::int64_t key = 0;
+    std::string text;
+    double position = 0;
+};
+
+std::string textOf(const std::optional<std::string>& text) {
+    return text.value_or("");
+}
+
+void orderEntries(std::vector<ListEntry>& entries, std::optional<ListKind> list) {
+    const auto byPosition = [](const ListEntry& l, const ListEntry& r) {
+        return l.position < r.position;
+    };
+    const auto textFirst = [](const ListEntry& l, const ListEntry& r) {
+        return l.text != r.text ? l.text < r.text : l.position < r.position;
+    };
+    const auto latestFirst = [](const ListEntry& l, const ListEntry& r) { return l.text > r.text; };
+    if (list == ListKind::upcoming)
+        std::ranges::stable_sort(entries, textFirst);
+    else if (list == ListKind::logbook || list == ListKind::trash)
+        std::ranges::stable_sort(entries, latestFirst);
+    else
+        std::ranges::stable_sort(entries, byPosition);
+}
+
+// {"tasks":[...]} from the ordered entries, each task's text read as it is sent.
+class TaskListWriter final : public PieceWriter {
+public:
+    TaskListWriter(std::unique_ptr<RecordTransaction> tx, std::vector<ListEntry> entries)
+        : tx_(std::move(tx)), entries_(std::move(entries)) {}
+
+    bool next(std::string& out, std::size_t bytes) override {
+        if (next_ == 0 && !started_) {
+            out.append("{\"tasks\":[");
+            started_ = true;
+        }
+        while (out.size() < bytes && next_ < entries_.size()) {
+            if (next_ > 0)
+                out.push_back(',');
+            tx_->appendTask(entries_[next_++].key, out);
+        }
+        if (next_ < entries_.size())
+            return true;
+        out.append("]}");
+        tx_->commit();
+        return false;
     }
-    tasks = sorted(std::move(tasks), list);
-    JSONWriter out;
-    out.beginObject();
-    appendRecords(out, "tasks", tasks);
-    out.endObject();
-    return out.take();
+
+private:
+    std::unique_ptr<RecordTransaction> tx_;
+    std::vector<ListEntry> entries_;
+    std::size_t next_ = 0;
+    bool started_ = false;
+};
+
+} // namespace
+
+APIResult<std::unique_ptr<PieceWriter>>
+Records::tasks(std::string_view accountId, std::optional<ListKind> list, const Day& today) {
+    auto tx = storage_.records(accountId, Storage::Access::read);
+    std::vector<ListEntry> entries;
+    tx->eachTask([&](std::int64_t key, std::string_view json) {
+        Decoded<QuilmTask> decoded = decodeJSON<QuilmTask>(json);
+        if (!decoded)
+            throw std::runtime_error("a stored task does not read back: " +
+                                     decoded.error().message);
+        const QuilmTask& task = *decoded;
+        if (list && !task.isIn(*list, today))
+            return;
+        ListEntry entry{key, {}, task.position};
+        if (list == ListKind::upcoming && task.scheduledFor)
+            entry.text = task.scheduledFor->rawValue();
+        else if (list == ListKind::logbook)
+            entry.text = textOf(task.completedAt);
+        else if (list == ListKind::trash)
+            entry.text = textOf(task.deletedAt);
+        entries.push_back(std::move(entry));
+    });
+    orderEntries(entries, list);
+    return std::make_unique<TaskListWriter>(std::move(tx), std::move(entries));
 }
 
 } // namespace quilm::server

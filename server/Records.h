@@ -20,15 +20,22 @@
 
 namespace quilm::server {
 
-// A SyncResponse written a piece at a time from one read transaction, so that a pull holds
-// one piece in memory, not the whole account.
-class PullWriter {
+// A reply written a piece at a time from one read transaction, so that it holds one piece in
+// memory, not the whole account.
+class PieceWriter {
+public:
+    virtual ~PieceWriter() = default;
+    // Appends the next piece, `bytes` long or a little longer; false once the reply is complete.
+    virtual bool next(std::string& out, std::size_t bytes) = 0;
+};
+
+// A SyncResponse.
+class PullWriter final : public PieceWriter {
 public:
     PullWriter(std::unique_ptr<RecordTransaction> tx, std::int64_t rev,
                std::optional<std::int64_t> since);
 
-    // Appends the next piece, `bytes` long or a little longer; false once the reply is complete.
-    bool next(std::string& out, std::size_t bytes);
+    bool next(std::string& out, std::size_t bytes) override;
 
 private:
     std::unique_ptr<RecordTransaction> tx_;
@@ -67,8 +74,9 @@ public:
                                                 std::optional<std::int64_t> since);
 
     // {"tasks": [...]}: the tasks of a list on `today` in the list's order, or every task.
-    APIResult<std::string> tasks(std::string_view accountId, std::optional<ListKind> list,
-                                 const Day& today);
+    // Only what the order needs is held per task; the texts are read again as they are sent.
+    APIResult<std::unique_ptr<PieceWriter>> tasks(std::string_view accountId,
+                                                  std::optional<ListKind> list, const Day& today);
 
     // How long a purged record is still sent in deltas before the server forgets it.
     static constexpr std::chrono::hours tombstoneLife{24 * 30};

@@ -342,8 +342,19 @@ public:
         return list<Project>(
             "SELECT body FROM projects WHERE account_id = ?1 AND deleted = 1 AND purged = 0");
     }
-    std::vector<QuilmTask> allTasks() override {
-        return list<QuilmTask>("SELECT body FROM tasks WHERE account_id = ?1 AND purged = 0");
+
+    void
+    eachTask(const std::function<void(std::int64_t key, std::string_view json)>& visit) override {
+        Query q = db().query("SELECT rowid, body FROM tasks WHERE account_id = ?1 AND purged = 0");
+        q.with(accountId_);
+        while (q.step())
+            visit(q.integer(0), q.textView(1));
+    }
+    void appendTask(std::int64_t key, std::string& out) override {
+        Query q = db().query("SELECT body FROM tasks WHERE rowid = ?1 AND account_id = ?2");
+        q.with(key, accountId_);
+        if (q.step())
+            out.append(q.textView(0));
     }
 
     std::int64_t forgetPurgedBefore(std::string_view stamp) override {

@@ -7,6 +7,7 @@
 #include "Model/Records.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,7 +74,12 @@ public:
     virtual std::vector<Project> projectsInArea(std::string_view areaId) = 0;
     virtual std::vector<QuilmTask> trashedTasks() = 0;
     virtual std::vector<Project> trashedProjects() = 0;
-    virtual std::vector<QuilmTask> allTasks() = 0;
+    // Every task that is not purged, one at a time: a key that finds it again in this
+    // transaction, and its stored JSON form (valid during the call).
+    virtual void
+    eachTask(const std::function<void(std::int64_t key, std::string_view json)>& visit) = 0;
+    // Appends the stored JSON form of the task with that key.
+    virtual void appendTask(std::int64_t key, std::string& out) = 0;
 
     // Forgets purged tasks and projects whose purge stamp (updatedAt) is older than `stamp`;
     // gives the highest revision forgotten, 0 when none.

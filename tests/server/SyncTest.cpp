@@ -168,6 +168,56 @@ TEST_F(SyncTest, TaskListsFollowTheListRulesWithTheAccountsDay) {
     EXPECT_EQ(api->get("/v1/tasks?view=done").errorCode(), "invalid_request");
 }
 
+// Each list comes in the order the app sorts it, ties and missing days included, and is sent
+// in chunks as it is read rather than built whole first.
+TEST_F(SyncTest, TaskListsAreStreamedInTheAppsOrder) {
+    const Day today(api->get("/v1/me")["today"].asString());
+    const char* whens[] = {"inbox", "anytime", "someday"};
+    for (int n = 0; n < 60; ++n) {
+        const std::string id = "t" + std::to_string(n);
+        std::string when = whens[n % 3];
+        if (n % 4 == 1)
+            when = today.adding(n % 5 - 2).rawValue();
+        task(R"({"id":")" + id + R"(","when":")" + when + R"(","position":)" +
+             std::to_string(n % 7) + "}");
+        if (n % 6 == 0)
+            write<QuilmTask>("PATCH", "/v1/tasks/" + id, R"({"status":"completed"})");
+        if (n % 9 == 0)
+            write<QuilmTask>("DELETE", "/v1/tasks/" + id);
+    }
+    const std::vector<QuilmTask> all = pull().tasks;
+    std::vector<std::optional<ListKind>> lists = {std::nullopt};
+    lists.insert(lists.end(), allCases<ListKind>.begin(), allCases<ListKind>.end());
+    for (const std::optional<ListKind> list : lists) {
+        const std::string view = list ? std::string(toString(*list)) : "";
+        SCOPED_TRACE(view);
+        std::vector<QuilmTask> expected;
+        for (const QuilmTask& t : all)
+            if (!list || t.isIn(*list, today))
+                expected.push_back(t);
+        // The server's own tie order (rows as stored) is the pull's order.
+        expected = sorted(std::move(expected), list);
+        std::vector<std::string> wanted;
+        for (const QuilmTask& t : expected)
+            wanted.push_back(t.id);
+
+        Reply reply = api->get(list ? "/v1/tasks?view=" + view : "/v1/tasks");
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        std::vector<std::string> got;
+        for (const JSONValue& t : reply["tasks"].asArray())
+            got.push_back(t.find("id")->asString());
+        EXPECT_EQ(got, wanted);
+    }
+
+    RawConnection raw(server.port());
+    ASSERT_TRUE(raw.send("GET /v1/tasks HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+                         "Authorization: Bearer " +
+                         api->token() + "\r\n\r\n"));
+    const std::string reply = raw.receive();
+    const std::string head = reply.substr(0, reply.find("\r\n\r\n"));
+    EXPECT_NE(head.find("Transfer-Encoding: chunked"), std::string::npos) << head;
+}
+
 // A large pull is sent as it is read, from one snapshot: writes made while it is under way
 // neither wait for it nor show up in it.
 class LargePullTest : public DataFixture {
