@@ -1,30 +1,25 @@
 #include "scene/QuilmCommands.h"
 
-#include <QKeySequence>
+#include "scene/Commands.h"
 
-#include <qcoro/qcorotask.h>
+#include <QKeySequence>
 
 namespace quilm {
 
 QuilmCommands::QuilmCommands(QObject* parent) : QObject(parent) {}
 
-template <class Sender>
-void QuilmCommands::watch(Sender* object, QMetaObject::Connection& changed,
-                          QMetaObject::Connection& gone, void (Sender::*signal)()) {
-    disconnect(changed);
-    disconnect(gone);
-    if (!object)
-        return;
-    changed = connect(object, signal, this, &QuilmCommands::update);
-    // The pointers are already clear when this arrives.
-    gone = connect(object, &QObject::destroyed, this, &QuilmCommands::update);
-}
-
 void QuilmCommands::setSceneState(SceneState* state) {
     if (state == state_)
         return;
     state_ = state;
-    watch(state, stateChanged_, stateGone_, &SceneState::expandedTaskIDChanged);
+    disconnect(stateChanged_);
+    disconnect(stateGone_);
+    if (state) {
+        stateChanged_ =
+            connect(state, &SceneState::expandedTaskIDChanged, this, &QuilmCommands::update);
+        // The pointer is already clear when this arrives.
+        stateGone_ = connect(state, &QObject::destroyed, this, &QuilmCommands::update);
+    }
     emit sceneStateChanged();
     update();
 }
@@ -33,7 +28,7 @@ void QuilmCommands::setStore(QuilmStore* store) {
     if (store == store_)
         return;
     store_ = store;
-    watch(store, storeChanged_, storeGone_, &QuilmStore::tasksChanged);
+    storeWatch_.watch(store, StoreWatch::Tasks, this, [this] { update(); });
     emit storeChanged();
     update();
 }
@@ -81,17 +76,13 @@ void QuilmCommands::newToDo() {
 }
 
 void QuilmCommands::newProject() {
-    if (std::optional<SceneContext> context = this->context()) {
-        const Project project = context->store->addProject("New Project", std::nullopt);
-        context->state->show(SidebarItem::forProject(project.id));
-    }
+    if (std::optional<SceneContext> context = this->context())
+        command::newProject(*context->store, context->state);
 }
 
 void QuilmCommands::newArea() {
-    if (std::optional<SceneContext> context = this->context()) {
-        const Area area = context->store->addArea("New Area");
-        context->state->show(SidebarItem::forArea(area.id));
-    }
+    if (std::optional<SceneContext> context = this->context())
+        command::newArea(*context->store, context->state);
 }
 
 void QuilmCommands::find() {
@@ -100,14 +91,8 @@ void QuilmCommands::find() {
 }
 
 void QuilmCommands::syncNow() {
-    std::optional<SceneContext> context = this->context();
-    if (!context)
-        return;
-    // Not awaited; a sync already under way only takes note that another pass is wanted.
-    [](QPointer<QuilmStore> store) -> QCoro::Task<void> {
-        if (store)
-            co_await store->sync();
-    }(context->store);
+    if (std::optional<SceneContext> context = this->context())
+        command::syncNow(context->store);
 }
 
 void QuilmCommands::go(ListKind list) {
@@ -119,15 +104,13 @@ void QuilmCommands::finish(TaskStatus status) {
     if (std::optional<std::pair<SceneContext, std::string>> selected = selection()) {
         auto& [context, id] = *selected;
         context.state->setExpandedTaskID(std::nullopt);
-        context.store->setStatus(status, id);
+        command::setTaskStatus(*context.store, id, status);
     }
 }
 
 void QuilmCommands::schedule(const WhenInput& when) {
     if (std::optional<std::pair<SceneContext, std::string>> selected = selection()) {
-        TaskChanges changes;
-        changes.when = when;
-        selected->first.store->updateTask(selected->second, changes);
+        command::scheduleTask(*selected->first.store, selected->second, when);
     }
 }
 
@@ -135,7 +118,7 @@ void QuilmCommands::moveToTrash() {
     if (std::optional<std::pair<SceneContext, std::string>> selected = selection()) {
         auto& [context, id] = *selected;
         context.state->setExpandedTaskID(std::nullopt);
-        context.store->trashTask(id);
+        command::trashTask(*context.store, id);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/KitTypes.h"
 #include "scene/SceneContext.h"
 #include "scene/SceneState.h"
+#include "viewmodels/StoreWatch.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -82,15 +83,12 @@ private:
     void schedule(const WhenInput& when);
     // The selected task's id together with the context, or nothing.
     std::optional<std::pair<SceneContext, std::string>> selection() const;
-    // Follows one signal of the object, and its end.
-    template <class Sender>
-    void watch(Sender* object, QMetaObject::Connection& changed, QMetaObject::Connection& gone,
-               void (Sender::*signal)());
     void update();
 
     QPointer<SceneState> state_;
     QPointer<QuilmStore> store_;
-    QMetaObject::Connection stateChanged_, stateGone_, storeChanged_, storeGone_;
+    QMetaObject::Connection stateChanged_, stateGone_;
+    StoreWatch storeWatch_;
     bool hadContext_ = false;
     bool hasSelectedTask_ = false;
 };

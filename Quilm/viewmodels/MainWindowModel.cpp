@@ -1,6 +1,6 @@
 #include "viewmodels/MainWindowModel.h"
 
-#include "viewmodels/StoreWatch.h"
+#include "scene/Commands.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -33,7 +33,7 @@ void MainWindowModel::setActive(bool active) {
         return;
     // The day first, so that the lists follow a midnight that passed in the background.
     store_->refreshToday();
-    syncInBackground(store_);
+    command::syncNow(store_);
 }
 
 void MainWindowModel::setSyncInterval(int milliseconds) {

@@ -1,22 +1,14 @@
 #include "viewmodels/QuickAdd.h"
 
 #include "viewmodels/TextLimits.h"
-#include "viewmodels/ViewHelpers.h"
 
 #include "Model/Limits.h"
+#include "Model/Text.h"
 
 namespace quilm {
 
-namespace {
-
-bool isSpaceNotBreak(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-} // namespace
-
 std::optional<TaskDraft> quickAddDraft(const QString& title, const SidebarItem& item) {
-    const QString trimmed = trimmedBy(title, isSpaceNotBreak);
+    const QString trimmed = trimSpacesAndTabs(title);
     if (trimmed.isEmpty())
         return std::nullopt;
     TaskDraft draft(clampedTo(trimmed, limits::title).toStdString());
@@ -56,9 +48,11 @@ std::optional<TaskDraft> quickAddDraft(const QString& title, const SidebarItem& 
 
 QuickAddModel::QuickAddModel(QObject* parent) : QObject(parent) {}
 
-void QuickAddModel::setStoreObject(QObject* object) {
-    if (rebindStore(store_, object, this))
-        emit storeChanged();
+void QuickAddModel::setStore(QuilmStore* store) {
+    if (store == store_)
+        return;
+    store_ = store;
+    emit storeChanged();
 }
 
 bool QuickAddModel::submit(const QString& title) {

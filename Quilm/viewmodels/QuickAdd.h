@@ -22,14 +22,14 @@ std::optional<TaskDraft> quickAddDraft(const QString& title, const SidebarItem& 
 class QuickAddModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
+    Q_PROPERTY(quilm::QuilmStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(quilm::SidebarItem item MEMBER item_ NOTIFY itemChanged)
 
 public:
     explicit QuickAddModel(QObject* parent = nullptr);
 
-    QObject* storeObject() const { return store_; }
-    void setStoreObject(QObject* store);
+    QuilmStore* store() const { return store_; }
+    void setStore(QuilmStore* store);
 
     // Adds the task; false (nothing added) for a blank title.
     Q_INVOKABLE bool submit(const QString& title);

@@ -1,5 +1,6 @@
 #include "viewmodels/RecordHeaderModel.h"
 
+#include "scene/Commands.h"
 #include "viewmodels/DayLabels.h"
 #include "viewmodels/TextConversion.h"
 
@@ -123,16 +124,14 @@ void ProjectHeaderModel::finish(const QString& status) {
     if (!store_ || !value || *value == TaskStatus::open)
         return;
     const std::string projectId = id();
-    ProjectChanges changes;
-    changes.status = *value;
     if (QPointer<QuilmStore> store = leaveForToday())
-        store->updateProject(projectId, changes);
+        command::finishProject(*store, projectId, *value);
 }
 
 void ProjectHeaderModel::trash() {
     const std::string projectId = id();
     if (QPointer<QuilmStore> store = leaveForToday())
-        store->trashProject(projectId);
+        command::trashProject(*store, projectId);
 }
 
 void ProjectHeaderModel::addHeading() {

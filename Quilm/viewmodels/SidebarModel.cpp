@@ -1,6 +1,9 @@
 #include "viewmodels/SidebarModel.h"
 
+#include "Model/TagSet.h"
 #include "Store/RecordWalk.h"
+
+#include "scene/Commands.h"
 
 #include "viewmodels/ListTint.h"
 #include "viewmodels/StoreDrop.h"
@@ -21,73 +24,13 @@ namespace {
 SidebarRow projectRow(const Project& project, const QString& section) {
     // An untitled project still needs something to click.
     const QString title =
-        project.title.empty() ? QStringLiteral("New Project") : toQString(project.title);
+        project.title.empty() ? command::newProjectTitle() : toQString(project.title);
     return {SidebarItem::forProject(project.id),
             title,
             QStringLiteral("circle.dashed"),
             {},
             0,
             section};
-}
-
-// The distinct tags met in one pass over the tasks, which own the texts. Open addressing on
-// string views: nearly every insert is a tag already seen, and this keeps those to one hash
-// and one short compare.
-class TagSet {
-public:
-    TagSet() : slots_(256) {}
-
-    void insert(std::string_view tag) {
-        std::size_t at = hash(tag) & (slots_.size() - 1);
-        while (slots_[at].data() != nullptr) {
-            if (slots_[at] == tag)
-                return;
-            at = (at + 1) & (slots_.size() - 1);
-        }
-        slots_[at] = tag;
-        if (++count_ * 2 > slots_.size())
-            grow();
-    }
-
-    // In code-point order (the byte order of UTF-8).
-    std::vector<std::string_view> sorted() const {
-        std::vector<std::string_view> tags;
-        tags.reserve(count_);
-        for (std::string_view slot : slots_)
-            if (slot.data() != nullptr)
-                tags.push_back(slot);
-        std::sort(tags.begin(), tags.end());
-        return tags;
-    }
-
-private:
-    // FNV-1a.
-    static std::size_t hash(std::string_view text) {
-        std::uint64_t h = 14695981039346656037ull;
-        for (char c : text)
-            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return static_cast<std::size_t>(h);
-    }
-
-    void grow() {
-        std::vector<std::string_view> old(slots_.size() * 2);
-        old.swap(slots_);
-        count_ = 0;
-        for (std::string_view slot : old)
-            if (slot.data() != nullptr)
-                insert(slot);
-    }
-
-    // A std::string's data() is never null, so a null view marks a free slot.
-    std::vector<std::string_view> slots_;
-    std::size_t count_ = 0;
-};
-
-std::optional<TaskStatus> finishedStatus(const QString& status) {
-    const std::optional<TaskStatus> value = enumFrom<TaskStatus>(status.toStdString());
-    if (value == TaskStatus::open)
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -340,56 +283,40 @@ bool SidebarModel::dropTasks(const QStringList& texts, const SidebarItem& target
 }
 
 void SidebarModel::deleteArea(const QString& id) {
-    if (!store_)
-        return;
-    const SidebarItem area = SidebarItem::forArea(id.toStdString());
-    if (state_ && state_->selection() == area)
-        state_->show(SidebarItem::forList(ListKind::today));
-    store_->trashArea(area.value());
+    if (store_)
+        command::deleteArea(*store_, state_, id.toStdString());
 }
 
 void SidebarModel::newProject() {
-    if (!store_)
-        return;
-    const Project project = store_->addProject("New Project", std::nullopt);
-    if (state_)
-        state_->show(SidebarItem::forProject(project.id));
+    if (store_)
+        command::newProject(*store_, state_);
 }
 
 void SidebarModel::newArea() {
-    if (!store_)
-        return;
-    const Area area = store_->addArea("New Area");
-    if (state_)
-        state_->show(SidebarItem::forArea(area.id));
+    if (store_)
+        command::newArea(*store_, state_);
 }
 
 void SidebarModel::setProjectStatus(const QString& id, const QString& status) {
-    const std::optional<TaskStatus> finished = finishedStatus(status);
-    if (!store_ || !finished)
-        return;
-    ProjectChanges changes;
-    changes.status = *finished;
-    store_->updateProject(id.toStdString(), changes);
+    const std::optional<TaskStatus> value = enumFrom<TaskStatus>(status.toStdString());
+    if (store_ && value)
+        command::finishProject(*store_, id.toStdString(), *value);
 }
 
 void SidebarModel::moveProjectToArea(const QString& id, const QString& areaId) {
-    if (!store_)
-        return;
-    ProjectChanges changes;
-    changes.areaId = areaId.isEmpty() ? std::nullopt : std::optional(areaId.toStdString());
-    store_->updateProject(id.toStdString(), changes);
+    if (store_)
+        command::moveProjectToArea(*store_, id.toStdString(),
+                                   areaId.isEmpty() ? std::nullopt
+                                                    : std::optional(areaId.toStdString()));
 }
 
 void SidebarModel::trashProject(const QString& id) {
     if (store_)
-        store_->trashProject(id.toStdString());
+        command::trashProject(*store_, id.toStdString());
 }
 
 void SidebarModel::syncNow() {
-    if (!store_)
-        return;
-    syncInBackground(store_);
+    command::syncNow(store_);
 }
 
 } // namespace quilm

@@ -1,5 +1,7 @@
 #include "viewmodels/SignInText.h"
 
+#include "Model/Text.h"
+
 #include <QTextBoundaryFinder>
 
 namespace quilm {
@@ -12,22 +14,8 @@ int userPerceivedLength(const QString& text) {
     return count;
 }
 
-namespace {
-
-bool isBlank(QChar c) {
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-} // namespace
-
 QString normalisedEmail(const QString& email) {
-    qsizetype begin = 0;
-    qsizetype end = email.size();
-    while (begin < end && isBlank(email[begin]))
-        ++begin;
-    while (end > begin && isBlank(email[end - 1]))
-        --end;
-    return email.mid(begin, end - begin).toLower();
+    return trimSpacesAndTabs(email).toLower();
 }
 
 bool isLongEnoughPassword(const QString& password) {

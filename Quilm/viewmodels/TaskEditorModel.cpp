@@ -4,7 +4,6 @@
 #include "viewmodels/TaskRowLogic.h"
 #include "viewmodels/TextConversion.h"
 #include "viewmodels/TextLimits.h"
-#include "viewmodels/ViewHelpers.h"
 
 #include "Model/Limits.h"
 
@@ -40,13 +39,12 @@ TaskEditorModel::~TaskEditorModel() {
     commit();
 }
 
-void TaskEditorModel::setStoreObject(QObject* object) {
-    if (!rebindStore(store_, object, this))
+void TaskEditorModel::setStore(QuilmStore* store) {
+    if (store == store_)
         return;
-    if (store_) {
-        connect(store_, &QuilmStore::tasksChanged, this, &TaskEditorModel::taskChanged);
-        connect(store_, &QuilmStore::todayChanged, this, &TaskEditorModel::taskChanged);
-    }
+    store_ = store;
+    storeWatch_.watch(store, StoreWatch::Tasks | StoreWatch::Today, this,
+                      [this] { emit taskChanged(); });
     loadTexts();
     emit storeChanged();
     emit taskChanged();

@@ -7,6 +7,7 @@
 
 #include "Store/QuilmStore.h"
 #include "scene/SceneState.h"
+#include "viewmodels/StoreWatch.h"
 
 #include <QDate>
 #include <QObject>
@@ -31,7 +32,7 @@ TaskChanges editorChanges(const QuilmTask& stored, const QString& title, const Q
 class TaskEditorModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
+    Q_PROPERTY(quilm::QuilmStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(quilm::SceneState* state READ state WRITE setState NOTIFY stateChanged)
     // Set once, when the editor opens: the edited texts are taken from the task then.
     Q_PROPERTY(QString taskID READ taskID WRITE setTaskID NOTIFY taskIDChanged)
@@ -58,8 +59,8 @@ public:
     // Commits the texts: the editor is leaving the screen.
     ~TaskEditorModel() override;
 
-    QObject* storeObject() const { return store_; }
-    void setStoreObject(QObject* store);
+    QuilmStore* store() const { return store_; }
+    void setStore(QuilmStore* store);
     SceneState* state() const { return state_; }
     void setState(SceneState* state);
     QString taskID() const { return QString::fromStdString(taskId_); }
@@ -119,6 +120,7 @@ private:
     void loadTexts();
 
     QPointer<QuilmStore> store_;
+    StoreWatch storeWatch_;
     QPointer<SceneState> state_;
     std::string taskId_;
     QString title_;

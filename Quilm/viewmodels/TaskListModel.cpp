@@ -1,11 +1,11 @@
 #include "viewmodels/TaskListModel.h"
 
 #include "Model/Flower.h"
+#include "scene/Commands.h"
 #include "viewmodels/DayLabels.h"
 #include "viewmodels/ListTint.h"
 #include "viewmodels/TaskRowLogic.h"
 #include "viewmodels/TextConversion.h"
-#include "viewmodels/ViewHelpers.h"
 
 #include <algorithm>
 #include <map>
@@ -162,17 +162,14 @@ bool offersQuickAdd(const SidebarItem& item) {
 
 TaskListModel::TaskListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void TaskListModel::setStoreObject(QObject* object) {
-    if (!rebindStore(store_, object, this))
+void TaskListModel::setStore(QuilmStore* store) {
+    if (store == store_)
         return;
-    if (store_) {
-        connect(store_, &QuilmStore::tasksChanged, this, &TaskListModel::refresh);
-        connect(store_, &QuilmStore::headingsChanged, this, &TaskListModel::refresh);
-        // Titles of projects and areas and today's day show in the badges of every row.
-        connect(store_, &QuilmStore::projectsChanged, this, &TaskListModel::refreshWithContext);
-        connect(store_, &QuilmStore::areasChanged, this, &TaskListModel::refreshWithContext);
-        connect(store_, &QuilmStore::todayChanged, this, &TaskListModel::refreshWithContext);
-    }
+    store_ = store;
+    rowsWatch_.watch(store, StoreWatch::Tasks | StoreWatch::Headings, this, [this] { refresh(); });
+    // Titles of projects and areas and today's day show in the badges of every row.
+    contextWatch_.watch(store, StoreWatch::Projects | StoreWatch::Areas | StoreWatch::Today, this,
+                        [this] { refreshWithContext(); });
     emit storeChanged();
     refresh();
 }
@@ -300,7 +297,7 @@ std::vector<TaskListModel::Entry> TaskListModel::build() const {
             empty = false;
             rows.push_back(
                 {TrashedProjectRow, "p:" + project.id, "trashed-projects",
-                 project.title.empty() ? QObject::tr("New Project") : toQString(project.title),
+                 project.title.empty() ? command::newProjectTitle() : toQString(project.title),
                  std::nullopt, project.id, false, false, std::nullopt});
         }
     }

@@ -9,6 +9,7 @@
 #include "Store/QuilmStore.h"
 #include "scene/SceneState.h"
 #include "scene/SidebarItem.h"
+#include "viewmodels/StoreWatch.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -51,7 +52,7 @@ class TaskListModel : public QAbstractListModel, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
-    Q_PROPERTY(QObject* store READ storeObject WRITE setStoreObject NOTIFY storeChanged)
+    Q_PROPERTY(quilm::QuilmStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(quilm::SceneState* state READ state WRITE setState NOTIFY stateChanged)
     Q_PROPERTY(quilm::SidebarItem item READ item WRITE setItem NOTIFY itemChanged)
     // Whether a project's logged items are listed; false again for every new item.
@@ -86,9 +87,8 @@ public:
 
     explicit TaskListModel(QObject* parent = nullptr);
 
-    QObject* storeObject() const { return store_; }
-    void setStoreObject(QObject* store);
-    void setStore(QuilmStore* store) { setStoreObject(store); }
+    QuilmStore* store() const { return store_.data(); }
+    void setStore(QuilmStore* store);
     SceneState* state() const { return state_; }
     void setState(SceneState* state);
     const SidebarItem& item() const { return item_; }
@@ -156,10 +156,11 @@ private:
     void applyMiddle(int begin, int end, std::vector<Entry>& fresh, int freshEnd);
     // The first and one-past-last row of the task rows of a row's section.
     std::pair<int, int> sectionRange(int row) const;
-    QuilmStore* store() const { return store_.data(); }
     void refreshWithContext();
 
     QPointer<QuilmStore> store_;
+    // The rows' own tables, and the ones only their badges and titles read.
+    StoreWatch rowsWatch_, contextWatch_;
     QPointer<SceneState> state_;
     SidebarItem item_;
     bool showsFinished_ = false;

@@ -1,5 +1,6 @@
 #include "viewmodels/TaskRowLogic.h"
 
+#include "scene/Commands.h"
 #include "viewmodels/DayLabels.h"
 #include "viewmodels/TextConversion.h"
 
@@ -171,46 +172,25 @@ std::vector<TaskMenuEntry> taskMenu(const QuilmTask& task, const QuilmStore& sto
 
 void performTaskAction(QuilmStore& store, std::string_view taskID, const QString& action,
                        const QString& argument) {
-    const auto found = store.tasks().find(taskID);
-    if (found == store.tasks().end())
-        return;
-    TaskChanges changes;
     if (action == "trash") {
-        store.trashTask(taskID);
-        return;
-    }
-    if (action == "restore") {
-        store.restoreTask(taskID);
-        return;
-    }
-    if (action == "toggle") {
-        store.setStatus(found->second.status == TaskStatus::open ? TaskStatus::completed
-                                                                 : TaskStatus::open,
-                        taskID);
-        return;
-    }
-    if (action == "status") {
+        command::trashTask(store, taskID);
+    } else if (action == "restore") {
+        command::restoreTask(store, taskID);
+    } else if (action == "toggle") {
+        command::toggleTask(store, taskID);
+    } else if (action == "status") {
         if (auto status = enumFrom<TaskStatus>(argument.toStdString()))
-            store.setStatus(*status, taskID);
-        return;
-    }
-    if (action == "when") {
-        changes.when = whenFrom(argument);
-        if (!changes.when)
-            return;
+            command::setTaskStatus(store, taskID, *status);
+    } else if (action == "when") {
+        if (auto when = whenFrom(argument))
+            command::scheduleTask(store, taskID, *when);
     } else if (action == "project") {
-        changes.projectId = idOrNone(argument);
-        // Leaving every project also leaves the area, in the same write.
-        if (argument.isEmpty())
-            changes.areaId = std::optional<std::string>();
+        command::moveTaskToProject(store, taskID, idOrNone(argument));
     } else if (action == "area") {
-        changes.areaId = idOrNone(argument);
+        command::moveTaskToArea(store, taskID, idOrNone(argument));
     } else if (action == "heading") {
-        changes.headingId = idOrNone(argument);
-    } else {
-        return;
+        command::moveTaskToHeading(store, taskID, idOrNone(argument));
     }
-    store.updateTask(taskID, changes);
 }
 
 QVariantList toVariant(const std::vector<TaskDetail>& details) {

@@ -3,14 +3,12 @@
 // Lower-casing and substring search for the store's queries. Plain ASCII text, by far the most
 // common, is handled byte by byte; anything else goes through Qt's Unicode case mapping.
 
+#include "Model/Text.h"
+
 #include <string>
 #include <string_view>
 
 namespace quilm {
-
-// The text without tabs and space characters (any of Unicode's, such as the no-break space) at
-// either end; line breaks stay.
-std::string_view trimSpacesAndTabs(std::string_view text);
 
 std::string lowerCased(std::string_view text);
 

@@ -146,7 +146,7 @@ void BM_EditThroughEditor(benchmark::State& state) {
     AnytimePane pane(state.range(0) == 1);
     TaskEditorModel editor;
     editor.setState(&pane.scene);
-    editor.setStoreObject(pane.account.store.get());
+    editor.setStore(pane.account.store.get());
     editor.setTaskID("task105000");
     const int row = pane.model.rowOfTask("task105000");
     int n = 0;
@@ -165,7 +165,7 @@ BENCHMARK(BM_EditThroughEditor)->Apply(withAndWithoutSave);
 void BM_QuickAdd(benchmark::State& state) {
     AnytimePane pane(state.range(0) == 1);
     QuickAddModel field;
-    field.setStoreObject(pane.account.store.get());
+    field.setStore(pane.account.store.get());
     field.setProperty("item", QVariant::fromValue(SidebarItem::forList(ListKind::anytime)));
     timeEach(state, [&] {
         const int before = pane.model.rowCount();

@@ -49,7 +49,7 @@ TEST(QuickAdd, SubmitAddsOnlyARealTitle) {
     AccountFixture account;
     QuilmStore& store = account.open();
     QuickAddModel field;
-    field.setStoreObject(&store);
+    field.setStore(&store);
     field.setProperty("item", QVariant::fromValue(SidebarItem::forList(ListKind::today)));
 
     EXPECT_FALSE(field.submit("   "));

@@ -56,7 +56,7 @@ struct Editor : AccountFixture {
         open();
         model = std::make_unique<TaskEditorModel>();
         model->setState(&state);
-        model->setStoreObject(store.get());
+        model->setStore(store.get());
         model->setTaskID("t1");
         state.setExpandedTaskID("t1");
     }

@@ -174,7 +174,7 @@ TEST(TextLimits, AFullChecklistTakesNoMoreSteps) {
         task.checklist.push_back({"s" + std::to_string(i), "step", false});
     QuilmStore& store = account.open();
     TaskEditorModel editor;
-    editor.setStoreObject(&store);
+    editor.setStore(&store);
     editor.setTaskID("t1");
     EXPECT_TRUE(editor.canAddStep());
 
