@@ -6,8 +6,9 @@
 //   clients 120 keep-alive clients, each from its own address, looping on GET /v1/me for 10 s
 //   pulls   8 concurrent full pulls of a 100,000-task account, with the server's resident memory
 //   pulls32 the same with 32
-// Usage: server_siege [slow|idle|clients|pulls|pulls32]... (all when none is named). The server
-// runs with its production defaults apart from cheap password hashing.
+//   lists   8 concurrent GET /v1/tasks?view=inbox of that account (every task is in it)
+// Usage: server_siege [slow|idle|clients|pulls|pulls32|lists]... (all when none is named). The
+// server runs with its production defaults apart from cheap password hashing.
 
 #include "SeededAccount.h"
 #include "ServerProcess.h"
@@ -222,8 +223,9 @@ long residentKiB(pid_t pid, const char* field) {
     return -1;
 }
 
-void concurrentPulls(int pulls) {
-    std::printf("pulls: %d concurrent full pulls of 100,000 tasks\n", pulls);
+// `path`: the full pull, or a task list.
+void concurrentPulls(int pulls, const std::string& path = "/v1/sync") {
+    std::printf("pulls: %d concurrent GET %s of 100,000 tasks\n", pulls, path.c_str());
     Server server(productionLike());
     const auto token = quilm::test::seedAccount(server.process.dataDir() / "quilm.sqlite3",
                                                 "pull@example.com", 100000);
@@ -251,7 +253,7 @@ void concurrentPulls(int pulls) {
             httplib::Client client(server.process.baseURL());
             client.set_read_timeout(120s);
             std::size_t got = 0;
-            auto reply = client.Get("/v1/sync", {{"Authorization", "Bearer " + server.token}},
+            auto reply = client.Get(path, {{"Authorization", "Bearer " + server.token}},
                                     [&](const char*, std::size_t length) {
                                         got += length;
                                         return true;
@@ -300,5 +302,7 @@ int main(int argc, char** argv) {
         concurrentPulls(8);
     if (run("pulls32"))
         concurrentPulls(32);
+    if (run("lists"))
+        concurrentPulls(8, "/v1/tasks?view=inbox");
     return 0;
 }
