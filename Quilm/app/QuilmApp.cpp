@@ -1,6 +1,7 @@
 #include "app/QuilmApp.h"
 
 #include "app/AppFont.h"
+#include "app/PasswordAccessibility.h"
 #include "app/SingleInstance.h"
 #include "app/Symbols.h"
 #include "session/Session.h"
@@ -48,6 +49,7 @@ private:
 QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     : QObject(parent), engine_(std::make_unique<QQmlApplicationEngine>()) {
     registerFonts();
+    installPasswordAccessibility();
     engine_->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     // Compiled before the session is made, while a sign-in read ahead may still be under way.
     windowComponent_ = std::make_unique<QQmlComponent>(

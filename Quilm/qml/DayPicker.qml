@@ -40,7 +40,9 @@ Popup {
         implicitWidth: 28
         implicitHeight: 28
         hoverEnabled: true
-        Accessible.name: objectName
+        // The arrows' glyphs say nothing when read out.
+        property string spokenName
+        Accessible.name: spokenName
         background: Rectangle {
             radius: 14
             color: Theme.line
@@ -67,6 +69,7 @@ Popup {
             Layout.fillWidth: true
             MonthButton {
                 objectName: "previousMonth"
+                spokenName: qsTr("Previous Month")
                 text: "‹"
                 onClicked: picker.showMonth(-1)
             }
@@ -79,6 +82,7 @@ Popup {
             }
             MonthButton {
                 objectName: "nextMonth"
+                spokenName: qsTr("Next Month")
                 text: "›"
                 onClicked: picker.showMonth(1)
             }

@@ -75,7 +75,6 @@ Dialog {
 
             QuilmField {
                 objectName: "reset-code"
-                Accessible.name: "reset-code"
                 visible: reset.step === ForgotPasswordViewModel.CodeStep
                 width: parent.width
                 placeholderText: qsTr("Code from the email")
@@ -108,8 +107,7 @@ Dialog {
         Button {
             id: submit
             objectName: "reset-submit"
-            Accessible.name: "reset-submit"
-            Accessible.description: text
+            Accessible.name: text
             width: column.innerWidth
             topPadding: 6 + 6
             bottomPadding: 6 + 6

@@ -12,6 +12,8 @@ Pane {
     signal optionsRequested()
     objectName: "groupHeader-" + title
     background: null
+    // A heading's options take the list's keyboard; a day's title does not.
+    readonly property Item keyboardItem: isHeading ? options : null
 
     contentItem: RowLayout {
         spacing: 8
@@ -23,7 +25,10 @@ Pane {
             color: header.isHeading ? Theme.violet : Theme.muted
         }
         ToolButton {
+            id: options
             objectName: "headingOptions-" + header.title
+            // The list's keyboard stops here, not Tab.
+            focusPolicy: Qt.NoFocus
             visible: header.isHeading
             Accessible.name: qsTr("Heading Options")
             implicitWidth: 28

@@ -7,8 +7,7 @@ AbstractButton {
     id: link
     font: Theme.font(13, Theme.Medium)
     padding: 0
-    Accessible.role: Accessible.Link
-    Accessible.description: text
+    Accessible.name: text
 
     contentItem: Text {
         text: link.text

@@ -3,14 +3,36 @@ import QtQuick.Controls
 import Quilm
 
 // One row of the list pane, drawn for its kind: a task, a group header, a trashed project, the
-// empty placeholder or the logged-items button.
-Item {
+// empty placeholder or the logged-items button. A row the keyboard can stop on names the item
+// that takes it (`keyboardItem`) and what Return or Space does there (`activate`).
+FocusScope {
     id: listRow
     required property var model
     required property int index
     required property Item pane
     implicitHeight: loader.implicitHeight
     height: implicitHeight
+    readonly property Item keyboardItem: loader.item && loader.item.keyboardItem !== undefined
+                                         ? loader.item.keyboardItem : null
+
+    onActiveFocusChanged: if (activeFocus) pane.keyboardKey = listRow.model.key
+    // Only keys pressed on the row itself move or act: its editor's fields keep theirs.
+    Keys.onPressed: (event) => {
+        if (keyboardItem && keyboardItem.activeFocus)
+            pane.rowKeyPressed(listRow.index, event, () => loader.item.activate())
+    }
+    Keys.onTabPressed: (event) => {
+        if (keyboardItem && keyboardItem.activeFocus)
+            pane.leaveRows(true)
+        else
+            event.accepted = false
+    }
+    Keys.onBacktabPressed: (event) => {
+        if (keyboardItem && keyboardItem.activeFocus)
+            pane.leaveRows(false)
+        else
+            event.accepted = false
+    }
 
     // A row the model inserts fades in. The list's own add transition is not used: while it runs
     // the list keeps the rows below where they were, and a row that grows meanwhile overlaps them.
@@ -43,6 +65,7 @@ Item {
     Component {
         id: groupHeader
         GroupHeader {
+            function activate() { keyboardItem.click() }
             leftPadding: 24
             rightPadding: 24
             topPadding: 18
@@ -56,6 +79,7 @@ Item {
     Component {
         id: trashedProject
         TrashedProjectRow {
+            function activate() { keyboardItem.click() }
             leftPadding: 24
             rightPadding: 24
             title: listRow.model.title
@@ -93,10 +117,14 @@ Item {
     Component {
         id: loggedToggle
         Item {
+            readonly property Item keyboardItem: button
+            function activate() { button.click() }
             implicitHeight: button.implicitHeight + 16
             AbstractButton {
                 id: button
                 objectName: "loggedItemsButton"
+                // The list's keyboard stops here, not Tab.
+                focusPolicy: Qt.NoFocus
                 x: 24
                 y: 12
                 text: listRow.model.title

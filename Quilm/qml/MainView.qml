@@ -82,7 +82,8 @@ Rectangle {
                 TextField {
                     id: searchField
                     objectName: "searchField"
-                    Accessible.name: "Search to-dos and projects"
+                    Accessible.name: placeholderText
+                    Accessible.searchEdit: true
                     anchors.right: parent.right
                     anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter

@@ -32,7 +32,7 @@ Item {
         TextField {
             id: field
             objectName: "quickAddField"
-            Accessible.name: "quickAddField"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: qsTr("New To-Do")
             placeholderTextColor: Theme.muted

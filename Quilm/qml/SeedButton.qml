@@ -21,7 +21,9 @@ AbstractButton {
         SpringAnimation { spring: 5; damping: 0.6; epsilon: 0.002 }
     }
     Accessible.role: Accessible.Button
-    Accessible.description: seed.accessibleLabel
+    Accessible.name: seed.accessibleLabel
+    // The form's default action: Return presses it.
+    Accessible.defaultButton: true
 
     SeedButtonModel {
         id: seed

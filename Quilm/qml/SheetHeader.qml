@@ -24,7 +24,7 @@ Item {
         anchors.right: parent.right
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        Accessible.name: objectName
+        Accessible.name: text
         flat: true
         font: Theme.font(13, Theme.Medium)
         onClicked: header.buttonClicked()

@@ -89,6 +89,37 @@ Rectangle {
             model: sidebarModel
             currentIndex: sidebarModel.selectedRow
             highlightFollowsCurrentItem: false
+            // One stop in the Tab order; inside it the arrow keys move the selection. The
+            // selected row is the list's current one, so it is the row that takes the keyboard.
+            activeFocusOnTab: true
+            keyNavigationEnabled: false
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("Lists")
+
+            ListKeyboard {
+                id: sidebarKeys
+                model: sidebarModel
+            }
+            Keys.onPressed: (event) => {
+                const to = sidebarKeys.step(list.currentIndex, event.key, event.modifiers,
+                                            Math.max(1, Math.floor(list.height / 30)))
+                if (to >= 0) {
+                    sidebarModel.select(to)
+                    list.positionViewAtIndex(to, ListView.Contain)
+                    event.accepted = true
+                } else if (sidebarKeys.activates(event.key, event.modifiers) && list.currentIndex >= 0) {
+                    sidebarModel.select(list.currentIndex)
+                    event.accepted = true
+                }
+            }
+            // Tab leaves the list from any row: the list itself would take the keyboard back.
+            Keys.onTabPressed: list.leave(true)
+            Keys.onBacktabPressed: list.leave(false)
+            function leave(forward) {
+                const next = list.nextItemInFocusChain(forward)
+                if (next)
+                    next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+            }
             boundsBehavior: Flickable.StopAtBounds
             bottomMargin: 8
             ScrollBar.vertical: ScrollBar {}
@@ -124,7 +155,10 @@ Rectangle {
 
                 objectName: "sidebarRow:" + item.toKey()
                 Accessible.name: title
+                Accessible.description: badge > 0 ? String(badge) : ""
                 Accessible.role: Accessible.ListItem
+                Accessible.selectable: true
+                Accessible.selected: selected
                 width: ListView.view.width
                 implicitHeight: 30
 

@@ -91,8 +91,7 @@ Rectangle {
 
             Label {
                 objectName: "no-account"
-                Accessible.name: "no-account"
-                Accessible.description: text
+                Accessible.name: text
                 visible: form.createMode
                 width: column.innerWidth
                 wrapMode: Text.Wrap
@@ -103,8 +102,7 @@ Rectangle {
 
             Label {
                 objectName: "sign-in-problem"
-                Accessible.name: "sign-in-problem"
-                Accessible.description: text
+                Accessible.name: text
                 visible: form.hasProblem
                 width: column.innerWidth
                 wrapMode: Text.Wrap
@@ -115,7 +113,6 @@ Rectangle {
 
             SeedButton {
                 objectName: "submit"
-                Accessible.name: "submit"
                 width: column.innerWidth
                 title: form.title
                 phase: form.phase
@@ -129,9 +126,12 @@ Rectangle {
                 visible: form.createMode
                 width: column.innerWidth
                 wrapMode: Text.Wrap
+                readonly property string sentence: qsTr("By creating an account you agree to the %1 and %2.")
                 textFormat: Text.StyledText
-                text: qsTr("By creating an account you agree to the <a href=\"%1\">Terms</a> and <a href=\"%2\">Privacy Policy</a>.")
-                      .arg(AppLinks.terms).arg(AppLinks.privacy)
+                text: sentence.arg("<a href=\"%1\">%2</a>".arg(AppLinks.terms).arg(qsTr("Terms")))
+                              .arg("<a href=\"%1\">%2</a>".arg(AppLinks.privacy).arg(qsTr("Privacy Policy")))
+                // A screen reader reads the words, not the markup.
+                Accessible.name: sentence.arg(qsTr("Terms")).arg(qsTr("Privacy Policy"))
                 font: Theme.font(12, Theme.Regular)
                 color: Theme.muted
                 linkColor: Theme.violet
@@ -143,7 +143,6 @@ Rectangle {
 
             LinkButton {
                 objectName: "different-email"
-                Accessible.name: "different-email"
                 visible: form.createMode
                 text: qsTr("Use a different email")
                 onClicked: form.useDifferentEmail()
@@ -151,7 +150,6 @@ Rectangle {
 
             LinkButton {
                 objectName: "forgot-password"
-                Accessible.name: "forgot-password"
                 visible: !form.createMode
                 text: qsTr("Forgot password?")
                 onClicked: form.resetting = true
@@ -159,8 +157,7 @@ Rectangle {
 
             Label {
                 objectName: "sign-in-notice"
-                Accessible.name: "sign-in-notice"
-                Accessible.description: text
+                Accessible.name: text
                 visible: form.hasNotice
                 width: column.innerWidth
                 wrapMode: Text.Wrap

@@ -21,8 +21,18 @@ FocusScope {
         taskID: editor.taskID
     }
 
-    Keys.onEscapePressed: (event) => {
+    // Escape, or Return in the title: the editor is about to close; the row takes the keyboard.
+    signal closing()
+    function focusTitle(reason) {
+        title.forceActiveFocus(reason)
+    }
+    function close() {
+        closing()
         editorModel.commitAndClose()
+    }
+
+    Keys.onEscapePressed: (event) => {
+        editor.close()
         event.accepted = true
     }
 
@@ -35,7 +45,7 @@ FocusScope {
         EditorTextArea {
             id: title
             objectName: "taskEditorTitle"
-            Accessible.name: "taskEditorTitle"
+            Accessible.name: placeholderText
             Layout.fillWidth: true
             maximum: Limits.title
             placeholderText: qsTr("Title")
@@ -44,8 +54,8 @@ FocusScope {
             onEdited: (text) => { if (editorModel.title !== text) editorModel.title = text }
             font: Theme.font(14, Theme.Medium)
             color: Theme.text
-            Keys.onReturnPressed: editorModel.commitAndClose()
-            Keys.onEnterPressed: editorModel.commitAndClose()
+            Keys.onReturnPressed: editor.close()
+            Keys.onEnterPressed: editor.close()
         }
 
         Flickable {
@@ -59,7 +69,7 @@ FocusScope {
             TextArea.flickable: EditorTextArea {
                 id: notes
                 objectName: "taskEditorNotes"
-                Accessible.name: "taskEditorNotes"
+                Accessible.name: placeholderText
                 maximum: Limits.notes
                 placeholderText: qsTr("Notes")
                 placeholderTextColor: Theme.muted
@@ -120,7 +130,7 @@ FocusScope {
                 Symbol { name: "plus"; color: Theme.muted; size: 16; Accessible.ignored: true }
                 TextField {
                     objectName: "taskEditorNewStep"
-                    Accessible.name: "taskEditorNewStep"
+                    Accessible.name: placeholderText
                     Layout.fillWidth: true
                     placeholderText: qsTr("Add a step")
                     placeholderTextColor: Theme.muted
@@ -156,7 +166,8 @@ FocusScope {
             }
             TextField {
                 objectName: "taskEditorTags"
-                Accessible.name: "taskEditorTags"
+                Accessible.name: qsTr("Tags")
+                Accessible.description: placeholderText
                 Layout.fillWidth: true
                 placeholderText: qsTr("Tags, separated by commas")
                 placeholderTextColor: Theme.muted

@@ -20,6 +20,61 @@ Rectangle {
     color: Theme.paper
     Accessible.name: rows.title
 
+    // The row the keyboard is on, by its key, which outlives the row's index.
+    property string keyboardKey: ""
+    ListKeyboard {
+        id: rowKeys
+        model: rows
+        stopRole: "keyboardStop"
+    }
+
+    // Gives the keyboard to a row, scrolling it into view; false when there is no such row.
+    function focusRow(row, reason) {
+        if (row < 0)
+            return false
+        list.positionViewAtIndex(row, ListView.Contain)
+        const shown = list.itemAtIndex(row)
+        if (!shown || !shown.keyboardItem)
+            return false
+        keyboardKey = rowKeys.valueAt(row, "key")
+        shown.keyboardItem.forceActiveFocus(reason)
+        return true
+    }
+    // The keyboard enters the rows where it last was, or at the first row.
+    function enterRows(reason) {
+        return focusRow(rowKeys.entry(Math.max(rowKeys.rowOf("key", keyboardKey), 0)), reason)
+    }
+    // A key pressed on a row: arrows and the like move, Return or Space act.
+    function rowKeyPressed(row, event, activate) {
+        const to = rowKeys.step(row, event.key, event.modifiers,
+                                Math.max(1, Math.floor(list.height / 40)))
+        if (to >= 0) {
+            focusRow(to, Qt.OtherFocusReason)
+            event.accepted = true
+        } else if (rowKeys.activates(event.key, event.modifiers)) {
+            activate()
+            event.accepted = true
+        }
+    }
+    // Tab from a row: into the open editor, else on out of the list; Shift+Tab: back to quick add
+    // or the header.
+    function leaveRows(forward) {
+        const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
+        if (forward && openEditor) {
+            openEditor.focusTitle(reason)
+            return
+        }
+        const target = pane.afterRows(forward)
+        if (target)
+            target.forceActiveFocus(reason)
+    }
+    function afterRows(forward) {
+        return rowsEntry ? rowsEntry.nextItemInFocusChain(forward) : null
+    }
+    // The open row's editor registers itself, so that Tab from the rows reaches it.
+    property Item openEditor: null
+    property Item rowsEntry: null
+
     TaskListModel {
         id: rows
         store: pane.store
@@ -42,8 +97,18 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         bottomMargin: 24
         // No current row: a list view focuses its current row, and the first row of an empty
-        // list would become current and take the keyboard from quick add.
+        // list would become current and take the keyboard from quick add. The keyboard's row
+        // is the pane's own.
         currentIndex: -1
+        keyNavigationEnabled: false
+        Accessible.role: Accessible.List
+        Accessible.name: rows.title
+        // A row that goes away with the keyboard leaves it to the list: the next key brings it
+        // back to a row.
+        Keys.onPressed: (event) => {
+            if (rowKeys.step(-1, event.key, event.modifiers) >= 0 && pane.enterRows(Qt.OtherFocusReason))
+                event.accepted = true
+        }
         ScrollBar.vertical: ScrollBar {}
 
         header: Column {
@@ -62,6 +127,17 @@ Rectangle {
                 store: pane.store
                 state: pane.state
                 item: pane.item
+            }
+            // The rows' place in the Tab order, after quick add: it hands the keyboard on to
+            // a row. Tab and Shift+Tab on a row leave the rows as a whole.
+            Item {
+                id: rowsEntry
+                objectName: "taskRowsEntry"
+                width: 1
+                height: 0
+                activeFocusOnTab: rowKeys.hasStops
+                onActiveFocusChanged: if (activeFocus) pane.enterRows(Qt.TabFocusReason)
+                Component.onCompleted: pane.rowsEntry = rowsEntry
             }
         }
 

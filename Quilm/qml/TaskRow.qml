@@ -15,9 +15,19 @@ SwipeDelegate {
     readonly property string taskID: row.recordID
     readonly property bool expanded: pane.state.expandedTaskID !== "" && pane.state.expandedTaskID === taskID
     readonly property var leading: row.leadingSwipe
+    // The list's keyboard stops on the row; Return or Space opens it.
+    readonly property Item keyboardItem: control
+    function activate() {
+        if (!expanded)
+            pane.state.expandedTaskID = taskID
+    }
+    // Space opens the row, as Return does, rather than press it as a button.
+    Keys.onSpacePressed: activate()
 
     objectName: "taskRow-" + taskID
-    Accessible.name: row.title
+    Accessible.name: row.spokenName
+    Accessible.description: row.spokenDetails
+    Accessible.role: Accessible.ListItem
     width: parent ? parent.width : implicitWidth
     leftPadding: 24
     rightPadding: 24
@@ -75,6 +85,8 @@ SwipeDelegate {
             status: control.row.status
             look: control.row.checkbox
             enabled: !control.row.trashed
+            // Tab reaches it on the open row only: the list's rows are one stop.
+            focusPolicy: control.expanded ? Qt.StrongFocus : Qt.NoFocus
             onToggled: control.pane.listModel.perform(control.taskID, "toggle")
         }
         Loader {
@@ -173,9 +185,17 @@ SwipeDelegate {
     Component {
         id: editor
         TaskEditor {
+            id: taskEditor
             store: control.pane.store
             state: control.pane.state
             taskID: control.taskID
+            // Closing it with the keyboard gives the keyboard back to the row.
+            onClosing: control.forceActiveFocus(Qt.OtherFocusReason)
+            Component.onCompleted: control.pane.openEditor = taskEditor
+            Component.onDestruction: {
+                if (control.pane.openEditor === taskEditor)
+                    control.pane.openEditor = null
+            }
         }
     }
 

@@ -10,6 +10,7 @@ Pane {
     property string projectId
     signal putBack()
     objectName: "trashedProject-" + projectId
+    readonly property Item keyboardItem: putBack
     topPadding: 6
     bottomPadding: 6
     background: null
@@ -33,6 +34,9 @@ Pane {
             objectName: "putBackProject-" + projectRow.projectId
             text: qsTr("Put Back")
             Accessible.name: text
+            Accessible.description: projectRow.title
+            // The list's keyboard stops here, not Tab.
+            focusPolicy: Qt.NoFocus
             padding: 4
             contentItem: Label {
                 text: putBack.text

@@ -262,6 +262,13 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         return QVariant::fromValue(qint64(entry.seed.value_or(0)));
     case HasSeedRole:
         return entry.seed.has_value();
+    case SpokenNameRole:
+        return task ? taskSpokenName(*task) : entry.title;
+    case KeyboardStopRole:
+        return entry.type == TaskRow || entry.type == TrashedProjectRow ||
+               entry.type == LoggedToggleRow || (entry.type == GroupHeaderRow && entry.isHeading);
+    case SpokenDetailsRole:
+        return task && store_ ? taskSpokenDetails(taskDetails(*task, *store_, item_)) : QString();
     default:
         return {};
     }
@@ -282,7 +289,10 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
             {ReorderableRole, "reorderable"},
             {IsHeadingRole, "isHeading"},
             {SeedRole, "seed"},
-            {HasSeedRole, "hasSeed"}};
+            {HasSeedRole, "hasSeed"},
+            {SpokenNameRole, "spokenName"},
+            {SpokenDetailsRole, "spokenDetails"},
+            {KeyboardStopRole, "keyboardStop"}};
 }
 
 std::vector<TaskListModel::Entry> TaskListModel::build() const {
@@ -390,7 +400,8 @@ void TaskListModel::refresh() {
 void TaskListModel::refreshWithContext() {
     refresh();
     if (!entries_.empty())
-        emit dataChanged(index(0), index(int(entries_.size()) - 1), {DetailsRole, TitleRole});
+        emit dataChanged(index(0), index(int(entries_.size()) - 1),
+                         {DetailsRole, TitleRole, SpokenNameRole, SpokenDetailsRole});
 }
 
 void TaskListModel::apply(std::vector<Entry> fresh) {

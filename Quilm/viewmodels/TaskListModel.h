@@ -83,6 +83,11 @@ public:
         IsHeadingRole,
         SeedRole,
         HasSeedRole,
+        SpokenNameRole,
+        SpokenDetailsRole,
+        // The keyboard stops on tasks, trashed projects, a heading (its options) and the
+        // logged-items button; not on a day's header or the empty list's message.
+        KeyboardStopRole,
     };
 
     explicit TaskListModel(QObject* parent = nullptr);

@@ -114,6 +114,25 @@ CheckboxLook checkboxLook(TaskStatus status) {
     return {};
 }
 
+QString taskSpokenName(const QuilmTask& task) {
+    QStringList parts{task.title.empty() ? QObject::tr("New To-Do") : toQString(task.title)};
+    if (task.status == TaskStatus::completed)
+        parts << QObject::tr("completed");
+    else if (task.status == TaskStatus::canceled)
+        parts << QObject::tr("canceled");
+    if (task.deletedAt)
+        parts << QObject::tr("in the Trash");
+    return parts.join(QStringLiteral(", "));
+}
+
+QString taskSpokenDetails(const std::vector<TaskDetail>& details) {
+    QStringList texts;
+    for (const auto& detail : details)
+        if (!detail.text.isEmpty())
+            texts << detail.text;
+    return texts.join(QStringLiteral(", "));
+}
+
 std::optional<TaskAction> leadingSwipe(const QuilmTask& task) {
     if (task.deletedAt)
         return std::nullopt;

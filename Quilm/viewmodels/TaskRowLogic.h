@@ -46,6 +46,11 @@ struct CheckboxLook {
 
 CheckboxLook checkboxLook(TaskStatus status);
 
+// What a screen reader says for a row: its title ("New To-Do" while it has none), then whether
+// it is completed, canceled or in the Trash. The badges are its description.
+QString taskSpokenName(const QuilmTask& task);
+QString taskSpokenDetails(const std::vector<TaskDetail>& details);
+
 // One thing a user can do to a task from a row, a swipe or a menu. `action` and `argument` are
 // what performTaskAction() takes.
 struct TaskAction {

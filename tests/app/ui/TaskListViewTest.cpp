@@ -227,12 +227,18 @@ TEST_F(ListPane, QuickAddFilesStaysFocusedAndAnswersNewToDo) {
     EXPECT_TRUE(waitFor([&] { return field->hasActiveFocus(); })) << "every request focuses";
 }
 
-TEST_F(ListPane, TabFromQuickAddReachesTheRowsCheckboxAndShowsWhere) {
+TEST_F(ListPane, TabFromQuickAddReachesTheRowThenItsCheckboxAndShowsWhere) {
     const std::string id = addTask("Buy milk", WhenInput::today());
     QQuickItem* box = waitForItem("checkbox-" + QString::fromStdString(id));
     ASSERT_NE(box, nullptr);
     click(waitForItem("quickAddField"));
+    // The rows are one stop: the row first, its checkbox once it is open.
     key(Qt::Key_Tab);
+    ASSERT_TRUE(waitForItem("taskRow-" + QString::fromStdString(id))->hasActiveFocus());
+    EXPECT_FALSE(box->hasActiveFocus());
+    key(Qt::Key_Return);
+    ASSERT_TRUE(waitForItem("taskEditorTitle")->hasActiveFocus());
+    key(Qt::Key_Backtab);
     ASSERT_TRUE(box->hasActiveFocus());
     // Its ring is the only sign of where the keyboard is.
     const QList<QQuickItem*> parts = box->childItems();

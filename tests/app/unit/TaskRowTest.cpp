@@ -127,6 +127,37 @@ TEST(TaskRow, CheckboxSymbolFollowsTheStatus) {
               (CheckboxLook{"xmark.circle.fill", "violet", "Reopen"}));
 }
 
+// A screen reader hears the title with the task's state, never an empty name, and the badges.
+TEST(TaskRow, SpokenNameSaysTheTitleAndTheState) {
+    struct Case {
+        std::string title;
+        TaskStatus status;
+        bool trashed;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"Buy milk", TaskStatus::open, false, "Buy milk"},
+        {"Buy milk", TaskStatus::completed, false, "Buy milk, completed"},
+        {"Buy milk", TaskStatus::canceled, false, "Buy milk, canceled"},
+        {"Buy milk", TaskStatus::open, true, "Buy milk, in the Trash"},
+        {"Buy milk", TaskStatus::completed, true, "Buy milk, completed, in the Trash"},
+        {"", TaskStatus::open, false, "New To-Do"},
+    };
+    for (const auto& c : cases) {
+        QuilmTask task;
+        task.title = c.title;
+        task.status = c.status;
+        if (c.trashed)
+            task.deletedAt = "2025-03-04T09:00:00Z";
+        EXPECT_EQ(taskSpokenName(task).toStdString(), c.expected);
+    }
+    EXPECT_EQ(taskSpokenDetails({{"Tomorrow", "calendar", false},
+                                 {"Garden", "circle.dashed", false},
+                                 {"", "note.text", false}})
+                  .toStdString(),
+              "Tomorrow, Garden");
+}
+
 std::vector<std::string> titles(const std::vector<TaskAction>& actions) {
     std::vector<std::string> out;
     for (const auto& action : actions)

@@ -1,0 +1,302 @@
+// What a screen reader hears of the real QML (offscreen, through Qt's accessibility interfaces)
+// and the whole main window driven by the keyboard alone: Tab and Shift+Tab through sidebar,
+// search, rows and the open editor; arrows, Return, Space and Escape in the lists.
+#include "MainWindowDriver.h"
+#include "ScriptedServer.h"
+#include "ScriptedTransport.h"
+#include "SpokenNames.h"
+#include "ViewDriver.h"
+
+#include <QAccessible>
+#include <QQuickItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quilm::test {
+namespace {
+
+// The pulls answer and every write waits, so nothing changes behind the test's back.
+std::shared_ptr<ScriptedTransport> quietServer() {
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->setHandler([](const HTTPRequest& request) {
+        if (request.method == "GET" && request.url.path() == "/v1/sync")
+            return ScriptedTransport::json(
+                200, R"({"rev":1,"full":false,"tasks":[],"projects":[],"areas":[],"headings":[]})");
+        return ScriptedTransport::fault(ScriptedTransport::Fault::hang);
+    });
+    return transport;
+}
+
+// Every shown object's name is words: none reads like an id, and every control has a name.
+void expectSpokenWords(const std::vector<SpokenObject>& objects) {
+    for (const auto& object : objects) {
+        const std::string where =
+            roleName(object.role).toStdString() + " " + object.objectName.toStdString();
+        EXPECT_FALSE(looksLikeID(object.name, object.objectName))
+            << where << " is named \"" << object.name.toStdString() << "\"";
+        EXPECT_FALSE(looksLikeID(object.description, object.objectName))
+            << where << " is described \"" << object.description.toStdString() << "\"";
+        if (isControlRole(object.role)) {
+            EXPECT_FALSE(object.name.trimmed().isEmpty()) << where << " has no name";
+        }
+    }
+}
+
+void expectSpoken(const std::vector<SpokenObject>& objects, QAccessible::Role role,
+                  const QString& name) {
+    const SpokenObject* found = spokenNamed(objects, name, role);
+    EXPECT_NE(found, nullptr) << "no " << roleName(role).toStdString() << " is named \""
+                              << name.toStdString() << "\"";
+}
+
+// The item with the keyboard, by its own objectName or its nearest named parent's.
+QString focusName(QQuickWindow* window) {
+    for (QQuickItem* item = window->activeFocusItem(); item; item = item->parentItem())
+        if (!item->objectName().isEmpty())
+            return item->objectName();
+    return {};
+}
+
+class SpokenNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        activateAccessibility();
+        qputenv("QUILM_REDUCE_MOTION", "1");
+    }
+    void TearDown() override { qunsetenv("QUILM_REDUCE_MOTION"); }
+};
+
+TEST_F(SpokenNamesTest, TheSignInFormSpeaksWordsInBothModes) {
+    ScriptedServer server;
+    AppHarness app(server.environment);
+    QQuickWindow* window = app.openWindow();
+    ASSERT_NE(window, nullptr);
+    ViewDriver ui(window);
+    ASSERT_TRUE(ui.waitShows("submit"));
+
+    auto objects = spokenObjects(window);
+    expectSpokenWords(objects);
+    expectSpoken(objects, QAccessible::EditableText, "Email");
+    expectSpoken(objects, QAccessible::EditableText, "Password");
+    expectSpoken(objects, QAccessible::Button, "Continue");
+    expectSpoken(objects, QAccessible::Button, "Forgot password?");
+
+    server.routes["POST /v1/enter"] = {ScriptedServer::error(404, "no_account")};
+    ASSERT_TRUE(ui.type("email", "ann@example.com"));
+    ASSERT_TRUE(ui.type("password", "short"));
+    ASSERT_TRUE(ui.click("submit"));
+    ASSERT_TRUE(ui.waitShows("no-account"));
+    ui.pressKey(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitShows("sign-in-problem"));
+
+    objects = spokenObjects(window);
+    expectSpokenWords(objects);
+    expectSpoken(objects, QAccessible::Button, "Create account");
+    expectSpoken(objects, QAccessible::Button, "Use a different email");
+    expectSpoken(objects, QAccessible::StaticText, "No account for ann@example.com yet.");
+    expectSpoken(objects, QAccessible::StaticText, "Use at least 8 characters for the password.");
+    expectSpoken(objects, QAccessible::StaticText,
+                 "By creating an account you agree to the Terms and Privacy Policy.");
+}
+
+TEST_F(SpokenNamesTest, ThePasswordFieldIsAPasswordEditThatGivesNoText) {
+    ScriptedServer server;
+    AppHarness app(server.environment);
+    QQuickWindow* window = app.openWindow();
+    ASSERT_NE(window, nullptr);
+    ViewDriver ui(window);
+    ASSERT_TRUE(ui.waitShows("password"));
+    const QString secret = "hunter2-and-more";
+    ASSERT_TRUE(ui.type("password", secret));
+
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(ui.item("password"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->state().passwordEdit);
+    EXPECT_EQ(field->role(), QAccessible::EditableText);
+    EXPECT_FALSE(field->text(QAccessible::Value).contains("hunter"));
+    EXPECT_FALSE(field->text(QAccessible::Name).contains("hunter"));
+    QAccessibleTextInterface* text = field->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->text(0, text->characterCount()).contains("hunter"));
+    int start = 0;
+    int end = 0;
+    EXPECT_FALSE(text->textAtOffset(2, QAccessible::LineBoundary, &start, &end).contains("hunter"));
+    EXPECT_FALSE(text->textAtOffset(2, QAccessible::WordBoundary, &start, &end).contains("hunter"));
+    EXPECT_EQ(text->characterCount(), secret.size()) << "a reader may tell how long it is";
+}
+
+TEST_F(SpokenNamesTest, TheMainWindowSpeaksWords) {
+    MainWindowDriver ui(MainWindowDriver::realisticAccount(), quietServer());
+    ASSERT_NE(ui.window(), nullptr);
+    ASSERT_TRUE(ui.item("taskRow-tiles"));
+    ui.state().setExpandedTaskIDText("tiles");
+    ASSERT_TRUE(ui.item("taskEditorTitle"));
+
+    auto objects = spokenObjects(ui.window());
+    expectSpokenWords(objects);
+    for (const char* name : {"Inbox", "Today", "Upcoming", "Anytime", "Someday", "Logbook", "Trash",
+                             "Kitchen renovation", "Home"})
+        expectSpoken(objects, QAccessible::ListItem, name);
+    expectSpoken(objects, QAccessible::EditableText, "Search to-dos and projects");
+    expectSpoken(objects, QAccessible::EditableText, "New To-Do");
+    expectSpoken(objects, QAccessible::ListItem, "Draft the planning agenda");
+    expectSpoken(objects, QAccessible::ListItem, "Order tiles");
+    expectSpoken(objects, QAccessible::EditableText, "Title");
+    expectSpoken(objects, QAccessible::EditableText, "Notes");
+    expectSpoken(objects, QAccessible::EditableText, "Add a step");
+    expectSpoken(objects, QAccessible::EditableText, "Tags");
+    expectSpoken(objects, QAccessible::Button, "Complete");
+    expectSpoken(objects, QAccessible::Button, "More");
+
+    // A finished task says so.
+    ui.state().setExpandedTaskIDText("");
+    ASSERT_TRUE(ui.click("sidebarRow:list:logbook"));
+    ASSERT_TRUE(ui.item("taskRow-done0"));
+    objects = spokenObjects(ui.window());
+    expectSpokenWords(objects);
+    expectSpoken(objects, QAccessible::ListItem, "Renew the passport, completed");
+}
+
+class KeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override { qputenv("QUILM_REDUCE_MOTION", "1"); }
+    void TearDown() override { qunsetenv("QUILM_REDUCE_MOTION"); }
+
+    MainWindowDriver ui{MainWindowDriver::realisticAccount(), quietServer()};
+
+    std::string focus() { return focusName(ui.window()).toStdString(); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(ui.window(), key, modifiers);
+    }
+    // Presses Tab (or Shift+Tab) until the keyboard is on an item whose name starts with
+    // `prefix`; the names passed on the way, that one last. Stops after a round of 40.
+    QStringList tabTo(const QString& prefix, bool forward = true) {
+        QStringList passed;
+        for (int i = 0; i < 40; ++i) {
+            key(forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            passed << focusName(ui.window());
+            if (passed.last().startsWith(prefix))
+                break;
+        }
+        return passed;
+    }
+};
+
+TEST_F(KeyboardTest, TabGoesThroughSidebarSearchRowsAndTheOpenEditor) {
+    ASSERT_TRUE(ui.item("taskRow-tiles"));
+    ui.item("accountMenuButton")->forceActiveFocus(Qt::TabFocusReason);
+
+    // Sidebar (on its selected row), search, quick add, then the rows.
+    QStringList way = tabTo("taskRow-");
+    ASSERT_TRUE(way.last().startsWith("taskRow-")) << way.join(" ").toStdString();
+    const auto at = [&](const QString& name) { return way.indexOf(name); };
+    EXPECT_EQ(way.first().toStdString(), "sidebarRow:list:today") << way.join(" ").toStdString();
+    EXPECT_LT(at("sidebarRow:list:today"), at("searchField")) << way.join(" ").toStdString();
+    EXPECT_LT(at("searchField"), at("quickAddField")) << way.join(" ").toStdString();
+    EXPECT_EQ(way.filter("taskRow-").size(), 1)
+        << "the rows are one stop: " << way.join(" ").toStdString();
+    const std::string firstRow = way.last().toStdString();
+
+    // With no row open, Tab leaves the rows for the sidebar again.
+    way = tabTo("sidebarRow:");
+    EXPECT_EQ(way.filter("taskRow-").size(), 0) << way.join(" ").toStdString();
+    EXPECT_EQ(way.last().toStdString(), "sidebarRow:list:today");
+
+    // Shift+Tab comes back the same way.
+    way = tabTo("taskRow-", false);
+    EXPECT_EQ(way.last().toStdString(), firstRow) << way.join(" ").toStdString();
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(focus(), "quickAddField");
+
+    // An open row: Tab goes from the rows into its editor, field by field.
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), firstRow);
+    key(Qt::Key_Return);
+    EXPECT_EQ(focus(), "taskEditorTitle");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focus(), "taskEditorNotes");
+    way = tabTo("moreMenuButton");
+    EXPECT_EQ(way.last().toStdString(), "moreMenuButton") << way.join(" ").toStdString();
+    EXPECT_TRUE(way.contains("taskEditorTags")) << way.join(" ").toStdString();
+    EXPECT_TRUE(way.contains("whenMenuButton")) << way.join(" ").toStdString();
+}
+
+TEST_F(KeyboardTest, ArrowsPickAnyListAndReturnOrSpaceSelects) {
+    ASSERT_TRUE(ui.item("sidebarList"));
+    ui.item("sidebarList")->forceActiveFocus(Qt::TabFocusReason);
+    EXPECT_EQ(focus(), "sidebarRow:list:today");
+
+    key(Qt::Key_Down);
+    EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::upcoming));
+    EXPECT_EQ(focus(), "sidebarRow:list:upcoming");
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::inbox));
+    key(Qt::Key_Up);
+    EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::inbox)) << "stops at the top";
+
+    // Projects, areas and tags are all reachable.
+    bool project = false, area = false, tag = false;
+    for (int i = 0; i < 40; ++i) {
+        key(Qt::Key_Down);
+        const SidebarItem selected = *ui.state().selection();
+        project = project || selected == SidebarItem::forProject("kitchen");
+        area = area || selected == SidebarItem::forArea("home");
+        tag = tag || selected.kind() == SidebarItem::Kind::tag;
+    }
+    EXPECT_TRUE(project && area && tag);
+    key(Qt::Key_Home);
+    EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::inbox));
+
+    // With nothing selected the list itself has the keyboard: Return and Space pick nothing,
+    // an arrow picks the first row.
+    ui.state().clearSelection();
+    ui.item("sidebarList")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return);
+    key(Qt::Key_Space);
+    EXPECT_FALSE(ui.state().selection().has_value());
+    key(Qt::Key_Down);
+    EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::inbox));
+    EXPECT_EQ(focus(), "sidebarRow:list:inbox");
+}
+
+TEST_F(KeyboardTest, ArrowsMoveInTheListReturnOpensAndEscapeGivesTheRowBack) {
+    ASSERT_TRUE(ui.click("sidebarRow:project:kitchen"));
+    ASSERT_TRUE(ui.item("taskRow-tiles"));
+    ui.item("quickAddField")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    // A heading's options are a stop; Down goes on to the tasks under it.
+    EXPECT_EQ(focus(), "headingOptions-Planning");
+    key(Qt::Key_Down);
+    EXPECT_EQ(focus(), "taskRow-tiles");
+    key(Qt::Key_Down);
+    EXPECT_EQ(focus(), "taskRow-quotes");
+    key(Qt::Key_Down);
+    EXPECT_EQ(focus(), "headingOptions-Demolition");
+    key(Qt::Key_Down);
+    EXPECT_EQ(focus(), "taskRow-wall");
+    key(Qt::Key_Up);
+    key(Qt::Key_Up);
+    EXPECT_EQ(focus(), "taskRow-quotes");
+
+    key(Qt::Key_Return);
+    EXPECT_EQ(ui.state().expandedTaskIDText().toStdString(), "quotes");
+    EXPECT_EQ(focus(), "taskEditorTitle");
+    key(Qt::Key_Escape);
+    EXPECT_EQ(ui.state().expandedTaskIDText().toStdString(), "");
+    EXPECT_EQ(focus(), "taskRow-quotes");
+
+    // Space opens too; Return in the title closes and gives the row back as well.
+    key(Qt::Key_Space);
+    EXPECT_EQ(ui.state().expandedTaskIDText().toStdString(), "quotes");
+    key(Qt::Key_End);
+    ui.type(" now");
+    key(Qt::Key_Return);
+    EXPECT_EQ(ui.state().expandedTaskIDText().toStdString(), "");
+    EXPECT_EQ(focus(), "taskRow-quotes");
+    EXPECT_EQ(ui.store().tasks().at("quotes").title, "Compare the three quotes now");
+}
+
+} // namespace
+} // namespace quilm::test
