@@ -31,8 +31,16 @@ public:
     explicit TextInputAccessible(QQuickTextInput* input) : QAccessibleQuickItem(input) {}
 
     QString text(QAccessible::Text textType) const override {
-        if (textType == QAccessible::Value && isPasswordInput(object()))
-            return masked();
+        if (isPasswordInput(object())) {
+            if (textType == QAccessible::Value)
+                return masked();
+            // With the bridge on, Qt Quick drops a password field's name and keeps its
+            // placeholder as the description: the name is what a reader announces.
+            if (textType == QAccessible::Name) {
+                const QString name = QAccessibleQuickItem::text(QAccessible::Name);
+                return name.isEmpty() ? QAccessibleQuickItem::text(QAccessible::Description) : name;
+            }
+        }
         return QAccessibleQuickItem::text(textType);
     }
     QString text(int startOffset, int endOffset) const override {

@@ -46,7 +46,8 @@ const SpokenObject* spokenNamed(const std::vector<SpokenObject>& objects, const 
 
 bool looksLikeID(const QString& name, const QString& objectName) {
     static const QRegularExpression camel("^[a-z]+[a-z0-9]*([A-Z][a-z0-9]*)+$");
-    static const QRegularExpression joined("^[A-Za-z0-9]+([-_:.][A-Za-z0-9]+)+$");
+    // Lower case first: "To-Do" is a word, "forgot-password" an id.
+    static const QRegularExpression joined("^[a-z0-9]+([-_:.][A-Za-z0-9]+)+$");
     static const QRegularExpression markup("<[a-zA-Z/][^>]*>");
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())

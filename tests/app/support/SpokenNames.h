@@ -32,8 +32,8 @@ const SpokenObject* spokenNamed(const std::vector<SpokenObject>& objects, const 
                                 QAccessible::Role role);
 
 // True for a name that reads like an id or markup rather than words: the item's objectName,
-// a camelCase word ("quickAddField"), words joined by hyphens, underscores or colons with no
-// space ("forgot-password", "sidebarRow:list:inbox"), or HTML tags.
+// a camelCase word ("quickAddField"), lower-case words joined by hyphens, underscores or colons
+// with no space ("forgot-password", "sidebarRow:list:inbox"), or HTML tags.
 bool looksLikeID(const QString& name, const QString& objectName = {});
 // True for roles a person acts on, which must have a name to be found by it.
 bool isControlRole(QAccessible::Role role);
