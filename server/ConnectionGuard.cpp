@@ -4,6 +4,7 @@
 #include "RequestFraming.h"
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -18,6 +19,8 @@
 
 #include <fcntl.h>
 
+#include <openssl/ssl.h>
+
 namespace quilm::server {
 
 using SteadyClock = std::chrono::steady_clock;
@@ -31,10 +34,15 @@ struct ConnectionGuard::Ticket {
     SteadyClock::time_point deadline = SteadyClock::time_point::max();
     // The library's descriptor, which its reads name, and the framing of what they read.
     int fd = -1;
-    bool framed = false;
+    bool tls = false;
+    // The connection's TLS session once the library has read through it.
+    SSL* ssl = nullptr;
     RequestFraming framing;
 
-    ssize_t receive(void* buffer, std::size_t length, int flags);
+    // A read of at most `length` bytes through the framing, given a way to look at what has
+    // arrived without taking it and a way to take it.
+    template <class Peek, class Take>
+    long receive(void* buffer, std::size_t length, Peek peek, Take take);
 
     // However the connection ends, even unserved, its place is given back.
     ~Ticket() {
@@ -55,25 +63,26 @@ thread_local std::shared_ptr<ConnectionGuard::Ticket> current;
 
 } // namespace
 
-ssize_t ConnectionGuard::Ticket::receive(void* buffer, std::size_t length, int flags) {
+template <class Peek, class Take>
+long ConnectionGuard::Ticket::receive(void* buffer, std::size_t length, Peek peek, Take take) {
     if (!framing.fault().empty() || framing.ended())
         return 0;
     char* bytes = static_cast<char*>(buffer);
     if (const std::size_t blind = framing.blindly(length)) {
-        const ssize_t n = recvfrom(fd, bytes, blind, flags, nullptr, nullptr);
+        const long n = take(bytes, blind);
         if (n > 0)
             framing.take({bytes, static_cast<std::size_t>(n)});
         return n;
     }
     // Looked at first and then read only as far as the request goes; the rest stays queued
-    // in the socket for the next request.
-    const ssize_t seen = recvfrom(fd, bytes, length, flags | MSG_PEEK, nullptr, nullptr);
+    // for the next request.
+    const long seen = peek(bytes, length);
     if (seen <= 0)
         return seen;
     const std::size_t taken = framing.take({bytes, static_cast<std::size_t>(seen)});
     if (taken == 0)
         return 0;
-    return recvfrom(fd, bytes, taken, flags, nullptr, nullptr);
+    return take(bytes, taken);
 }
 
 ConnectionGuard::ConnectionGuard(Limits limits) : limits_(limits), watchdog_([this] { watch(); }) {}
@@ -108,7 +117,7 @@ bool ConnectionGuard::admit(int fd, const std::string& address) {
     ticket->address = address;
     ticket->watchFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     ticket->fd = fd;
-    ticket->framed = limits_.frameRequests;
+    ticket->tls = limits_.tls;
     setDeadline(*ticket, limits_.idle + limits_.request);
     {
         std::lock_guard lock(mutex_);
@@ -200,14 +209,67 @@ void ConnectionGuard::watch() {
 
 } // namespace quilm::server
 
-// cpp-httplib reads connections with recv(); those of the connection this thread serves go
-// through its framing. Every other recv() in the process is passed on as it is, and so are
-// peeks, which read nothing (the library peeks to see whether the client is still there).
+namespace {
+
+using quilm::server::current;
+
+// The library's own functions, which the definitions below stand in front of.
+template <class F> F* original(const char* name) {
+    return reinterpret_cast<F*>(dlsym(RTLD_NEXT, name));
+}
+
+// Only calls from the thread that serves the connection, for its descriptor or TLS session,
+// are framed; every other call in the process is passed on as it is.
+bool servingFd(int fd) {
+    return current && current->fd == fd;
+}
+
+} // namespace
+
+// cpp-httplib reads plain connections with recv(). Peeks read nothing and are passed on (the
+// library peeks to see whether the client is still there).
 extern "C" ssize_t recv(int fd, void* buffer, size_t length, int flags) {
-    const std::shared_ptr<quilm::server::ConnectionGuard::Ticket>& ticket = quilm::server::current;
-    if (ticket && ticket->fd == fd && ticket->framed && (flags & MSG_PEEK) == 0)
-        return ticket->receive(buffer, length, flags);
+    if (servingFd(fd) && !current->tls && (flags & MSG_PEEK) == 0)
+        return current->receive(
+            buffer, length,
+            [&](char* to, std::size_t n) {
+                return recvfrom(fd, to, n, flags | MSG_PEEK, nullptr, nullptr);
+            },
+            [&](char* to, std::size_t n) { return recvfrom(fd, to, n, flags, nullptr, nullptr); });
     return recvfrom(fd, buffer, length, flags, nullptr, nullptr);
+}
+
+// And TLS connections with SSL_read(), which decrypts what they send.
+extern "C" int SSL_read(SSL* ssl, void* buffer, int length) {
+    static auto* const read = original<int(SSL*, void*, int)>("SSL_read");
+    if (length <= 0 || !servingFd(SSL_get_fd(ssl)) || !current->tls)
+        return read(ssl, buffer, length);
+    current->ssl = ssl;
+    return static_cast<int>(current->receive(
+        buffer, static_cast<std::size_t>(length),
+        [ssl](char* to, std::size_t n) { return SSL_peek(ssl, to, static_cast<int>(n)); },
+        [ssl](char* to, std::size_t n) { return read(ssl, to, static_cast<int>(n)); }));
+}
+
+extern "C" void SSL_free(SSL* ssl) {
+    static auto* const free = original<void(SSL*)>("SSL_free");
+    if (current && current->ssl == ssl)
+        current->ssl = nullptr;
+    free(ssl);
+}
+
+// Between requests the library waits with poll() for the socket to become readable. A TLS
+// session may already hold the next request, decrypted or not, with nothing left on the socket.
+// (Only then: while a reply goes out the library polls to see whether the client is still there,
+// and then peeks at the socket itself.)
+extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
+    static auto* const wait = original<int(pollfd*, nfds_t, int)>("poll");
+    if (count == 1 && (fds[0].events & POLLIN) != 0 && servingFd(fds[0].fd) && current->ssl &&
+        current->framing.waiting() && SSL_has_pending(current->ssl) == 1) {
+        fds[0].revents = POLLIN;
+        return 1;
+    }
+    return wait(fds, count, timeout);
 }
 
 // cpp-httplib's listening loop calls accept(); this definition in the program comes before the

@@ -7,7 +7,8 @@
 // per-address cap and hands each admitted one to the thread that serves it. A watchdog shuts
 // down connections that miss their deadline; the library then sees the end of the stream.
 // The library's reads of an admitted connection go through its RequestFraming (the process's
-// recv() is replaced too), so that it never reads past the request it serves.
+// recv(), and for TLS SSL_read(), are replaced too), so that it never reads past the request
+// it serves.
 
 #include <chrono>
 #include <condition_variable>
@@ -28,8 +29,8 @@ public:
         std::chrono::seconds idle{5};
         // A request head, and then its body, must arrive within this.
         std::chrono::seconds request{10};
-        // Frame the requests as they are read; off for TLS, whose bytes are not HTTP.
-        bool frameRequests = true;
+        // Connections speak TLS: requests are framed as OpenSSL decrypts them.
+        bool tls = false;
     };
 
     // One admitted connection, from accept to close.

@@ -27,6 +27,8 @@ public:
     void next();
 
     bool ended() const { return state_ == State::ended; }
+    // Nothing of the next request has been read yet.
+    bool waiting() const { return state_ == State::head && headBytes_ == 0 && fault_.empty(); }
     // Why the framing failed; empty while it is sound.
     const std::string& fault() const { return fault_; }
 

@@ -104,7 +104,8 @@ int run(const Config& config) {
     }
     ConnectionGuard guard({static_cast<std::size_t>(config.maxConnectionsPerAddress),
                            std::chrono::seconds(config.keepAliveSeconds),
-                           std::chrono::seconds(config.requestSeconds), !config.tlsCert});
+                           std::chrono::seconds(config.requestSeconds),
+                           config.tlsCert.has_value()});
     guard.install();
     // Each connection holds its thread while it is open, keep-alive included.
     server->new_task_queue = [&config] {

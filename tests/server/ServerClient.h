@@ -65,6 +65,7 @@ public:
     RawConnection& operator=(const RawConnection&) = delete;
 
     bool connected() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     // False once the server has closed the connection or reset it.
     bool send(std::string_view data);
     // Whether a byte can be read (or the server closed) within `wait`.

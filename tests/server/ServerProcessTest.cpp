@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <csignal>
@@ -114,6 +115,74 @@ TEST(ServerProcess, ServesHttpsWithACertificateAndKey) {
     httplib::Client cleartext("http://127.0.0.1:" + std::to_string(server.port()));
     auto refused = cleartext.Get("/v1/me");
     EXPECT_TRUE(!refused || refused->status != 401) << "plain HTTP must not reach the API";
+}
+
+// Sends `bytes` over one TLS connection in one write; everything the server sends until it
+// closes (or nothing more comes for a few seconds).
+std::string overTLS(int port, const std::string& bytes) {
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    RawConnection raw(port);
+    SSL* ssl = SSL_new(context);
+    std::string got;
+    if (raw.connected() && SSL_set_fd(ssl, raw.fd()) == 1 && SSL_connect(ssl) == 1 &&
+        SSL_write(ssl, bytes.data(), static_cast<int>(bytes.size())) ==
+            static_cast<int>(bytes.size())) {
+        char buffer[4096];
+        while (SSL_pending(ssl) > 0 || raw.readable(std::chrono::seconds(3))) {
+            const int n = SSL_read(ssl, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    return got;
+}
+
+// Over TLS the requests are cut out of the decrypted bytes as they are over plain HTTP.
+TEST(ServerProcess, FramesRequestsOverTlsToo) {
+    ServerProcess plain; // only for its temporary folder
+    const std::filesystem::path cert = plain.dataDir() / "cert.pem";
+    const std::filesystem::path key = plain.dataDir() / "key.pem";
+    ASSERT_TRUE(writeSelfSigned(cert, key));
+    ServerProcess::Options options;
+    options.extraArgs = {"--tls-cert", cert.string(), "--tls-key", key.string()};
+    ServerProcess server(options);
+    ASSERT_TRUE(server.start()) << server.error();
+
+    const std::string get = "GET /v1/me HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string last = "GET /v1/tokens HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t replies;
+        std::string firstStatus;
+    } cases[] = {
+        {"requests sent together", get + get + last, 3, "HTTP/1.1 401 Unauthorized"},
+        {"a space before a colon",
+         "POST /v1/signup HTTP/1.1\r\nHost: x\r\nTransfer-Encoding : chunked\r\n\r\n"
+         "2\r\n{}\r\n0\r\n\r\n" +
+             last,
+         1, "HTTP/1.1 400 Bad Request"},
+        {"a chunk size written 0x2",
+         "POST /v1/signup HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "0x2\r\n{}\r\n0\r\n\r\n" +
+             last,
+         1, "HTTP/1.1 400 Bad Request"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        const std::string reply = overTLS(server.port(), test.bytes);
+        EXPECT_EQ(reply.substr(0, reply.find("\r\n")), test.firstStatus) << reply;
+        std::size_t replies = 0;
+        for (std::size_t at = reply.find("HTTP/1.1 "); at != std::string::npos;
+             at = reply.find("HTTP/1.1 ", at + 1))
+            ++replies;
+        EXPECT_EQ(replies, test.replies) << reply;
+        if (test.replies == 1)
+            EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+    }
 }
 
 TEST(ServerProcess, ReportsAServerThatCannotStart) {
