@@ -422,7 +422,10 @@ APIResult<std::string> Accounts::updateMe(const Caller& caller, std::string_view
 }
 
 APIResult<std::string> Accounts::deleteMe(const Caller& caller) {
-    storage_.deleteAccount(caller.accountId);
+    if (!storage_.deleteAccount(caller.accountId))
+        log_("quilm-server: account " + caller.accountId +
+             " is deleted, but a reader held the database's journal: its old pages stay in the "
+             "-wal file until a later checkpoint");
     return emptyObject;
 }
 

@@ -91,15 +91,19 @@ bool writeSelfSigned(const std::filesystem::path& certFile, const std::filesyste
     return ok;
 }
 
-TEST(ServerProcess, ServesHttpsWithACertificateAndKey) {
-    ServerProcess plain; // only for its temporary folder
-    const std::filesystem::path cert = plain.dataDir() / "cert.pem";
-    const std::filesystem::path key = plain.dataDir() / "key.pem";
-    ASSERT_TRUE(writeSelfSigned(cert, key));
-
+// A server that serves HTTPS with a self-signed certificate written into `folder`.
+ServerProcess::Options tlsOptions(const std::filesystem::path& folder) {
+    const std::filesystem::path cert = folder / "cert.pem";
+    const std::filesystem::path key = folder / "key.pem";
+    EXPECT_TRUE(writeSelfSigned(cert, key));
     ServerProcess::Options options;
     options.extraArgs = {"--tls-cert", cert.string(), "--tls-key", key.string()};
-    ServerProcess server(options);
+    return options;
+}
+
+TEST(ServerProcess, ServesHttpsWithACertificateAndKey) {
+    ServerProcess plain; // only for its temporary folder
+    ServerProcess server(tlsOptions(plain.dataDir()));
     ASSERT_TRUE(server.start()) << server.error();
     EXPECT_EQ(server.baseURL().rfind("https://127.0.0.1:", 0), 0u) << server.baseURL();
 
@@ -143,12 +147,7 @@ std::string overTLS(int port, const std::string& bytes) {
 // Over TLS the requests are cut out of the decrypted bytes as they are over plain HTTP.
 TEST(ServerProcess, FramesRequestsOverTlsToo) {
     ServerProcess plain; // only for its temporary folder
-    const std::filesystem::path cert = plain.dataDir() / "cert.pem";
-    const std::filesystem::path key = plain.dataDir() / "key.pem";
-    ASSERT_TRUE(writeSelfSigned(cert, key));
-    ServerProcess::Options options;
-    options.extraArgs = {"--tls-cert", cert.string(), "--tls-key", key.string()};
-    ServerProcess server(options);
+    ServerProcess server(tlsOptions(plain.dataDir()));
     ASSERT_TRUE(server.start()) << server.error();
 
     const std::string get = "GET /v1/me HTTP/1.1\r\nHost: x\r\n\r\n";
