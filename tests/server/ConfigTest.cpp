@@ -44,6 +44,11 @@ TEST(Config, DefaultsAndRefusals) {
     EXPECT_EQ(defaults->port, 8080);
     EXPECT_FALSE(defaults->mailDir);
     EXPECT_GT(defaults->pwhashOps, 1u) << "the default cost is libsodium's interactive limit";
+    EXPECT_EQ(defaults->maxAccountBytes, std::uint64_t{1} << 30);
+    auto quota =
+        parseConfig({"--data", "d"}, fakeEnvironment({{"QUILM_MAX_ACCOUNT_BYTES", "65536"}}));
+    ASSERT_TRUE(quota) << quota.error();
+    EXPECT_EQ(quota->maxAccountBytes, 65536u);
 
     const std::vector<std::vector<std::string>> refused = {
         {},
@@ -55,6 +60,8 @@ TEST(Config, DefaultsAndRefusals) {
         {"--data", "d", "--pwhash-mem", "12x"},
         {"--data", "d", "--keep-alive", "-1"},
         {"--data", "d", "--max-connections", "0"},
+        {"--data", "d", "--max-account-bytes", "1023"},
+        {"--data", "d", "--max-account-bytes", "1GiB"},
         {"--data", "d", "--verbose"},
     };
     for (const auto& args : refused) {
