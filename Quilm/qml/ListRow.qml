@@ -15,7 +15,8 @@ FocusScope {
     readonly property Item keyboardItem: loader.item && loader.item.keyboardItem !== undefined
                                          ? loader.item.keyboardItem : null
 
-    onActiveFocusChanged: if (activeFocus) pane.keyboardKey = listRow.model.key
+    // A row the model has just removed has no key left to remember.
+    onActiveFocusChanged: if (activeFocus && listRow.model.key !== undefined) pane.keyboardKey = listRow.model.key
     // Only keys pressed on the row itself move or act: its editor's fields keep theirs.
     Keys.onPressed: (event) => {
         if (keyboardItem && keyboardItem.activeFocus)

@@ -298,5 +298,53 @@ TEST_F(KeyboardTest, ArrowsMoveInTheListReturnOpensAndEscapeGivesTheRowBack) {
     EXPECT_EQ(ui.store().tasks().at("quotes").title, "Compare the three quotes now");
 }
 
+// Without a mouse: open a task, move it to a project through its More menu, and complete it.
+TEST_F(KeyboardTest, MovesAndCompletesATaskWithoutAMouse) {
+    ASSERT_TRUE(ui.click("sidebarRow:list:inbox"));
+    ASSERT_TRUE(ui.item("taskRow-plumber"));
+    ui.item("quickAddField")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(focus(), "taskRow-plumber");
+    key(Qt::Key_Return);
+    ASSERT_EQ(focus(), "taskEditorTitle");
+    ASSERT_EQ(tabTo("moreMenuButton").last().toStdString(), "moreMenuButton");
+
+    key(Qt::Key_Space);
+    QObject* menu = ui.item("moreMenuButton")->findChild<QObject*>("moreMenu");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(AppHarness::waitFor([&] { return menu->property("opened").toBool(); }));
+    // Down to "Move", Right into its submenu, down to the project, Return.
+    const auto highlighted = [](QObject* of) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(of, "itemAt", Q_RETURN_ARG(QQuickItem*, item),
+                                  Q_ARG(int, of->property("currentIndex").toInt()));
+        return item ? item->property("text").toString() : QString();
+    };
+    bool onMove = false;
+    for (int i = 0; i < 12 && !onMove; ++i) {
+        key(Qt::Key_Down);
+        onMove = highlighted(menu) == "Move";
+    }
+    ASSERT_TRUE(onMove) << highlighted(menu).toStdString();
+    key(Qt::Key_Right);
+    QObject* submenu = menu->findChild<QObject*>("taskMenu-Move");
+    ASSERT_TRUE(submenu);
+    ASSERT_TRUE(AppHarness::waitFor([&] { return submenu->property("opened").toBool(); }));
+    bool onProject = false;
+    for (int i = 0; i < 12 && !onProject; ++i) {
+        onProject = highlighted(submenu) == "Spring garden";
+        if (!onProject)
+            key(Qt::Key_Down);
+    }
+    ASSERT_TRUE(onProject);
+    key(Qt::Key_Return);
+    EXPECT_EQ(ui.store().tasks().at("plumber").projectId, "garden");
+
+    // The menu command completes the open task.
+    ASSERT_EQ(ui.state().expandedTaskIDText().toStdString(), "plumber");
+    key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(ui.store().tasks().at("plumber").status, TaskStatus::completed);
+}
+
 } // namespace
 } // namespace quilm::test
