@@ -11,11 +11,14 @@ Item {
     required property SceneState state
     required property sidebarItem item
     implicitHeight: row.implicitHeight + 8
+    // The id of each task added here.
+    signal added(string taskID)
 
     QuickAddModel {
         id: adder
         store: quickAdd.store
         item: quickAdd.item
+        onAdded: (taskID) => quickAdd.added(taskID)
     }
 
     RowLayout {

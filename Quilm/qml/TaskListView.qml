@@ -127,6 +127,7 @@ Rectangle {
                 store: pane.store
                 state: pane.state
                 item: pane.item
+                onAdded: (taskID) => pane.reveal(taskID)
             }
             // The rows' place in the Tab order, after quick add: it hands the keyboard on to
             // a row. Tab and Shift+Tab on a row leave the rows as a whole.
@@ -189,6 +190,14 @@ Rectangle {
         radius: 1
         color: Theme.violet
         y: pane.indicatorY(pane.dropBefore)
+    }
+
+    // Scrolls the list just enough to show the task's row, as after quick add: a new task may
+    // land far below the rows on screen.
+    function reveal(taskID) {
+        const row = rows.rowOfTask(taskID)
+        if (row >= 0)
+            list.positionViewAtIndex(row, ListView.Contain)
     }
 
     // The row before which a drop at `y` (in the list's coordinates) inserts, or -1.

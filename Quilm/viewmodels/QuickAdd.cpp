@@ -59,7 +59,8 @@ bool QuickAddModel::submit(const QString& title) {
     auto draft = quickAddDraft(title, item_);
     if (!draft || !store_)
         return false;
-    store_->addTask(*draft);
+    const QuilmTask task = store_->addTask(*draft);
+    emit added(QString::fromStdString(task.id));
     return true;
 }
 

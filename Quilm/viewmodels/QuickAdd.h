@@ -37,6 +37,8 @@ public:
 signals:
     void storeChanged();
     void itemChanged();
+    // A task was added, so that the list can bring its row into view.
+    void added(const QString& taskID);
 
 private:
     QPointer<QuilmStore> store_;

@@ -1,6 +1,5 @@
 #include "viewmodels/SidebarModel.h"
 
-#include "Model/TagSet.h"
 #include "Store/RecordWalk.h"
 
 #include "scene/Commands.h"
@@ -43,7 +42,13 @@ void SidebarModel::setStore(QuilmStore* store) {
     if (store == store_)
         return;
     store_ = store;
-    tasksWatch_.watch(store, StoreWatch::Tasks, this, [this] { markStale(Counts | Tags); });
+    QObject::disconnect(changeConnection_);
+    if (store)
+        changeConnection_ =
+            connect(store, &QuilmStore::recordsChanged, this, &SidebarModel::takeChange);
+    tasksWatch_.watch(store, StoreWatch::Tasks, this, [this] {
+        markStale(std::exchange(tasksTaken_, false) ? Rows : Counts | Tags);
+    });
     todayWatch_.watch(store, StoreWatch::Today, this, [this] { markStale(Counts); });
     structureWatch_.watch(store, StoreWatch::Projects | StoreWatch::Areas, this,
                           [this] { markStale(Structure); });
@@ -131,38 +136,22 @@ void SidebarModel::refresh() {
 void SidebarModel::rebuild(int pieces) {
     QuilmStore* store = store_;
     if (pieces & (Counts | Tags)) {
-        // One pass for both badges and the tags in use: the same results as the store's
-        // count(in:) and allTags, at a third of the walks over the tasks and without copying
-        // every tag into a sorted set.
-        int inbox = 0, today = 0;
-        TagSet tags;
+        // One pass for both badges and the tags in use, keeping each task's share.
+        inboxCount_ = 0;
+        todayCount_ = 0;
+        shares_.clear();
+        tagUse_.clear();
         if (store) {
-            const Day& day = store->today();
+            shares_.reserve(store->tasks().size());
             forEachRecord(store->tasks(), [&](const QuilmTask& task) {
-                // Finished and trashed tasks are in neither list and lend no tags.
-                if (task.status != TaskStatus::open || task.deletedAt)
+                Share share = shareOf(task);
+                if (!share.inbox && !share.today && share.tags.empty())
                     return;
-                // Today never holds an Inbox task.
-                if (task.isIn(ListKind::inbox, day))
-                    ++inbox;
-                else
-                    today += task.isIn(ListKind::today, day);
-                for (const std::string& tag : task.tags)
-                    tags.insert(tag);
+                count(share, 1);
+                shares_.emplace(task.id, std::move(share));
             });
         }
-        inboxCount_ = inbox;
-        todayCount_ = today;
-        const std::vector<std::string_view> sorted = tags.sorted();
-        tagRows_.clear();
-        tagRows_.reserve(sorted.size());
-        for (std::string_view tag : sorted)
-            tagRows_.push_back({SidebarItem::forTag(std::string(tag)),
-                                toQString(tag),
-                                QStringLiteral("tag"),
-                                {},
-                                0,
-                                QStringLiteral("tags")});
+        makeTagRows();
     }
     if (pieces & Structure) {
         structureRows_.clear();
@@ -211,6 +200,80 @@ void SidebarModel::rebuild(int pieces) {
     rows.insert(rows.end(), structureRows_.begin(), structureRows_.end());
     rows.insert(rows.end(), tagRows_.begin(), tagRows_.end());
     applyRows(std::move(rows));
+}
+
+SidebarModel::Share SidebarModel::shareOf(const QuilmTask& task) const {
+    Share share;
+    // Finished and trashed tasks are in neither list and lend no tags.
+    if (!store_ || task.status != TaskStatus::open || task.deletedAt)
+        return share;
+    const Day& day = store_->today();
+    // Today never holds an Inbox task.
+    share.inbox = task.isIn(ListKind::inbox, day);
+    share.today = !share.inbox && task.isIn(ListKind::today, day);
+    share.tags = task.tags;
+    return share;
+}
+
+bool SidebarModel::count(const Share& share, int sign) {
+    inboxCount_ += share.inbox ? sign : 0;
+    todayCount_ += share.today ? sign : 0;
+    bool tagsChanged = false;
+    for (const std::string& tag : share.tags) {
+        auto found = tagUse_.find(tag);
+        if (sign > 0) {
+            if (found == tagUse_.end()) {
+                tagUse_.emplace(tag, 1);
+                tagsChanged = true;
+            } else {
+                ++found->second;
+            }
+        } else if (found != tagUse_.end() && --found->second == 0) {
+            tagUse_.erase(found);
+            tagsChanged = true;
+        }
+    }
+    return tagsChanged;
+}
+
+void SidebarModel::makeTagRows() {
+    tagRows_.clear();
+    tagRows_.reserve(tagUse_.size());
+    for (const auto& [tag, uses] : tagUse_)
+        tagRows_.push_back({SidebarItem::forTag(tag),
+                            toQString(tag),
+                            QStringLiteral("tag"),
+                            {},
+                            0,
+                            QStringLiteral("tags")});
+}
+
+void SidebarModel::takeChange(const StoreChange& change) {
+    // A whole new table, or a count walk already due, is done by the walk.
+    if (change.table != EntityKind::task || !store_ || change.everything ||
+        (stale_ & (Counts | Tags)))
+        return;
+    bool tagsChanged = false;
+    for (const auto* ids : {&change.inserted, &change.updated, &change.removed}) {
+        for (const std::string& id : *ids) {
+            if (auto old = shares_.find(id); old != shares_.end()) {
+                tagsChanged |= count(old->second, -1);
+                shares_.erase(old);
+            }
+            const auto found = store_->tasks().find(id);
+            if (found == store_->tasks().end())
+                continue;
+            Share share = shareOf(found->second);
+            if (!share.inbox && !share.today && share.tags.empty())
+                continue;
+            tagsChanged |= count(share, 1);
+            shares_.emplace(id, std::move(share));
+        }
+    }
+    if (tagsChanged)
+        makeTagRows();
+    tasksTaken_ = true;
+    markStale(Rows);
 }
 
 void SidebarModel::applyRows(std::vector<SidebarRow> rows) {

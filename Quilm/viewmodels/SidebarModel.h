@@ -6,7 +6,9 @@
 //
 // The rows follow the store: each change of a table it reads marks the pieces built from that
 // table stale and asks for one refresh, which runs once the current event is done, so that an
-// edit touching several tables rebuilds the rows once. refresh() runs it at once.
+// edit touching several tables rebuilds the rows once. refresh() runs it at once. A change of
+// some tasks updates the badges and tags from those tasks alone: what each task adds to them is
+// kept, so that a change can take back what the task added before.
 
 #include "Store/QuilmStore.h"
 #include "scene/SceneState.h"
@@ -20,7 +22,9 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstddef>
+#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quilm {
@@ -104,10 +108,23 @@ signals:
     void areaChoicesChanged();
 
 private:
-    enum Stale { Counts = 1, Tags = 2, Structure = 4 };
+    // Counts and Tags walk every task; Rows only puts the pieces together again.
+    enum Stale { Counts = 1, Tags = 2, Structure = 4, Rows = 8 };
+
+    // What one open task adds to the badges and the tags.
+    struct Share {
+        bool inbox = false;
+        bool today = false;
+        std::vector<std::string> tags;
+    };
 
     void markStale(int pieces);
     void rebuild(int pieces);
+    void takeChange(const StoreChange& change);
+    Share shareOf(const QuilmTask& task) const;
+    // Adds (sign 1) or takes back (sign -1) a task's share; true when a tag came or went.
+    bool count(const Share& share, int sign);
+    void makeTagRows();
     void applyRows(std::vector<SidebarRow> rows);
     void updateSelectedRow();
 
@@ -115,12 +132,18 @@ private:
     QPointer<SceneState> state_;
     StoreWatch tasksWatch_, todayWatch_, structureWatch_;
     QMetaObject::Connection selectionConnection_;
+    QMetaObject::Connection changeConnection_;
+    // The badges and tags already follow the change announced before tasksChanged().
+    bool tasksTaken_ = false;
     int stale_ = 0;
     bool refreshQueued_ = false;
 
     // The pieces the rows are made of.
     int inboxCount_ = 0;
     int todayCount_ = 0;
+    std::unordered_map<std::string, Share> shares_;
+    // How many open tasks carry each tag, in code-point order (the byte order of UTF-8).
+    std::map<std::string, int, std::less<>> tagUse_;
     std::vector<SidebarRow> tagRows_;
     std::vector<SidebarRow> structureRows_;
 

@@ -1,6 +1,8 @@
 #include "viewmodels/TaskListModel.h"
 
 #include "Model/Flower.h"
+#include "Store/RecordWalk.h"
+#include "Store/TextSearch.h"
 #include "scene/Commands.h"
 #include "viewmodels/DayLabels.h"
 #include "viewmodels/ListTint.h"
@@ -8,7 +10,7 @@
 #include "viewmodels/TextConversion.h"
 
 #include <algorithm>
-#include <map>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,63 +20,164 @@ namespace {
 
 // Past this many single-row moves and insertions a whole reset is cheaper for the view.
 constexpr int maxRowOperations = 64;
+// Past this many changed tasks, building the rows afresh is cheaper than placing each one.
+constexpr std::size_t maxPlacedTasks = 256;
 
-std::string taskKey(const QuilmTask& task) {
-    return "t:" + task.id;
+std::string taskKey(std::string_view id) {
+    std::string key = "t:";
+    key += id;
+    return key;
 }
 
-// One untitled group. Built in place: a braced list would copy every task.
-std::vector<TaskGroup> single(std::string id, std::vector<QuilmTask> tasks) {
-    std::vector<TaskGroup> groups(1);
-    groups.front().id = std::move(id);
-    groups.front().tasks = std::move(tasks);
-    return groups;
+bool isOpenLive(const QuilmTask& task) {
+    return task.status == TaskStatus::open && !task.deletedAt;
 }
 
 } // namespace
 
-std::vector<TaskGroup> taskGroups(const QuilmStore& store, const SidebarItem& item,
-                                  const std::string& searchText) {
-    switch (item.kind()) {
-    case SidebarItem::Kind::project: {
-        const auto open = store.openTasksInProject(item.value());
-        const auto headings = store.headingsInProject(item.value());
-        std::vector<TaskGroup> groups{{item.value(), std::nullopt, std::nullopt, {}}};
-        std::unordered_map<std::string_view, std::size_t> groupOf;
-        for (const auto& heading : headings) {
-            groupOf.emplace(heading.id, groups.size());
-            groups.push_back({heading.id, toQString(heading.title), heading, {}});
+// Which tasks the pane of an item lists, in which section and in what order: the same tasks and
+// order as the store's queries for the item, decided for one task at a time, so that a changed
+// task can be placed among rows already listed.
+class TaskListModel::Plan {
+public:
+    // Sections come in the order of their rank, then of their id (Upcoming's days).
+    struct Slot {
+        int rank = 0;
+        std::string_view section;
+    };
+    static constexpr int firstRank = 1;
+    static constexpr int loggedRank = std::numeric_limits<int>::max();
+
+    Plan(const QuilmStore& store, const SidebarItem& item, const std::string& searchText,
+         bool showsFinished)
+        : store_(store), item_(item), showsFinished_(showsFinished) {
+        switch (item.kind()) {
+        case SidebarItem::Kind::project:
+            section_ = item.value();
+            headings_ = store.headingsInProject(item.value());
+            for (std::size_t i = 0; i < headings_.size(); ++i)
+                headingRank_.emplace(headings_[i].id, firstRank + 1 + int(i));
+            break;
+        case SidebarItem::Kind::area:
+            section_ = item.value();
+            break;
+        case SidebarItem::Kind::tag:
+            section_ = "tag-" + item.value();
+            tag_ = lowerCased(item.value());
+            break;
+        case SidebarItem::Kind::search:
+            section_ = "search";
+            needle_ = searchNeedle(searchText);
+            break;
+        case SidebarItem::Kind::list:
+            section_ = std::string(toString(item.list()));
+            order_ = orderFor(item.list());
+            break;
         }
-        for (const auto& task : open) {
-            if (!task.headingId) {
-                groups.front().tasks.push_back(task);
-            } else if (auto found = groupOf.find(*task.headingId); found != groupOf.end()) {
-                groups[found->second].tasks.push_back(task);
-            }
+    }
+
+    const std::vector<Heading>& headings() const { return headings_; }
+    bool isUpcoming() const {
+        return item_.kind() == SidebarItem::Kind::list && item_.list() == ListKind::upcoming;
+    }
+
+    // Where the pane lists the task, or nowhere.
+    std::optional<Slot> slotOf(const QuilmTask& task) const {
+        switch (item_.kind()) {
+        case SidebarItem::Kind::project:
+            if (isFinishedInProject(task))
+                return showsFinished_ ? std::optional(Slot{loggedRank, "logged"}) : std::nullopt;
+            if (!isOpenLive(task) || task.projectId != item_.value())
+                return std::nullopt;
+            if (!task.headingId)
+                return Slot{firstRank, section_};
+            if (auto found = headingRank_.find(*task.headingId); found != headingRank_.end())
+                return Slot{found->second, *task.headingId};
+            return std::nullopt; // under a heading the project no longer shows
+        case SidebarItem::Kind::area:
+            return isOpenLive(task) && task.areaId == item_.value() ? mainSlot() : std::nullopt;
+        case SidebarItem::Kind::tag:
+            return isOpenLive(task) && std::any_of(task.tags.begin(), task.tags.end(),
+                                                   [&](const std::string& own) {
+                                                       return equalsLowerCased(own, tag_);
+                                                   })
+                       ? mainSlot()
+                       : std::nullopt;
+        case SidebarItem::Kind::search:
+            return matchesSearch(task) ? mainSlot() : std::nullopt;
+        case SidebarItem::Kind::list:
+            break;
         }
-        return groups;
+        if (!task.isIn(item_.list(), store_.today()))
+            return std::nullopt;
+        if (isUpcoming())
+            return Slot{firstRank, task.scheduledFor
+                                       ? std::string_view(task.scheduledFor->rawValue())
+                                       : std::string_view(store_.today().rawValue())};
+        return mainSlot();
     }
-    case SidebarItem::Kind::area:
-        return single(item.value(), store.openTasksInArea(item.value()));
-    case SidebarItem::Kind::tag:
-        return single("tag-" + item.value(), store.openTasksTagged(item.value()));
-    case SidebarItem::Kind::search:
-        return single("search", store.searchTasks(searchText));
-    case SidebarItem::Kind::list:
-        break;
+
+    // Finished, live and in the project shown: counted by the logged-items toggle.
+    bool isFinishedInProject(const QuilmTask& task) const {
+        return item_.kind() == SidebarItem::Kind::project && task.status != TaskStatus::open &&
+               !task.deletedAt && task.projectId == item_.value();
     }
-    auto tasks = store.tasks(item.list());
-    if (item.list() != ListKind::upcoming)
-        return single(std::string(toString(item.list())), std::move(tasks));
-    std::map<Day, std::vector<QuilmTask>> byDay;
-    for (auto& task : tasks)
-        byDay[task.scheduledFor.value_or(store.today())].push_back(std::move(task));
-    std::vector<TaskGroup> groups;
-    for (auto& [day, dayTasks] : byDay)
-        groups.push_back({day.rawValue(), relativeDayLabel(day, store.today()), std::nullopt,
-                          std::move(dayTasks)});
-    return groups;
-}
+
+    // Whether task `a` in slot `sa` is listed above task `b` in slot `sb`. Ties fall to the id,
+    // as in the store's queries.
+    bool before(const QuilmTask& a, const Slot& sa, const QuilmTask& b, const Slot& sb) const {
+        if (sa.rank != sb.rank)
+            return sa.rank < sb.rank;
+        if (sa.section != sb.section)
+            return sa.section < sb.section;
+        const TaskOrder order = orderWithin(a, sa);
+        const TaskOrder otherOrder = orderWithin(b, sb);
+        if (order != otherOrder) // search: open tasks before finished ones
+            return order == positionOrder;
+        if (order(a, b))
+            return true;
+        if (order(b, a))
+            return false;
+        return a.id < b.id;
+    }
+
+    // The rank of a heading's header: just above its tasks.
+    int headingRank(std::string_view headingId) const {
+        const auto found = headingRank_.find(headingId);
+        return found == headingRank_.end() ? loggedRank : found->second;
+    }
+
+private:
+    std::optional<Slot> mainSlot() const { return Slot{firstRank, section_}; }
+
+    TaskOrder orderWithin(const QuilmTask& task, const Slot& slot) const {
+        if (slot.rank == loggedRank)
+            return logbookOrder;
+        if (item_.kind() == SidebarItem::Kind::search)
+            return task.status == TaskStatus::open ? positionOrder : logbookOrder;
+        return order_;
+    }
+
+    bool matchesSearch(const QuilmTask& task) const {
+        if (needle_.empty() || task.deletedAt)
+            return false;
+        if (containsLowerCased(task.title, needle_) || containsLowerCased(task.notes, needle_))
+            return true;
+        return std::any_of(task.tags.begin(), task.tags.end(), [&](const std::string& tag) {
+            return containsLowerCased(tag, needle_);
+        });
+    }
+
+    const QuilmStore& store_;
+    const SidebarItem& item_;
+    bool showsFinished_ = false;
+    std::string section_;
+    std::string tag_;
+    std::string needle_;
+    TaskOrder order_ = positionOrder;
+    std::vector<Heading> headings_;
+    std::unordered_map<std::string, int, IDHash, std::equal_to<>> headingRank_;
+};
 
 std::optional<QString> emptyMessage(const QuilmStore& store, const SidebarItem& item,
                                     const std::string& searchText) {
@@ -166,7 +269,19 @@ void TaskListModel::setStore(QuilmStore* store) {
     if (store == store_)
         return;
     store_ = store;
-    rowsWatch_.watch(store, StoreWatch::Tasks | StoreWatch::Headings, this, [this] { refresh(); });
+    QObject::disconnect(changeConnection_);
+    if (store)
+        changeConnection_ =
+            connect(store, &QuilmStore::recordsChanged, this, &TaskListModel::takeChange);
+    tasksWatch_.watch(store, StoreWatch::Tasks, this, [this] {
+        if (std::exchange(tasksTaken_, false))
+            return;
+        // Unnamed tasks changed: any row may show new values.
+        refresh();
+        if (!entries_.empty())
+            emit dataChanged(index(0), index(int(entries_.size()) - 1));
+    });
+    rowsWatch_.watch(store, StoreWatch::Headings, this, [this] { refresh(); });
     // Titles of projects and areas and today's day show in the badges of every row.
     contextWatch_.watch(store, StoreWatch::Projects | StoreWatch::Areas | StoreWatch::Today, this,
                         [this] { refreshWithContext(); });
@@ -223,7 +338,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(entries_.size()))
         return {};
     const Entry& entry = entries_[std::size_t(index.row())];
-    const QuilmTask* task = entry.task ? &*entry.task : nullptr;
+    const QuilmTask* task = taskOf(entry);
     switch (role) {
     case RowTypeRole:
         return int(entry.type);
@@ -295,88 +410,220 @@ QHash<int, QByteArray> TaskListModel::roleNames() const {
             {KeyboardStopRole, "keyboardStop"}};
 }
 
-std::vector<TaskListModel::Entry> TaskListModel::build() const {
+const QuilmTask* TaskListModel::taskOf(const Entry& entry) const {
+    if (entry.type != TaskRow || !store_)
+        return nullptr;
+    const auto found = store_->tasks().find(entry.recordID);
+    return found == store_->tasks().end() ? nullptr : &found->second;
+}
+
+std::vector<TaskListModel::Entry> TaskListModel::build(const Plan& plan) {
     std::vector<Entry> rows;
+    finished_.clear();
     if (!store_)
         return rows;
     const QuilmStore& store = *store_;
-    const std::string searchText = state_ ? state_->searchText() : std::string();
-    bool empty = true;
     if (item_.kind() == SidebarItem::Kind::list && item_.list() == ListKind::trash) {
         for (auto& project : store.trashedProjects()) {
-            empty = false;
             rows.push_back(
                 {TrashedProjectRow, "p:" + project.id, "trashed-projects",
                  project.title.empty() ? command::newProjectTitle() : toQString(project.title),
-                 std::nullopt, project.id, false, false, std::nullopt});
+                 project.id, false, false, std::nullopt});
         }
     }
-    // The key and id are read before the task moves into the row.
-    auto taskRow = [](QuilmTask& task, const std::string& section, bool reorderable) {
-        std::string key = taskKey(task);
-        std::string id = task.id;
-        return Entry{TaskRow,       std::move(key), section, {},          std::move(task),
-                     std::move(id), reorderable,    false,   std::nullopt};
+    struct Placed {
+        const QuilmTask* task;
+        Plan::Slot slot;
     };
+    std::vector<Placed> placed;
+    forEachRecord(store.tasks(), [&](const QuilmTask& task) {
+        if (plan.isFinishedInProject(task))
+            finished_.insert(task.id);
+        if (auto slot = plan.slotOf(task))
+            placed.push_back({&task, *slot});
+    });
+    std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+        return plan.before(*a.task, a.slot, *b.task, b.slot);
+    });
+    rows.reserve(rows.size() + placed.size() + plan.headings().size() + 2);
     const bool reorders = sectionsReorder(item_);
-    auto groups = taskGroups(store, item_, searchText);
-    std::size_t total = rows.size();
-    for (const auto& group : groups)
-        total += group.tasks.size() + 1;
-    rows.reserve(total + 2);
-    for (auto& group : groups) {
-        if (group.title)
-            rows.push_back({GroupHeaderRow, "h:" + group.id, group.id, *group.title, std::nullopt,
-                            group.heading ? group.heading->id : std::string(), false,
-                            group.heading.has_value(), std::nullopt});
-        for (auto& task : group.tasks) {
-            empty = false;
-            rows.push_back(taskRow(task, group.id, reorders));
-        }
-    }
-    if (empty) {
-        if (auto message = emptyMessage(store, item_, searchText)) {
-            const auto seed = emptySeed(item_);
-            rows.push_back({PlaceholderRow,
-                            "empty:" + (seed ? std::to_string(*seed) : std::string("text")),
-                            "placeholder",
-                            *message,
-                            std::nullopt,
+    auto next = placed.begin();
+    auto addTasksBelow = [&](int rank) {
+        for (; next != placed.end() && next->slot.rank < rank; ++next) {
+            const bool logged = next->slot.rank == Plan::loggedRank;
+            rows.push_back({TaskRow,
+                            taskKey(next->task->id),
+                            std::string(next->slot.section),
                             {},
-                            false,
-                            false,
-                            seed});
-        }
-    }
-    if (item_.kind() == SidebarItem::Kind::project) {
-        auto finished = store.finishedTasksInProject(item_.value());
-        if (!finished.empty()) {
-            const QString text =
-                showsFinished_ ? QObject::tr("Hide logged items")
-                : finished.size() == 1
-                    ? QObject::tr("Show 1 logged item")
-                    : QObject::tr("Show %1 logged items").arg(qlonglong(finished.size()));
-            rows.push_back({LoggedToggleRow,
-                            "logged-toggle",
-                            "logged",
-                            text,
-                            std::nullopt,
-                            {},
-                            false,
+                            next->task->id,
+                            reorders && !logged,
                             false,
                             std::nullopt});
-            if (showsFinished_) {
-                for (auto& task : finished)
-                    rows.push_back(taskRow(task, "logged", false));
+        }
+    };
+    for (const Heading& heading : plan.headings()) {
+        addTasksBelow(plan.headingRank(heading.id));
+        rows.push_back({GroupHeaderRow, "h:" + heading.id, heading.id, toQString(heading.title),
+                        heading.id, false, true, std::nullopt});
+    }
+    addTasksBelow(Plan::loggedRank);
+    // The logged rank is the largest: its rows come last.
+    for (; next != placed.end(); ++next)
+        rows.push_back({TaskRow,
+                        taskKey(next->task->id),
+                        std::string(next->slot.section),
+                        {},
+                        next->task->id,
+                        false,
+                        false,
+                        std::nullopt});
+    return rows;
+}
+
+void TaskListModel::addDerivedRows(const Plan& plan, std::vector<Entry>& rows) const {
+    std::vector<Entry> out;
+    out.reserve(rows.size() + 8);
+    bool empty = true;
+    auto row = rows.begin();
+    for (; row != rows.end() && row->section != "logged"; ++row) {
+        if (row->type == TaskRow || row->type == TrashedProjectRow)
+            empty = false;
+        if (plan.isUpcoming() && row->type == TaskRow &&
+            (out.empty() || out.back().section != row->section)) {
+            const Day day(row->section);
+            out.push_back({GroupHeaderRow,
+                           "h:" + row->section,
+                           row->section,
+                           relativeDayLabel(day, store_->today()),
+                           {},
+                           false,
+                           false,
+                           std::nullopt});
+        }
+        out.push_back(std::move(*row));
+    }
+    if (empty && emptyMessage_) {
+        const auto seed = emptySeed(item_);
+        out.push_back({PlaceholderRow,
+                       "empty:" + (seed ? std::to_string(*seed) : std::string("text")),
+                       "placeholder",
+                       *emptyMessage_,
+                       {},
+                       false,
+                       false,
+                       seed});
+    }
+    if (!finished_.empty()) {
+        const QString text =
+            showsFinished_ ? QObject::tr("Hide logged items")
+            : finished_.size() == 1
+                ? QObject::tr("Show 1 logged item")
+                : QObject::tr("Show %1 logged items").arg(qlonglong(finished_.size()));
+        out.push_back(
+            {LoggedToggleRow, "logged-toggle", "logged", text, {}, false, false, std::nullopt});
+    }
+    out.insert(out.end(), std::make_move_iterator(row), std::make_move_iterator(rows.end()));
+    rows = std::move(out);
+}
+
+bool TaskListModel::applyTaskChange(const StoreChange& change) {
+    if (!store_ || change.everything)
+        return false;
+    std::unordered_set<std::string_view> changed;
+    for (const auto* ids : {&change.inserted, &change.updated, &change.removed})
+        changed.insert(ids->begin(), ids->end());
+    if (changed.size() > maxPlacedTasks)
+        return false;
+    const std::string searchText = state_ ? state_->searchText() : std::string();
+    const Plan plan(*store_, item_, searchText, showsFinished_);
+
+    // The rows of the other tasks stay where they are, in order; the derived rows are made again.
+    std::vector<Entry> rows;
+    rows.reserve(entries_.size() + changed.size());
+    for (const Entry& entry : entries_) {
+        const bool derived = entry.type == PlaceholderRow || entry.type == LoggedToggleRow ||
+                             (entry.type == GroupHeaderRow && !entry.isHeading);
+        if (!derived && !(entry.type == TaskRow && changed.contains(entry.recordID)))
+            rows.push_back(entry);
+    }
+    const bool reorders = sectionsReorder(item_);
+    for (std::string_view id : changed) {
+        finished_.erase(std::string(id));
+        const auto found = store_->tasks().find(id);
+        if (found == store_->tasks().end())
+            continue;
+        const QuilmTask& task = found->second;
+        if (plan.isFinishedInProject(task))
+            finished_.insert(task.id);
+        const auto slot = plan.slotOf(task);
+        if (!slot)
+            continue;
+        // Every row above the task's place: trashed projects, the headers of the sections up to
+        // its own, and the tasks listed before it.
+        const auto at = std::partition_point(rows.begin(), rows.end(), [&](const Entry& row) {
+            switch (row.type) {
+            case TrashedProjectRow:
+                return true;
+            case GroupHeaderRow:
+                return plan.headingRank(row.recordID) <= slot->rank;
+            case TaskRow:
+                if (const QuilmTask* other = taskOf(row))
+                    if (const auto otherSlot = plan.slotOf(*other))
+                        return plan.before(*other, *otherSlot, task, *slot);
+                return false;
+            default:
+                return false;
             }
+        });
+        const bool logged = slot->rank == Plan::loggedRank;
+        rows.insert(at, Entry{TaskRow,
+                              taskKey(task.id),
+                              std::string(slot->section),
+                              {},
+                              task.id,
+                              reorders && !logged,
+                              false,
+                              std::nullopt});
+    }
+    addDerivedRows(plan, rows);
+    apply(std::move(rows));
+
+    // Rows that kept their place still show the task's new values.
+    if (!change.updated.empty()) {
+        const std::unordered_set<std::string_view> updated(change.updated.begin(),
+                                                           change.updated.end());
+        for (int row = 0; row < int(entries_.size()); ++row) {
+            const Entry& entry = entries_[std::size_t(row)];
+            if (entry.type == TaskRow && updated.contains(entry.recordID))
+                emit dataChanged(index(row), index(row));
         }
     }
-    return rows;
+    return true;
 }
 
 void TaskListModel::componentComplete() {
     settingUp_ = false;
     refresh();
+}
+
+void TaskListModel::takeChange(const StoreChange& change) {
+    if (change.table != EntityKind::task || settingUp_)
+        return;
+    if (refreshing_) {
+        // Applied rows set off this change: rebuild once they are done.
+        refreshAgain_ = true;
+        tasksTaken_ = true;
+        return;
+    }
+    refreshing_ = true;
+    tasksTaken_ = applyTaskChange(change);
+    while (refreshAgain_) {
+        refreshAgain_ = false;
+        rebuild();
+    }
+    refreshing_ = false;
+    if (tasksTaken_)
+        emit contentChanged();
 }
 
 void TaskListModel::refresh() {
@@ -391,10 +638,23 @@ void TaskListModel::refresh() {
     refreshing_ = true;
     do {
         refreshAgain_ = false;
-        apply(build());
+        rebuild();
     } while (refreshAgain_);
     refreshing_ = false;
     emit contentChanged();
+}
+
+void TaskListModel::rebuild() {
+    if (!store_) {
+        apply({});
+        return;
+    }
+    const std::string searchText = state_ ? state_->searchText() : std::string();
+    const Plan plan(*store_, item_, searchText, showsFinished_);
+    emptyMessage_ = emptyMessage(*store_, item_, searchText);
+    auto rows = build(plan);
+    addDerivedRows(plan, rows);
+    apply(std::move(rows));
 }
 
 void TaskListModel::refreshWithContext() {
@@ -574,7 +834,10 @@ bool TaskListModel::moveRow(int row, int insertBefore) {
     std::vector<QuilmTask> shown;
     shown.reserve(std::size_t(last - first));
     for (int k = first; k < last; ++k)
-        shown.push_back(*entries_[std::size_t(k)].task);
+        if (const QuilmTask* task = taskOf(entries_[std::size_t(k)]))
+            shown.push_back(*task);
+    if (shown.size() != std::size_t(last - first))
+        return false;
     store_->moveTasks(shown, {std::size_t(row - first)}, std::size_t(insertBefore - first));
     return true;
 }

@@ -2,11 +2,13 @@
 
 // The rows of the task list pane for one SidebarItem, as one flat list model: group headers,
 // task rows, trashed projects, the empty placeholder and a project's logged items, each row
-// carrying its section (the group's id). Rebuilt from the store's queries whenever the store
-// changes, and applied as row removals, moves, insertions and changes, so that a view keeps its
-// place and only the rows on screen are ever drawn.
+// carrying its section (the group's id). A change of some tasks moves, inserts and removes only
+// their rows; other changes rebuild the rows, applied as row removals, moves, insertions and
+// changes, so that a view keeps its place and only the rows on screen are ever drawn. Rows hold
+// ids: a row's task is read from the store when the view asks for it.
 
 #include "Store/QuilmStore.h"
+#include "Store/StoreChange.h"
 #include "scene/SceneState.h"
 #include "scene/SidebarItem.h"
 #include "viewmodels/StoreWatch.h"
@@ -20,22 +22,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace quilm {
 
-// One section of the list: a project's heading, a day of Upcoming, or the whole list.
-struct TaskGroup {
-    std::string id;
-    std::optional<QString> title;
-    std::optional<Heading> heading;
-    std::vector<QuilmTask> tasks;
-
-    bool operator==(const TaskGroup&) const = default;
-};
-
-std::vector<TaskGroup> taskGroups(const QuilmStore& store, const SidebarItem& item,
-                                  const std::string& searchText);
 // The placeholder text of an empty pane; none for projects, areas and a search that finds a
 // project.
 std::optional<QString> emptyMessage(const QuilmStore& store, const SidebarItem& item,
@@ -142,7 +133,6 @@ private:
         std::string key;
         std::string section;
         QString title;
-        std::optional<QuilmTask> task;
         std::string recordID;
         bool reorderable = false;
         bool isHeading = false;
@@ -151,7 +141,18 @@ private:
         bool operator==(const Entry&) const = default;
     };
 
-    std::vector<Entry> build() const;
+    class Plan;
+
+    std::vector<Entry> build(const Plan& plan);
+    // Moves, inserts and removes the rows of the changed tasks; false when the rows must be
+    // built afresh instead.
+    bool applyTaskChange(const StoreChange& change);
+    // The rows that follow from the task rows: Upcoming's day headers, the placeholder and the
+    // logged-items toggle.
+    void addDerivedRows(const Plan& plan, std::vector<Entry>& rows) const;
+    void takeChange(const StoreChange& change);
+    // Builds the rows afresh and applies them.
+    void rebuild();
     void apply(std::vector<Entry> fresh);
     void resetTo(std::vector<Entry> fresh);
     // Takes the changed contents of rows [begin, end) from fresh rows starting at freshBegin.
@@ -162,10 +163,12 @@ private:
     // The first and one-past-last row of the task rows of a row's section.
     std::pair<int, int> sectionRange(int row) const;
     void refreshWithContext();
+    const QuilmTask* taskOf(const Entry& entry) const;
 
     QPointer<QuilmStore> store_;
     // The rows' own tables, and the ones only their badges and titles read.
-    StoreWatch rowsWatch_, contextWatch_;
+    StoreWatch tasksWatch_, rowsWatch_, contextWatch_;
+    QMetaObject::Connection changeConnection_;
     QPointer<SceneState> state_;
     SidebarItem item_;
     bool showsFinished_ = false;
@@ -173,6 +176,12 @@ private:
     bool refreshing_ = false;
     bool refreshAgain_ = false;
     bool settingUp_ = false;
+    // The rows already follow the change the store announced before its tasksChanged().
+    bool tasksTaken_ = false;
+    // Read on a rebuild; no task change alters them.
+    std::optional<QString> emptyMessage_;
+    // A project's finished tasks, counted on the toggle.
+    std::unordered_set<std::string> finished_;
 };
 
 } // namespace quilm

@@ -1,7 +1,8 @@
 // The list pane's main-thread work at 10,000 tasks: opening a list until its model is filled, an
-// edit through the inline editor until the row shows it, and a quick add until the task is
-// listed. Each runs once with a storage whose save costs nothing and once with the real snapshot
-// file, so the save's share shows on its own.
+// edit through the inline editor until the row shows it, a quick add until the task is listed,
+// a completion until the task has left the list, and a search keystroke until the rows show
+// its results. Each runs once with a storage whose save costs nothing and once with the real
+// snapshot file, so the save's share shows on its own.
 
 #include "Model/SnapshotStorage.h"
 #include "Store/QuilmStore.h"
@@ -176,6 +177,41 @@ void BM_QuickAdd(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_QuickAdd)->Apply(withAndWithoutSave);
+
+// The checkbox of a row in the middle of Anytime, until the completed task has left the list;
+// it is reopened untimed, so each run completes a task of a full list.
+void BM_CompleteFromList(benchmark::State& state) {
+    AnytimePane pane(state.range(0) == 1);
+    int n = 0;
+    timeEach(state, [&] {
+        const QString id = QStringLiteral("task%1").arg(105000 + n++);
+        const int before = pane.model.rowCount();
+        pane.model.perform(id, QStringLiteral("toggle"));
+        if (pane.model.rowCount() != before - 1)
+            state.SkipWithError("the task is still listed");
+        return 0;
+    });
+}
+BENCHMARK(BM_CompleteFromList)->Apply(withAndWithoutSave);
+
+// One letter typed into search over 10,000 tasks and one erased, until the rows show the
+// results of the new text.
+void BM_SearchKeystroke(benchmark::State& state) {
+    Account account(false, false);
+    SceneState scene;
+    TaskListModel model;
+    model.setState(&scene);
+    model.setStore(account.store.get());
+    model.setItem(SidebarItem::forSearch());
+    scene.setSearchText("plumber 1");
+    int n = 0;
+    timeEach(state, [&] {
+        scene.setSearchText(n++ % 2 ? "plumber 1" : "plumber 12");
+        benchmark::DoNotOptimize(model.rowCount());
+        return 0;
+    });
+}
+BENCHMARK(BM_SearchKeystroke)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // The store's query alone, the floor under opening the list.
 void BM_StoreQueryOnly(benchmark::State& state) {

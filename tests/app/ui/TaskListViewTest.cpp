@@ -227,6 +227,30 @@ TEST_F(ListPane, QuickAddFilesStaysFocusedAndAnswersNewToDo) {
     EXPECT_TRUE(waitFor([&] { return field->hasActiveFocus(); })) << "every request focuses";
 }
 
+// A task added below more rows than the pane shows lands at the end of the list: the list
+// scrolls to it, so the user sees what was added.
+TEST_F(ListPane, QuickAddScrollsTheNewRowIntoView) {
+    for (int i = 0; i < 60; ++i)
+        addTask("Already here " + std::to_string(i), WhenInput::anytime());
+    state()->show(SidebarItem::forList(ListKind::anytime));
+    QQuickItem* list = waitForItem("taskList");
+    ASSERT_NE(list, nullptr);
+    click(waitForItem("quickAddField"));
+    type("Fresh");
+    key(Qt::Key_Return);
+    ASSERT_EQ(store()->tasks().size(), 61u);
+    std::string added;
+    for (const auto& [id, task] : store()->tasks())
+        if (task.title == "Fresh")
+            added = id;
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(waitFor([&] { return (row = find("taskRow-" + QString::fromStdString(added))); }))
+        << "the new row has a delegate";
+    const QRectF shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), list->height());
+}
+
 TEST_F(ListPane, TabFromQuickAddReachesTheRowThenItsCheckboxAndShowsWhere) {
     const std::string id = addTask("Buy milk", WhenInput::today());
     QQuickItem* box = waitForItem("checkbox-" + QString::fromStdString(id));

@@ -3,8 +3,10 @@
 #include "viewmodels/SidebarModel.h"
 
 #include "AccountFixture.h"
+#include "ChangeNamer.h"
 
 #include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,55 @@ TEST_F(SidebarTest, OnlyInboxAndTodayCarryBadgesAndTheyFollowEdits) {
     account.clock.advanceMs(24 * 3600 * 1000);
     account.store->refreshToday();
     EXPECT_EQ(row(SidebarItem::forList(ListKind::today)).badge, 1);
+}
+
+// Badges and tags kept up from the changed tasks alone stay those of the store's queries.
+TEST_F(SidebarTest, NamedTaskChangesKeepBadgesAndTagsEqualToTheStoresCounts) {
+    for (int i = 0; i < 20; ++i)
+        account.task("t" + std::to_string(i)).tags = {"tag" + std::to_string(i % 4)};
+    account.open();
+    ChangeNamer namer(*account.store);
+    model.setStore(account.store.get());
+    model.setState(&state);
+    QuilmStore& store = *account.store;
+    QRandomGenerator random(5);
+    for (int step = 0; step < 300; ++step) {
+        const std::string id = "t" + std::to_string(random.bounded(22));
+        TaskChanges change;
+        switch (random.bounded(5)) {
+        case 0:
+            store.setStatus(random.bounded(2) ? TaskStatus::completed : TaskStatus::open, id);
+            break;
+        case 1:
+            change.when = random.bounded(3) == 0 ? WhenInput::inbox()
+                          : random.bounded(2)    ? WhenInput::today()
+                                                 : WhenInput::someday();
+            store.updateTask(id, change);
+            break;
+        case 2:
+            change.tags = {"tag" + std::to_string(random.bounded(6)),
+                           "tag" + std::to_string(random.bounded(6))};
+            store.updateTask(id, change);
+            break;
+        case 3:
+            random.bounded(2) ? store.trashTask(id) : store.restoreTask(id);
+            break;
+        case 4: {
+            TaskDraft draft("new");
+            draft.tags = {"tag" + std::to_string(random.bounded(8))};
+            store.addTask(draft);
+            break;
+        }
+        }
+        std::vector<std::string> expected = listLines;
+        for (const std::string& tag : store.allTags())
+            expected.push_back("tags/" + tag);
+        ASSERT_EQ(lines(), expected) << "step " << step;
+        ASSERT_EQ(row(SidebarItem::forList(ListKind::inbox)).badge,
+                  int(store.count(ListKind::inbox)));
+        ASSERT_EQ(row(SidebarItem::forList(ListKind::today)).badge,
+                  int(store.count(ListKind::today)));
+    }
 }
 
 TEST_F(SidebarTest, EditsReachTheRowsOnceTheEventIsDone) {

@@ -4,8 +4,10 @@
 #include "viewmodels/TaskListModel.h"
 
 #include "Model/Flower.h"
+#include "viewmodels/DayLabels.h"
 
 #include "AccountFixture.h"
+#include "ChangeNamer.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -399,6 +401,201 @@ TEST(TaskListModel, RandomEditsKeepTheRowsEqualToAFreshBuild) {
             ASSERT_EQ(pane.model.index(row).data(TaskListModel::TitleRole),
                       fresh.model.index(row).data(TaskListModel::TitleRole));
     }
+}
+
+// The pane's rows as the store's own queries give them: what the model must show, however it
+// got there.
+Rows expectedRows(const QuilmStore& store, const SidebarItem& item, const std::string& search,
+                  bool showsFinished) {
+    Rows out;
+    bool empty = true;
+    auto addTasks = [&](const std::vector<QuilmTask>& tasks) {
+        for (const QuilmTask& task : tasks) {
+            out.push_back("task " + task.id);
+            empty = false;
+        }
+    };
+    switch (item.kind()) {
+    case SidebarItem::Kind::project: {
+        const auto open = store.openTasksInProject(item.value());
+        const auto headings = store.headingsInProject(item.value());
+        for (const QuilmTask& task : open)
+            if (!task.headingId)
+                addTasks({task});
+        for (const Heading& heading : headings) {
+            out.push_back("heading " + heading.title);
+            for (const QuilmTask& task : open)
+                if (task.headingId == heading.id)
+                    addTasks({task});
+        }
+        break;
+    }
+    case SidebarItem::Kind::area:
+        addTasks(store.openTasksInArea(item.value()));
+        break;
+    case SidebarItem::Kind::tag:
+        addTasks(store.openTasksTagged(item.value()));
+        break;
+    case SidebarItem::Kind::search:
+        addTasks(store.searchTasks(search));
+        break;
+    case SidebarItem::Kind::list:
+        if (item.list() == ListKind::trash)
+            for (const Project& project : store.trashedProjects()) {
+                out.push_back("project " + (project.title.empty() ? "New Project" : project.title));
+                empty = false;
+            }
+        if (item.list() != ListKind::upcoming) {
+            addTasks(store.tasks(item.list()));
+            break;
+        }
+        std::optional<Day> day;
+        for (const QuilmTask& task : store.tasks(ListKind::upcoming)) {
+            if (task.scheduledFor != day) {
+                day = task.scheduledFor;
+                out.push_back("header " + relativeDayLabel(*day, store.today()).toStdString());
+            }
+            addTasks({task});
+        }
+        break;
+    }
+    if (empty)
+        if (auto message = emptyMessage(store, item, search))
+            out.push_back("empty " + message->toStdString() + (emptySeed(item) ? " (flower)" : ""));
+    if (item.kind() == SidebarItem::Kind::project) {
+        const auto finished = store.finishedTasksInProject(item.value());
+        if (!finished.empty()) {
+            out.push_back(std::string("toggle ") +
+                          (showsFinished ? "Hide logged items"
+                           : finished.size() == 1
+                               ? "Show 1 logged item"
+                               : "Show " + std::to_string(finished.size()) + " logged items"));
+            if (showsFinished)
+                for (const QuilmTask& task : finished)
+                    out.push_back("task " + task.id);
+        }
+    }
+    return out;
+}
+
+// Tasks changed a few at a time move, enter and leave the rows of every kind of pane, which must
+// stay those of the store's queries: sections, headers, the placeholder and logged items too.
+TEST(TaskListModel, ChangedTasksKeepEveryPaneEqualToTheStoresQueries) {
+    Account account;
+    for (int i = 0; i < 30; ++i) {
+        auto& t = account.task("r" + std::to_string(i), "find " + std::to_string(i));
+        t.when = i % 3 ? Bucket::anytime : Bucket::inbox;
+        t.position = i % 7;
+        if (i % 4 == 0) {
+            t.projectId = "p1";
+            t.headingId = i % 8 ? std::optional<std::string>("h1") : std::nullopt;
+        }
+        if (i % 5 == 0)
+            t.tags = {"Work"};
+    }
+    QuilmStore& store = account.open();
+    ChangeNamer namer(store);
+    struct Shown {
+        SidebarItem item;
+        std::string search;
+        bool showsFinished;
+    };
+    const std::vector<Shown> shown = {
+        {SidebarItem::forList(ListKind::anytime), {}, false},
+        {SidebarItem::forList(ListKind::inbox), {}, false},
+        {SidebarItem::forList(ListKind::today), {}, false},
+        {SidebarItem::forList(ListKind::upcoming), {}, false},
+        {SidebarItem::forList(ListKind::logbook), {}, false},
+        {SidebarItem::forList(ListKind::trash), {}, false},
+        {SidebarItem::forProject("p1"), {}, false},
+        {SidebarItem::forProject("p1"), {}, true},
+        {SidebarItem::forArea("a1"), {}, false},
+        {SidebarItem::forTag("work"), {}, false},
+        {SidebarItem::forSearch(), "find 1", false},
+    };
+    std::vector<std::unique_ptr<Pane>> panes;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (const Shown& s : shown) {
+        auto& pane = *panes.emplace_back(std::make_unique<Pane>(store, s.item));
+        pane.state.setSearchText(s.search);
+        pane.model.setShowsFinished(s.showsFinished);
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(
+            &pane.model, QAbstractItemModelTester::FailureReportingMode::Fatal));
+    }
+    QSignalSpy resets(&panes.front()->model, &QAbstractItemModel::modelReset);
+    QRandomGenerator random(11);
+    const char* days[] = {"2025-03-03", "2025-03-04", "2025-03-05", "2025-03-09"};
+    for (int step = 0; step < 400; ++step) {
+        const std::string id = "r" + std::to_string(random.bounded(30));
+        TaskChanges change;
+        switch (random.bounded(9)) {
+        case 0:
+            store.setStatus(random.bounded(3)   ? TaskStatus::completed
+                            : random.bounded(2) ? TaskStatus::canceled
+                                                : TaskStatus::open,
+                            id);
+            break;
+        case 1:
+            change.position = double(random.bounded(8));
+            store.updateTask(id, change);
+            break;
+        case 2:
+            change.when = random.bounded(2) ? WhenInput::anytime() : WhenInput::inbox();
+            store.updateTask(id, change);
+            break;
+        case 3:
+            change.when = WhenInput::on(Day(days[random.bounded(4)]));
+            store.updateTask(id, change);
+            break;
+        case 4:
+            change.projectId = random.bounded(2) ? std::optional<std::string>("p1") : std::nullopt;
+            store.updateTask(id, change);
+            break;
+        case 5:
+            change.headingId = random.bounded(3)
+                                   ? std::optional<std::string>(random.bounded(2) ? "h1" : "h2")
+                                   : std::nullopt;
+            store.updateTask(id, change);
+            break;
+        case 6:
+            change.title = "find " + std::to_string(random.bounded(20));
+            change.tags =
+                random.bounded(2) ? std::vector<std::string>{"work"} : std::vector<std::string>{};
+            store.updateTask(id, change);
+            break;
+        case 7:
+            random.bounded(2) ? store.trashTask(id) : store.restoreTask(id);
+            break;
+        case 8: {
+            TaskDraft draft("find new " + std::to_string(step));
+            draft.projectId = random.bounded(2) ? std::optional<std::string>("p1") : std::nullopt;
+            store.addTask(draft);
+            break;
+        }
+        }
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            ASSERT_EQ(rows(panes[i]->model),
+                      expectedRows(store, shown[i].item, shown[i].search, shown[i].showsFinished))
+                << "step " << step << " in " << shown[i].item.toKey().toStdString();
+    }
+    EXPECT_EQ(resets.size(), 0) << "small changes arrive as row operations";
+}
+
+// The row of a task that keeps its place tells the view that its values changed.
+TEST(TaskListModel, AnEditedRowThatStaysReportsItsNewValues) {
+    Account account;
+    QuilmStore& store = account.open();
+    ChangeNamer namer(store);
+    Pane pane(store, SidebarItem::forList(ListKind::upcoming));
+    const int row = pane.model.rowOfTask("tomorrow");
+    QSignalSpy changes(&pane.model, &QAbstractItemModel::dataChanged);
+    TaskChanges rename;
+    rename.title = "Renamed";
+    store.updateTask("tomorrow", rename);
+    EXPECT_EQ(pane.model.rowOfTask("tomorrow"), row);
+    EXPECT_EQ(pane.model.index(row).data(TaskListModel::TitleRole).toString(), "Renamed");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), row);
 }
 
 } // namespace
