@@ -49,7 +49,8 @@ Rectangle {
         const to = rowKeys.step(row, event.key, event.modifiers,
                                 Math.max(1, Math.floor(list.height / 40)))
         if (to >= 0) {
-            focusRow(to, Qt.OtherFocusReason)
+            // A keyboard move, given as Tab's reason so that the row shows its focus ring.
+            focusRow(to, Qt.TabFocusReason)
             event.accepted = true
         } else if (rowKeys.activates(event.key, event.modifiers)) {
             activate()
@@ -106,7 +107,7 @@ Rectangle {
         // A row that goes away with the keyboard leaves it to the list: the next key brings it
         // back to a row.
         Keys.onPressed: (event) => {
-            if (rowKeys.step(-1, event.key, event.modifiers) >= 0 && pane.enterRows(Qt.OtherFocusReason))
+            if (rowKeys.step(-1, event.key, event.modifiers) >= 0 && pane.enterRows(Qt.TabFocusReason))
                 event.accepted = true
         }
         ScrollBar.vertical: ScrollBar {}

@@ -190,7 +190,8 @@ SwipeDelegate {
             state: control.pane.state
             taskID: control.taskID
             // Closing it with the keyboard gives the keyboard back to the row.
-            onClosing: control.forceActiveFocus(Qt.OtherFocusReason)
+            // (with Tab's reason, so that the row shows its focus ring)
+            onClosing: control.forceActiveFocus(Qt.TabFocusReason)
             Component.onCompleted: control.pane.openEditor = taskEditor
             Component.onDestruction: {
                 if (control.pane.openEditor === taskEditor)

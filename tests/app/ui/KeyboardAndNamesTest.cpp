@@ -272,6 +272,7 @@ TEST_F(KeyboardTest, ArrowsMoveInTheListReturnOpensAndEscapeGivesTheRowBack) {
     EXPECT_EQ(focus(), "taskRow-tiles");
     key(Qt::Key_Down);
     EXPECT_EQ(focus(), "taskRow-quotes");
+    EXPECT_TRUE(ui.item("taskRow-quotes")->property("visualFocus").toBool());
     key(Qt::Key_Down);
     EXPECT_EQ(focus(), "headingOptions-Demolition");
     key(Qt::Key_Down);
@@ -286,6 +287,8 @@ TEST_F(KeyboardTest, ArrowsMoveInTheListReturnOpensAndEscapeGivesTheRowBack) {
     key(Qt::Key_Escape);
     EXPECT_EQ(ui.state().expandedTaskIDText().toStdString(), "");
     EXPECT_EQ(focus(), "taskRow-quotes");
+    // Moved there by keys, the row shows where the keyboard is.
+    EXPECT_TRUE(ui.item("taskRow-quotes")->property("visualFocus").toBool());
 
     // Space opens too; Return in the title closes and gives the row back as well.
     key(Qt::Key_Space);
