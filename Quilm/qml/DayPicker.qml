@@ -9,8 +9,9 @@ Popup {
     property string title: qsTr("When")
     // The day the picker starts at, as "yyyy-MM-dd".
     property string day
-    // The chosen day, as a local date.
-    property date chosen: new Date()
+    // The chosen day, as "yyyy-MM-dd". Days stay plain numbers here: the grid's dates are UTC
+    // midnights, which read as the day before west of UTC.
+    property string chosen: day
     signal picked(string day)
     padding: 14
     // Kept inside the window, shifted up when the row sits low.
@@ -19,16 +20,18 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
-    property int shownMonth: chosen.getMonth()
-    property int shownYear: chosen.getFullYear()
+    property int shownMonth: 0
+    property int shownYear: 2000
     onAboutToShow: {
         const parts = day.split("-")
-        chosen = parts.length === 3 ? new Date(Number(parts[0]), Number(parts[1]) - 1, Number(parts[2]))
-                                    : new Date()
-        shownMonth = chosen.getMonth()
-        shownYear = chosen.getFullYear()
+        const now = new Date()
+        chosen = parts.length === 3 ? day : dayText(now.getFullYear(), now.getMonth(), now.getDate())
+        shownYear = parts.length === 3 ? Number(parts[0]) : now.getFullYear()
+        shownMonth = parts.length === 3 ? Number(parts[1]) - 1 : now.getMonth()
     }
     function pad(n) { return (n < 10 ? "0" : "") + n }
+    // `month` counts from 0, as the grid's does.
+    function dayText(year, month, day) { return year + "-" + pad(month + 1) + "-" + pad(day) }
     function showMonth(step) {
         const first = new Date(shownYear, shownMonth + step, 1)
         shownMonth = first.getMonth()
@@ -108,8 +111,8 @@ Popup {
             delegate: Item {
                 id: cell
                 required property var model
-                readonly property bool isChosen: model.year === picker.chosen.getFullYear()
-                    && model.month === picker.chosen.getMonth() && model.day === picker.chosen.getDate()
+                readonly property string dayText: picker.dayText(model.year, model.month, model.day)
+                readonly property bool isChosen: dayText === picker.chosen
                 objectName: "day-" + model.year + "-" + (model.month + 1) + "-" + model.day
                 implicitWidth: 32
                 implicitHeight: 26
@@ -127,8 +130,9 @@ Popup {
                     color: cell.isChosen ? Theme.onViolet : (cell.model.today ? Theme.violet : Theme.text)
                     font: Theme.font(13, cell.model.today ? Theme.Bold : Theme.Regular)
                 }
+                // The cell's own numbers, not the grid's clicked date (see `chosen`).
+                TapHandler { onTapped: picker.chosen = cell.dayText }
             }
-            onClicked: (date) => { picker.chosen = date }
         }
         Button {
             id: setButton
@@ -149,8 +153,7 @@ Popup {
                 color: Theme.onViolet
                 font: Theme.font(13, Theme.Medium)
             }
-            onClicked: picker.picked(picker.chosen.getFullYear() + "-" + picker.pad(picker.chosen.getMonth() + 1)
-                                    + "-" + picker.pad(picker.chosen.getDate()))
+            onClicked: picker.picked(picker.chosen)
         }
     }
 }
