@@ -5,6 +5,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace quilm {
 
 Theme::Theme(QObject* parent) : Theme(QDBusConnection::sessionBus(), parent) {}
@@ -107,6 +110,30 @@ QColor Theme::color(const QString& name) const {
             return pick(i);
     }
     return Qt::transparent;
+}
+
+namespace {
+
+double luminance(const QColor& colour) {
+    const auto linear = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
+}
+
+} // namespace
+
+double Theme::contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor Theme::inkOn(const QColor& fill) const {
+    const QColor dark = QColor::fromRgb(0x17142A);
+    const QColor white = Qt::white;
+    return contrast(dark, fill) > contrast(white, fill) ? dark : white;
 }
 
 QPalette Theme::controlPalette() const {

@@ -76,6 +76,11 @@ public:
     Q_INVOKABLE QFont font(double size, int weight = Regular) const;
     // A palette colour by its name ("sky", "coral", ...); transparent for an unknown name.
     Q_INVOKABLE QColor color(const QString& name) const;
+    // Text and symbols on a fill of colour `fill` (a swipe button): dark ink or white, whichever
+    // stands out more; white on the yellow of "Today" would hardly read.
+    Q_INVOKABLE QColor inkOn(const QColor& fill) const;
+    // The WCAG contrast ratio of two opaque colours, from 1 to 21.
+    static double contrast(const QColor& a, const QColor& b);
     // The palette the Qt Quick controls (fields, menus, dialogs) draw with in this appearance.
     QPalette controlPalette() const;
 

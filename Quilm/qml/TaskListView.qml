@@ -238,7 +238,6 @@ Rectangle {
         Drag.keys: ["text/plain"]
         Drag.mimeData: ({ "text/plain": pane.dragTaskID })
         Drag.supportedActions: Qt.MoveAction | Qt.CopyAction
-        Drag.hotSpot.x: 12
         Drag.hotSpot.y: height / 2
         Label {
             id: dragLabel
@@ -261,13 +260,21 @@ Rectangle {
         moveDrag(sceneX, sceneY)
         dragCard.Drag.active = true
     }
+    // The card hangs right of the pointer, but stays inside the window: the grips sit at the
+    // window's right edge. The hot spot follows the pointer, so drops land where it points.
     function moveDrag(sceneX, sceneY) {
-        dragCard.x = sceneX - dragCard.Drag.hotSpot.x
+        const room = dragCard.parent ? dragCard.parent.width : sceneX + dragCard.width
+        const x = Math.max(0, Math.min(sceneX - 12, room - dragCard.width))
+        dragCard.Drag.hotSpot.x = sceneX - x
+        dragCard.x = x
         dragCard.y = sceneY - dragCard.Drag.hotSpot.y
     }
     function endDrag() {
         if (dragCard.Drag.active)
             dragCard.Drag.drop()
+        cancelDrag()
+    }
+    function cancelDrag() {
         dragCard.Drag.active = false
         dragRow = -1
         dragTaskID = ""

@@ -23,6 +23,13 @@ SwipeDelegate {
     }
     // Space opens the row, as Return does, rather than press it as a button.
     Keys.onSpacePressed: activate()
+    // The leading button as the swipe began: a full swipe that completes the task must not turn
+    // the closing bar into "Reopen".
+    property var swipedLeading: leading
+    onLeadingChanged: if (swipe.position === 0) swipedLeading = leading
+    swipe.onPositionChanged: if (swipe.position === 0) swipedLeading = leading
+    // An opening row closes its swipe, or the buttons would frame the card.
+    onExpandedChanged: if (expanded) swipe.close()
 
     objectName: "taskRow-" + taskID
     Accessible.name: row.spokenName
@@ -42,10 +49,9 @@ SwipeDelegate {
     }
 
     background: Item {
-        // Opaque while collapsed, so the swipe buttons show only where the row has moved away.
+        // Opaque, so the swipe buttons show only where the row has moved away, also round the card.
         Rectangle {
             anchors.fill: parent
-            visible: !control.expanded
             color: Theme.paper
         }
         // The raised card: a soft shadow of black at 8 % under a rounded surface.
@@ -109,6 +115,9 @@ SwipeDelegate {
             property bool dragging: false
             onPressed: (mouse) => { start = Qt.point(mouse.x, mouse.y); dragging = false }
             onPositionChanged: (mouse) => {
+                // Hovering reports moves too; only a press and a move drag.
+                if (!pressed)
+                    return
                 const scene = mapToItem(null, mouse.x, mouse.y)
                 if (!dragging && Math.abs(mouse.x - start.x) + Math.abs(mouse.y - start.y) > 4) {
                     dragging = true
@@ -127,6 +136,8 @@ SwipeDelegate {
                     control.pane.endDrag()
                 dragging = false
             }
+            // A row that goes away mid-drag (the list switched) takes its card with it.
+            Component.onDestruction: if (dragging) control.pane.cancelDrag()
             Column {
                 anchors.centerIn: parent
                 spacing: 3
@@ -203,6 +214,8 @@ SwipeDelegate {
     // A click opens the row; the delegate's own clicked signal would answer a right click too.
     TapHandler {
         acceptedButtons: Qt.LeftButton
+        // While swiped open a click belongs to the buttons.
+        enabled: control.swipe.position === 0
         onTapped: {
             if (!control.expanded)
                 control.pane.state.expandedTaskID = control.taskID
@@ -215,27 +228,37 @@ SwipeDelegate {
                                                         point.position.y)
     }
 
-    // Swiping right: Complete or Reopen; a full swipe runs it.
-    swipe.left: Rectangle {
-        visible: control.leading !== undefined && control.leading !== null
-        width: control.width
-        height: control.height
-        color: Theme.leaf
-        Row {
-            anchors.verticalCenter: parent.verticalCenter
-            x: 24
-            spacing: 6
-            Symbol { name: "checkmark"; color: "white"; size: 16; anchors.verticalCenter: parent.verticalCenter }
-            Label {
-                text: control.leading ? control.leading.title : ""
-                color: "white"
-                font: Theme.font(13, Theme.Medium)
+    // Swiping right: Complete or Reopen; a full swipe runs it. A trashed task has nothing there
+    // and does not swipe right at all.
+    swipe.left: control.leading ? leadingButton : null
+    Component {
+        id: leadingButton
+        Rectangle {
+            width: control.width
+            height: control.height
+            color: Theme.leaf
+            Row {
+                anchors.verticalCenter: parent.verticalCenter
+                x: 24
+                spacing: 6
+                Symbol {
+                    name: "checkmark"
+                    color: Theme.inkOn(Theme.leaf)
+                    size: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Label {
+                    objectName: "swipe-leading"
+                    text: control.swipedLeading ? control.swipedLeading.title : ""
+                    color: Theme.inkOn(Theme.leaf)
+                    font: Theme.font(13, Theme.Medium)
+                }
             }
         }
     }
     swipe.onCompleted: {
-        if (swipe.position > 0 && leading) {
-            const action = leading
+        if (swipe.position > 0 && swipedLeading) {
+            const action = swipedLeading
             swipe.close()
             pane.listModel.perform(taskID, action.action, action.argument)
         }
@@ -258,6 +281,7 @@ SwipeDelegate {
                 height: control.height
                 color: modelData.tint === "destructive" ? Theme.coral
                      : modelData.tint === "accent" ? Theme.violet : Theme.color(modelData.tint)
+                readonly property color ink: Theme.inkOn(color)
                 opacity: SwipeDelegate.pressed ? 0.8 : 1
                 Column {
                     anchors.centerIn: parent
@@ -265,13 +289,14 @@ SwipeDelegate {
                     Symbol {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: swipeButton.modelData.symbol
-                        color: "white"
+                        color: swipeButton.ink
                         size: 16
                     }
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        objectName: "swipeLabel-" + swipeButton.modelData.title
                         text: swipeButton.modelData.title
-                        color: "white"
+                        color: swipeButton.ink
                         font: Theme.font(11, Theme.Medium)
                     }
                 }
