@@ -28,6 +28,11 @@ TextArea {
         else
             edited(text)
     }
+    // Tabbing in carries on after what is written, as in a text field.
+    onActiveFocusChanged: {
+        if (activeFocus && (focusReason === Qt.TabFocusReason || focusReason === Qt.BacktabFocusReason))
+            cursorPosition = length
+    }
     // Tab moves on, as in every other field, instead of typing a tab for ever.
     Keys.onTabPressed: moveFocus(true)
     Keys.onBacktabPressed: moveFocus(false)

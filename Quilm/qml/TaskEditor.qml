@@ -41,21 +41,31 @@ FocusScope {
         width: parent.width
         spacing: 8
 
-        // It wraps, as the row's title does, rather than hide a long title's start.
-        EditorTextArea {
-            id: title
-            objectName: "taskEditorTitle"
-            Accessible.name: placeholderText
+        // It wraps, as the row's title does, rather than hide a long title's start; past a few
+        // lines it scrolls, as the notes do, so a very long title keeps the editor on screen.
+        Flickable {
+            id: titleArea
+            objectName: "taskEditorTitleArea"
             Layout.fillWidth: true
-            maximum: Limits.title
-            placeholderText: qsTr("Title")
-            placeholderTextColor: Theme.muted
-            text: editorModel.title
-            onEdited: (text) => { if (editorModel.title !== text) editorModel.title = text }
-            font: Theme.font(14, Theme.Medium)
-            color: Theme.text
-            Keys.onReturnPressed: editor.close()
-            Keys.onEnterPressed: editor.close()
+            Layout.preferredHeight: Math.min(title.implicitHeight, title.font.pixelSize * 1.45 * 4)
+            contentHeight: title.implicitHeight
+            clip: true
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            TextArea.flickable: EditorTextArea {
+                id: title
+                objectName: "taskEditorTitle"
+                Accessible.name: placeholderText
+                maximum: Limits.title
+                placeholderText: qsTr("Title")
+                placeholderTextColor: Theme.muted
+                text: editorModel.title
+                onEdited: (text) => { if (editorModel.title !== text) editorModel.title = text }
+                font: Theme.font(14, Theme.Medium)
+                color: Theme.text
+                Keys.onReturnPressed: editor.close()
+                Keys.onEnterPressed: editor.close()
+            }
         }
 
         Flickable {
