@@ -30,21 +30,14 @@ ColumnLayout {
             color: Theme.violet
             size: 22
         }
-        TextField {
+        HeaderNameField {
             objectName: "areaNameField"
             Accessible.name: "Area name"
             Layout.fillWidth: true
             placeholderText: "Area name"
-            placeholderTextColor: Theme.muted
             text: areaModel.title
             onTextEdited: areaModel.title = text
             onAccepted: areaModel.commit()
-            font: Theme.font(24, Theme.Bold)
-            color: Theme.text
-            selectionColor: Theme.violet
-            selectedTextColor: Theme.onViolet
-            leftPadding: 0
-            background: null
         }
     }
 

@@ -23,6 +23,7 @@ Item {
 
         FlowerView {
             id: flower
+            objectName: "emptyListFlower"
             anchors.horizontalCenter: parent.horizontalCenter
             seed: view.seed
             size: 17

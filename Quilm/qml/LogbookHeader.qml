@@ -17,10 +17,10 @@ Column {
     Row {
         visible: logbook.model.bloomed >= 1
         spacing: 10
-        Label {
+        // Monospaced digits: the count does not jostle the flowers as it changes.
+        TabularText {
             id: bloomedLabel
             objectName: "bloomedText"
-            Accessible.name: text
             anchors.bottom: parent.bottom
             text: logbook.model.bloomedText
             font: Theme.font(12, Theme.Medium)

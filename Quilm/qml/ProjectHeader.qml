@@ -32,21 +32,14 @@ ColumnLayout {
             color: Theme.violet
             size: 22
         }
-        TextField {
+        HeaderNameField {
             objectName: "projectNameField"
             Accessible.name: "Project name"
             Layout.fillWidth: true
             placeholderText: "Project name"
-            placeholderTextColor: Theme.muted
             text: projectModel.title
             onTextEdited: projectModel.title = text
             onAccepted: projectModel.commit()
-            font: Theme.font(24, Theme.Bold)
-            color: Theme.text
-            selectionColor: Theme.violet
-            selectedTextColor: Theme.onViolet
-            leftPadding: 0
-            background: null
         }
         ToolButton {
             objectName: "projectOptionsButton"

@@ -59,6 +59,12 @@ void FlowerViewModel::setReduceMotion(bool on) {
         return;
     reduceMotion_ = on;
     emit reduceMotionChanged();
+    // A growth already under way ends in bloom at once; QML may set the seed, and so start one,
+    // before it binds this.
+    if (on && timer_.isActive()) {
+        timer_.stop();
+        setStage(FlowerStage::bloom);
+    }
 }
 
 void FlowerViewModel::grow() {

@@ -161,6 +161,24 @@ TEST(FlowerView, GrowsThroughEveryStageUnlessMotionIsReducedOrItMayNotGrow) {
     }
 }
 
+// Reduce motion that arrives while the flower grows (QML may bind it only after the seed started
+// a growth) ends the growth in bloom at once, at any stage.
+TEST(FlowerView, ReduceMotionArrivingMidGrowthEndsInBloom) {
+    for (int steps = 0; steps < 3; ++steps) {
+        FlowerViewModel view;
+        view.grow();
+        QTest::qWait(steps * FlowerViewModel::stepMilliseconds +
+                     FlowerViewModel::stepMilliseconds / 2);
+        view.setReduceMotion(true);
+        EXPECT_EQ(view.stage(), FlowerStage::bloom) << steps;
+        std::vector<FlowerStage> seen;
+        QObject::connect(&view, &FlowerViewModel::artChanged,
+                         [&] { seen.push_back(view.stage()); });
+        QTest::qWait(4 * FlowerViewModel::stepMilliseconds);
+        EXPECT_TRUE(seen.empty()) << steps;
+    }
+}
+
 TEST(FlowerView, TakesANumberOrATextAsItsSeed) {
     EXPECT_EQ(flowerFromSeed(7).species(), Flower(7).species());
     EXPECT_EQ(flowerFromSeed(-3).species(), Flower(-3).species());

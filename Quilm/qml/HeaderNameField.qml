@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import Quilm
+
+// The big name field of a project or area header. A name too long for the field shows its
+// start, not the end a text field scrolls to when its text is set, also after editing.
+TextField {
+    id: field
+    placeholderTextColor: Theme.muted
+    font: Theme.font(24, Theme.Bold)
+    color: Theme.text
+    selectionColor: Theme.violet
+    selectedTextColor: Theme.onViolet
+    leftPadding: 0
+    background: null
+    onTextChanged: if (!activeFocus) showStart()
+    onActiveFocusChanged: if (!activeFocus) showStart()
+    Component.onCompleted: showStart()
+    function showStart() {
+        cursorPosition = 0
+        ensureVisible(0)
+    }
+}
