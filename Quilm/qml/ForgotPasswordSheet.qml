@@ -20,7 +20,8 @@ Dialog {
     modal: true
     anchors.centerIn: Overlay.overlay
     width: Math.max(380, Math.min(460, parent ? parent.width - 40 : 460))
-    height: Math.max(320, implicitHeight)
+    // As tall as its content, but never past the window: then the content scrolls.
+    height: Math.min(Math.max(320, implicitHeight), parent ? parent.height - 24 : implicitHeight)
     padding: 0
     closePolicy: Popup.CloseOnEscape
 
@@ -44,99 +45,112 @@ Dialog {
         onButtonClicked: sheet.close()
     }
 
-    contentItem: Column {
-        id: column
-        padding: 24
-        spacing: 16
-        readonly property real innerWidth: sheet.width - leftPadding - rightPadding
-
-        Label {
-            objectName: "reset-message"
-            width: column.innerWidth
-            wrapMode: Text.Wrap
-            text: reset.message
-            font: Theme.font(14, Theme.Regular)
-            color: Theme.muted
-        }
+    contentItem: Flickable {
+        id: scroller
+        objectName: "reset-scroller"
+        implicitHeight: column.implicitHeight
+        contentHeight: column.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        // Return is the sheet's default action, wherever the keyboard is inside it; the fields
+        // pass it on after their own accepted signal.
+        Keys.onReturnPressed: reset.submit()
+        Keys.onEnterPressed: reset.submit()
 
         Column {
-            width: column.innerWidth
-            spacing: 10
+            id: column
+            width: scroller.width
+            padding: 24
+            spacing: 16
+            readonly property real innerWidth: sheet.width - leftPadding - rightPadding
 
-            QuilmField {
-                objectName: "reset-email"
-                visible: reset.step === ForgotPasswordViewModel.EmailStep
-                width: parent.width
-                placeholderText: qsTr("Email")
-                text: reset.email
-                onTextEdited: reset.email = text
-                onAccepted: reset.submit()
+            Label {
+                objectName: "reset-message"
+                width: column.innerWidth
+                wrapMode: Text.Wrap
+                text: reset.message
+                font: Theme.font(14, Theme.Regular)
+                color: Theme.muted
             }
 
-            QuilmField {
-                objectName: "reset-code"
-                visible: reset.step === ForgotPasswordViewModel.CodeStep
-                width: parent.width
-                placeholderText: qsTr("Code from the email")
-                text: reset.code
-                onTextEdited: reset.code = text
+            Column {
+                width: column.innerWidth
+                spacing: 10
+
+                QuilmField {
+                    objectName: "reset-email"
+                    visible: reset.step === ForgotPasswordViewModel.EmailStep
+                    width: parent.width
+                    placeholderText: qsTr("Email")
+                    text: reset.email
+                    onTextEdited: reset.email = text
+                }
+
+                QuilmField {
+                    objectName: "reset-code"
+                    visible: reset.step === ForgotPasswordViewModel.CodeStep
+                    width: parent.width
+                    placeholderText: qsTr("Code from the email")
+                    text: reset.code
+                    onTextEdited: reset.code = text
+                }
+
+                QuilmField {
+                    objectName: "reset-password"
+                    visible: reset.step === ForgotPasswordViewModel.CodeStep
+                    width: parent.width
+                    placeholderText: qsTr("New password, at least 8 characters")
+                    echoMode: TextInput.Password
+                    text: reset.password
+                    onTextEdited: reset.password = text
+                }
             }
 
-            QuilmField {
-                objectName: "reset-password"
-                visible: reset.step === ForgotPasswordViewModel.CodeStep
-                width: parent.width
-                placeholderText: qsTr("New password, at least 8 characters")
-                echoMode: TextInput.Password
-                text: reset.password
-                onTextEdited: reset.password = text
-                onAccepted: reset.submit()
+            Label {
+                objectName: "reset-problem"
+                visible: reset.hasProblem
+                width: column.innerWidth
+                wrapMode: Text.Wrap
+                text: reset.problem
+                font: Theme.font(13, Theme.Regular)
+                color: Theme.coral
             }
-        }
 
-        Label {
-            objectName: "reset-problem"
-            visible: reset.hasProblem
-            width: column.innerWidth
-            wrapMode: Text.Wrap
-            text: reset.problem
-            font: Theme.font(13, Theme.Regular)
-            color: Theme.coral
-        }
-
-        Button {
-            id: submit
-            objectName: "reset-submit"
-            Accessible.name: text
-            width: column.innerWidth
-            topPadding: 6 + 6
-            bottomPadding: 6 + 6
-            text: reset.buttonTitle
-            font: Theme.font(14, Theme.Medium)
-            enabled: reset.canSubmit
-            onClicked: reset.submit()
-            opacity: enabled ? 1 : 0.45
-            contentItem: Text {
-                text: submit.text
-                font: submit.font
-                color: Theme.onViolet
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+            Button {
+                id: submit
+                objectName: "reset-submit"
+                Accessible.name: text
+                width: column.innerWidth
+                topPadding: 6 + 6
+                bottomPadding: 6 + 6
+                text: reset.buttonTitle
+                font: Theme.font(14, Theme.Medium)
+                enabled: reset.canSubmit
+                onClicked: reset.submit()
+                opacity: enabled ? 1 : 0.45
+                contentItem: Text {
+                    text: submit.text
+                    font: submit.font
+                    color: Theme.onViolet
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: height / 2
+                    color: Theme.violet
+                }
             }
-            background: Rectangle {
-                radius: height / 2
-                color: Theme.violet
-            }
-        }
 
-        Label {
-            objectName: "reset-footnote"
-            visible: text !== ""
-            width: column.innerWidth
-            wrapMode: Text.Wrap
-            text: reset.footnote
-            font: Theme.font(12, Theme.Regular)
-            color: Theme.muted
+            Label {
+                objectName: "reset-footnote"
+                visible: text !== ""
+                width: column.innerWidth
+                wrapMode: Text.Wrap
+                text: reset.footnote
+                font: Theme.font(12, Theme.Regular)
+                color: Theme.muted
+            }
         }
     }
 }

@@ -33,8 +33,12 @@ AbstractButton {
         hovered: hover.hovered
         enabled: button.enabled
         reduceMotion: Theme.reduceMotion
+        size: Qt.size(button.width, button.height)
         onGlyphChanged: if (!Theme.reduceMotion) pop.restart()
     }
+
+    // Hover and clicks count on the capsule only, not in the corners around its round ends.
+    containmentMask: seed
 
     HoverHandler {
         id: hover

@@ -2,7 +2,23 @@
 
 #include "viewmodels/FlowerViewModel.h"
 
+#include <algorithm>
+
 namespace quilm {
+
+bool SeedButtonModel::capsuleContains(const QSizeF& size, const QPointF& point) {
+    if (point.x() < 0 || point.y() < 0 || point.x() > size.width() || point.y() > size.height())
+        return false;
+    const double radius = std::min(size.width(), size.height()) / 2;
+    // The nearest point of the capsule's spine, a segment between the centres of its two ends.
+    const bool wide = size.width() >= size.height();
+    const double along = wide ? point.x() : point.y();
+    const double length = wide ? size.width() : size.height();
+    const double spine = std::clamp(along, radius, length - radius);
+    const QPointF centre = wide ? QPointF(spine, radius) : QPointF(radius, spine);
+    const QPointF offset = point - centre;
+    return QPointF::dotProduct(offset, offset) <= radius * radius;
+}
 
 SeedButtonModel::SeedButtonModel(QObject* parent) : QObject(parent) {
     timer_.setInterval(cycleMilliseconds);
@@ -45,6 +61,13 @@ void SeedButtonModel::setFlowerSeed(const QVariant& seed) {
 void SeedButtonModel::setHovered(bool hovered) {
     change(hovered_, hovered);
 }
+void SeedButtonModel::setSize(const QSizeF& size) {
+    if (size == size_)
+        return;
+    size_ = size;
+    emit sizeChanged();
+}
+
 void SeedButtonModel::setEnabled(bool enabled) {
     change(enabled_, enabled);
 }

@@ -6,6 +6,8 @@
 #include "Model/Flower.h"
 
 #include <QObject>
+#include <QPointF>
+#include <QSizeF>
 #include <QTimer>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
@@ -31,6 +33,8 @@ class SeedButtonModel : public QObject {
     Q_PROPERTY(double opacity READ opacity NOTIFY displayChanged)
     Q_PROPERTY(double glyphScale READ glyphScale NOTIFY displayChanged)
     Q_PROPERTY(bool pressable READ pressable NOTIFY displayChanged)
+    // The button's size: the model is its containment mask (see contains).
+    Q_PROPERTY(QSizeF size READ size WRITE setSize NOTIFY sizeChanged)
 
 public:
     enum Phase { Rest, Working, Bloomed };
@@ -53,6 +57,14 @@ public:
     bool reduceMotion() const { return reduceMotion_; }
     void setReduceMotion(bool on);
 
+    QSizeF size() const { return size_; }
+    void setSize(const QSizeF& size);
+    // Whether a point lies on a capsule (a rectangle with fully rounded ends) of that size, its
+    // top left corner at 0, 0: the button answers only there, not in the corners around it.
+    static bool capsuleContains(const QSizeF& size, const QPointF& point);
+    // The button's containment mask: its capsule.
+    Q_INVOKABLE bool contains(const QPointF& point) const { return capsuleContains(size_, point); }
+
     FlowerStage displayedStage() const;
     int displayedStageValue() const { return static_cast<int>(displayedStage()); }
     QString glyph() const;
@@ -70,6 +82,7 @@ signals:
     void phaseChanged();
     void flowerChanged();
     void displayChanged();
+    void sizeChanged();
 
 private:
     template <class T> void change(T& field, const T& value);
@@ -86,6 +99,7 @@ private:
     FlowerStage stage_ = FlowerStage::seed;
     int cycleIndex_ = 1;
     QTimer timer_;
+    QSizeF size_;
 };
 
 } // namespace quilm

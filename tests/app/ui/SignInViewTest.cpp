@@ -288,5 +288,100 @@ TEST_P(DevicesSheetTest, ListsAndRevokes) {
 
 INSTANTIATE_TEST_SUITE_P(Appearance, DevicesSheetTest, ::testing::Values(false, true));
 
+// The seed button reacts on its capsule only: hovering or clicking the corners outside its round
+// ends neither sprouts the seed nor signs in.
+TEST_F(SignInViewTest, TheSeedButtonIgnoresItsCorners) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ViewDriver ui(window);
+    ASSERT_TRUE(ui.type("email", "ann@example.com"));
+    ASSERT_TRUE(ui.type("password", "secret"));
+    QQuickItem* submit = ui.item("submit");
+    ASSERT_TRUE(submit->isEnabled());
+    const qreal w = submit->width();
+    const qreal h = submit->height();
+    const auto at = [&](qreal x, qreal y) { return submit->mapToScene(QPointF(x, y)).toPoint(); };
+    for (const QPoint corner : {at(2, 2), at(w - 3, 2), at(2, h - 3), at(w - 3, h - 3)}) {
+        QTest::mouseMove(window, at(w / 2, -30));
+        QTest::mouseMove(window, corner);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.text("seed-button-glyph"), ".") << corner.x() << "," << corner.y();
+        QTest::mouseClick(window, Qt::LeftButton, {}, corner);
+        QTest::qWait(20);
+        EXPECT_TRUE(server.transport->requests().empty()) << corner.x() << "," << corner.y();
+    }
+    QTest::mouseMove(window, at(h / 2, h / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.text("seed-button-glyph"), "\\|/") << "the round end itself counts";
+}
+
+// Return is the reset sheet's default action: from whichever field the keyboard is in, at either
+// step, it sends the request the button would.
+TEST_F(SignInViewTest, ReturnInAnyResetFieldSubmits) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ViewDriver ui(window);
+    ASSERT_TRUE(ui.type("email", "ann@example.com"));
+    ASSERT_TRUE(ui.click("forgot-password"));
+    QObject* sheet = AppHarness::findObject(window, "forgotPasswordSheet");
+    ASSERT_TRUE(AppHarness::waitFor([&] { return sheet->property("opened").toBool(); }));
+    server.routes["POST /v1/password/forgot"] = {ScriptedTransport::json(200, "{}")};
+    ASSERT_TRUE(ui.click("reset-email"));
+    ui.pressKey(Qt::Key_Return);
+    ASSERT_TRUE(ui.waitShows("reset-code"));
+
+    ASSERT_TRUE(ui.type("reset-password", "12345678"));
+    struct Case {
+        const char* field;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{"reset-code", Qt::Key_Return}, Case{"reset-code", Qt::Key_Enter},
+                          Case{"reset-password", Qt::Key_Return}}) {
+        const std::size_t before = server.transport->requests().size();
+        server.routes["POST /v1/password/reset"] = {ScriptedServer::error(400, "invalid_token")};
+        ASSERT_TRUE(ui.type(c.field, c.field == std::string("reset-code") ? "123456" : "12345678"));
+        ui.pressKey(c.key);
+        EXPECT_TRUE(AppHarness::waitFor([&] {
+            return server.transport->requests().size() == before + 1;
+        })) << c.field
+            << " " << c.key;
+        ASSERT_TRUE(ui.waitShows("reset-problem"));
+    }
+}
+
+// In a window too short for the whole sheet, the sheet stays inside the window and its content
+// scrolls, so the button and the footnote can be reached.
+TEST_F(SignInViewTest, TheResetSheetScrollsInAShortWindow) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ViewDriver ui(window);
+    ASSERT_TRUE(ui.type("email", "ann@example.com"));
+    ASSERT_TRUE(ui.click("forgot-password"));
+    QObject* sheet = AppHarness::findObject(window, "forgotPasswordSheet");
+    ASSERT_TRUE(AppHarness::waitFor([&] { return sheet->property("opened").toBool(); }));
+    server.routes["POST /v1/password/forgot"] = {ScriptedTransport::json(200, "{}")};
+    ASSERT_TRUE(ui.click("reset-submit"));
+    ASSERT_TRUE(ui.waitShows("reset-footnote"));
+    for (const int height : {400, 330}) {
+        window->resize(window->width(), height);
+        QTest::qWait(100);
+        QQuickItem* scroller = ui.item("reset-scroller");
+        ASSERT_NE(scroller, nullptr);
+        const QRectF box =
+            scroller->mapRectToScene(QRectF(0, 0, scroller->width(), scroller->height()));
+        EXPECT_LE(box.bottom(), height) << height;
+        EXPECT_GE(box.top(), 0) << height;
+        // Wheel down to the end of the sheet.
+        for (int i = 0; i < 20; ++i) {
+            QWheelEvent wheel(box.center(), window->mapToGlobal(box.center()), {}, {0, -120},
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &wheel);
+        }
+        QTest::qWait(300);
+        for (const char* name : {"reset-submit", "reset-footnote"}) {
+            QQuickItem* item = ui.item(name);
+            const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            EXPECT_TRUE(box.contains(at)) << name << " at height " << height;
+        }
+    }
+}
+
 } // namespace
 } // namespace quilm::test

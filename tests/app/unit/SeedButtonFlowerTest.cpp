@@ -119,6 +119,29 @@ void expectRowsMatchCells(const FlowerViewModel& view, const Flower& flower) {
     }
 }
 
+// The button is a capsule: its straight middle and round ends count, the corners outside the
+// round ends do not; a tall button is a capsule standing up.
+TEST(SeedButton, AnswersOnlyOnItsCapsule) {
+    const QSizeF wide(300, 48);
+    const QSizeF tall(40, 120);
+    struct Case {
+        QSizeF size;
+        QPointF point;
+        bool inside;
+    } cases[] = {
+        {wide, {150, 24}, true}, {wide, {150, 0}, true},   {wide, {150, 47.5}, true},
+        {wide, {24, 24}, true},  {wide, {1, 24}, true},    {wide, {299, 24}, true},
+        {wide, {2, 2}, false},   {wide, {298, 46}, false}, {wide, {6, 6}, false},
+        {wide, {296, 4}, false}, {wide, {-1, 24}, false},  {wide, {150, 49}, false},
+        {wide, {8, 12}, true},   {tall, {20, 60}, true},   {tall, {2, 2}, false},
+        {tall, {20, 1}, true},   {tall, {38, 118}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SeedButtonModel::capsuleContains(c.size, c.point), c.inside)
+            << c.size.width() << "x" << c.size.height() << " at " << c.point.x() << ","
+            << c.point.y();
+}
+
 TEST(FlowerView, DrawsTheCellsOfEveryStageInTheirInks) {
     for (int seed = 0; seed < 5; ++seed) {
         SCOPED_TRACE(seed);
