@@ -11,8 +11,13 @@ ApplicationWindow {
     property SceneState sceneState: null
     property QtObject sceneStore: null
 
+    // 980 x 680 of content, the menu bar above it.
     width: 980
-    height: 680
+    height: 680 + menuBar.implicitHeight
+    // Room for the sidebar and the list pane side by side (200 + 320 at their narrowest), and
+    // for every sheet with its margins (the devices sheet: 420 x 360 and 40 around).
+    minimumWidth: 640
+    minimumHeight: 520 + menuBar.implicitHeight
     visible: true
     title: "Quilm"
     color: Theme.paper

@@ -62,7 +62,9 @@ TEST(AppWindow, AStoredSignInOpensTheMainWindowOnARealDisplay) {
 
         const QImage image(picture);
         ASSERT_FALSE(image.isNull()) << "no picture at " << picture.toStdString();
-        EXPECT_EQ(image.size(), QSize(980, 680));
+        // 980 x 680 of content, the menu bar above it.
+        EXPECT_EQ(image.width(), 980);
+        EXPECT_GT(image.height(), 680);
         // The list pane's empty lower right is the paper of the appearance asked for.
         EXPECT_EQ(image.pixel(950, 650), look.paper);
         // A drawn window, not a blank one.

@@ -12,8 +12,11 @@ TEST(RootView, FirstStartShowsTheSignInFormInADefaultSizedWindow) {
     AppHarness app(AppHarness::memoryEnvironment(std::make_shared<ScriptedTransport>()));
     QQuickWindow* window = app.openWindow();
     ASSERT_NE(window, nullptr);
+    // 980 x 680 of content, the menu bar above it.
+    auto* menuBar = window->property("menuBar").value<QQuickItem*>();
+    ASSERT_NE(menuBar, nullptr);
     EXPECT_EQ(window->width(), 980);
-    EXPECT_EQ(window->height(), 680);
+    EXPECT_EQ(window->height() - menuBar->height(), 680);
     EXPECT_NE(AppHarness::find(window, "signInView"), nullptr);
     EXPECT_EQ(AppHarness::find(window, "mainView"), nullptr);
 }
