@@ -71,8 +71,9 @@ TEST_F(HeadersAndPlaceholder, CountsDigitsAreMonospaced) {
         ASSERT_NE(line, nullptr);
         QTest::qWait(10);
         const auto [it, first] = widthOfLength.emplace(count.size(), line->implicitWidth());
-        if (!first)
+        if (!first) {
             EXPECT_DOUBLE_EQ(line->implicitWidth(), it->second) << count.toStdString();
+        }
         delete line;
     }
     EXPECT_LT(widthOfLength[1], widthOfLength[3]);
