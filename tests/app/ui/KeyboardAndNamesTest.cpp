@@ -158,6 +158,36 @@ TEST_F(SpokenNamesTest, TheMainWindowSpeaksWords) {
     expectSpoken(objects, QAccessible::ListItem, "Renew the passport, completed");
 }
 
+void typeKeys(QQuickWindow* window, const char* text) {
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
+// Signing in without a mouse: Tab to the e-mail field, Tab to the password, Return.
+TEST(KeyboardSignIn, TabTypesAndReturnSignsIn) {
+    qputenv("QUILM_REDUCE_MOTION", "1");
+    ScriptedServer server;
+    server.routes["POST /v1/enter"] = {ScriptedTransport::json(200, ScriptedServer::signedInJSON)};
+    AppHarness app(server.environment);
+    QQuickWindow* window = app.openWindow();
+    ASSERT_NE(window, nullptr);
+    ViewDriver ui(window);
+    ASSERT_TRUE(ui.waitShows("submit"));
+    EXPECT_FALSE(ui.item("email")->hasActiveFocus()) << "no field takes the keyboard by itself";
+    EXPECT_FALSE(ui.item("password")->hasActiveFocus());
+
+    ui.pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusName(window).toStdString(), "email");
+    typeKeys(window, "ann@example.com");
+    ui.pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusName(window).toStdString(), "password");
+    typeKeys(window, "a long password");
+    ui.pressKey(Qt::Key_Return);
+    EXPECT_TRUE(
+        AppHarness::waitFor([&] { return AppHarness::find(window, "mainView") != nullptr; }));
+    qunsetenv("QUILM_REDUCE_MOTION");
+}
+
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override { qputenv("QUILM_REDUCE_MOTION", "1"); }
