@@ -375,6 +375,7 @@ TEST_F(SignInViewTest, TheResetSheetScrollsInAShortWindow) {
             QCoreApplication::sendEvent(window, &wheel);
         }
         QTest::qWait(300);
+        AppHarness::screenshot(window, QStringLiteral("reset-sheet-scrolled-%1").arg(height));
         for (const char* name : {"reset-submit", "reset-footnote"}) {
             QQuickItem* item = ui.item(name);
             const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
