@@ -30,6 +30,17 @@ protected:
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(ViewDriver(window).waitShows("submit"));
     }
+    // The form filled in and its reset sheet open, with the server ready to send a code.
+    void openResetSheet() {
+        ASSERT_NO_FATAL_FAILURE(open());
+        ViewDriver ui(window);
+        ASSERT_TRUE(ui.type("email", "ann@example.com"));
+        ASSERT_TRUE(ui.click("forgot-password"));
+        QObject* sheet = AppHarness::findObject(window, "forgotPasswordSheet");
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(AppHarness::waitFor([&] { return sheet->property("opened").toBool(); }));
+        server.routes["POST /v1/password/forgot"] = {ScriptedTransport::json(200, "{}")};
+    }
     void TearDown() override {
         app.reset();
         qunsetenv("QUILM_APPEARANCE");
@@ -317,13 +328,8 @@ TEST_F(SignInViewTest, TheSeedButtonIgnoresItsCorners) {
 // Return is the reset sheet's default action: from whichever field the keyboard is in, at either
 // step, it sends the request the button would.
 TEST_F(SignInViewTest, ReturnInAnyResetFieldSubmits) {
-    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(openResetSheet());
     ViewDriver ui(window);
-    ASSERT_TRUE(ui.type("email", "ann@example.com"));
-    ASSERT_TRUE(ui.click("forgot-password"));
-    QObject* sheet = AppHarness::findObject(window, "forgotPasswordSheet");
-    ASSERT_TRUE(AppHarness::waitFor([&] { return sheet->property("opened").toBool(); }));
-    server.routes["POST /v1/password/forgot"] = {ScriptedTransport::json(200, "{}")};
     ASSERT_TRUE(ui.click("reset-email"));
     ui.pressKey(Qt::Key_Return);
     ASSERT_TRUE(ui.waitShows("reset-code"));
@@ -350,13 +356,8 @@ TEST_F(SignInViewTest, ReturnInAnyResetFieldSubmits) {
 // In a window too short for the whole sheet, the sheet stays inside the window and its content
 // scrolls, so the button and the footnote can be reached.
 TEST_F(SignInViewTest, TheResetSheetScrollsInAShortWindow) {
-    ASSERT_NO_FATAL_FAILURE(open());
+    ASSERT_NO_FATAL_FAILURE(openResetSheet());
     ViewDriver ui(window);
-    ASSERT_TRUE(ui.type("email", "ann@example.com"));
-    ASSERT_TRUE(ui.click("forgot-password"));
-    QObject* sheet = AppHarness::findObject(window, "forgotPasswordSheet");
-    ASSERT_TRUE(AppHarness::waitFor([&] { return sheet->property("opened").toBool(); }));
-    server.routes["POST /v1/password/forgot"] = {ScriptedTransport::json(200, "{}")};
     ASSERT_TRUE(ui.click("reset-submit"));
     ASSERT_TRUE(ui.waitShows("reset-footnote"));
     for (const int height : {400, 330}) {
