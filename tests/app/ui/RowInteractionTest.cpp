@@ -54,6 +54,29 @@ TEST_F(RowInteraction, HoveringTheGripStartsNoDrag) {
     EXPECT_FALSE(dragCardShows());
 }
 
+// A drag whose row leaves the screen (the list switched under it) takes its card along.
+TEST_F(RowInteraction, ACardWhoseRowGoesAwayGoesToo) {
+    for (const ListKind next : {ListKind::inbox, ListKind::logbook}) {
+        state()->show(SidebarItem::forList(ListKind::today));
+        const std::string id = addTask("Drag me away", WhenInput::today());
+        const QuilmTask before = task(id);
+        QQuickItem* grip = waitForItem("grip-" + QString::fromStdString(id));
+        ASSERT_NE(grip, nullptr);
+        const QPoint from = centre(grip);
+        QTest::mousePress(window, Qt::LeftButton, {}, from);
+        for (int i = 1; i <= 6; ++i) {
+            QTest::mouseMove(window, from + QPoint(-10 * i, 4 * i));
+            QTest::qWait(10);
+        }
+        ASSERT_TRUE(waitFor([&] { return dragCardShows(); }));
+        state()->show(SidebarItem::forList(next));
+        EXPECT_TRUE(waitFor([&] { return !dragCardShows(); })) << int(next);
+        QTest::mouseRelease(window, Qt::LeftButton, {}, from + QPoint(-60, 24));
+        EXPECT_EQ(task(id), before) << "nothing was dropped";
+        store()->trashTask(id);
+    }
+}
+
 // A trashed task has no leading action: dragging it right, a little or all the way, leaves it
 // closed and in the Trash.
 TEST_F(RowInteraction, ATrashedTaskDoesNotSwipeRight) {
