@@ -1,6 +1,7 @@
 #include "Store/QuilmStore.h"
 
 #include "Model/SnapshotStorage.h"
+#include "Store/ChangeBuilder.h"
 #include "Store/RecordWalk.h"
 
 #include <QPointer>
@@ -41,6 +42,20 @@ void writeRecords(JSONWriter& out, std::string_view key, const RecordMap<Record>
     out.endArray();
 }
 
+StoreChange wholeTable(EntityKind table) {
+    StoreChange change;
+    change.table = table;
+    change.everything = true;
+    return change;
+}
+
+StoreChange oneRecord(EntityKind table, const std::string& id, bool inserted) {
+    StoreChange change;
+    change.table = table;
+    (inserted ? change.inserted : change.updated).push_back(id);
+    return change;
+}
+
 } // namespace
 
 QuilmStore::QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage,
@@ -56,19 +71,21 @@ QuilmStore::~QuilmStore() = default;
 // --- observable setters -------------------------------------------------------------------
 
 void QuilmStore::setTasks(RecordMap<QuilmTask> tasks) {
-    assignIfDifferent(tasks_, std::move(tasks), [this] { emit tasksChanged(); });
+    assignIfDifferent(tasks_, std::move(tasks), [this] { announce(wholeTable(EntityKind::task)); });
 }
 
 void QuilmStore::setProjects(RecordMap<Project> projects) {
-    assignIfDifferent(projects_, std::move(projects), [this] { emit projectsChanged(); });
+    assignIfDifferent(projects_, std::move(projects),
+                      [this] { announce(wholeTable(EntityKind::project)); });
 }
 
 void QuilmStore::setAreas(RecordMap<Area> areas) {
-    assignIfDifferent(areas_, std::move(areas), [this] { emit areasChanged(); });
+    assignIfDifferent(areas_, std::move(areas), [this] { announce(wholeTable(EntityKind::area)); });
 }
 
 void QuilmStore::setHeadings(RecordMap<Heading> headings) {
-    assignIfDifferent(headings_, std::move(headings), [this] { emit headingsChanged(); });
+    assignIfDifferent(headings_, std::move(headings),
+                      [this] { announce(wholeTable(EntityKind::heading)); });
 }
 
 void QuilmStore::setOutbox(std::vector<PendingWrite> outbox) {
@@ -93,26 +110,50 @@ void QuilmStore::setToday(Day today) {
 
 void QuilmStore::storeTask(QuilmTask task) {
     std::string id = task.id;
-    tasks_.insert_or_assign(std::move(id), std::move(task));
-    emit tasksChanged();
+    auto [at, inserted] = tasks_.insert_or_assign(std::move(id), std::move(task));
+    announce(oneRecord(EntityKind::task, at->first, inserted));
 }
 
 void QuilmStore::storeProject(Project project) {
     std::string id = project.id;
-    projects_.insert_or_assign(std::move(id), std::move(project));
-    emit projectsChanged();
+    auto [at, inserted] = projects_.insert_or_assign(std::move(id), std::move(project));
+    announce(oneRecord(EntityKind::project, at->first, inserted));
 }
 
 void QuilmStore::storeArea(Area area) {
     std::string id = area.id;
-    areas_.insert_or_assign(std::move(id), std::move(area));
-    emit areasChanged();
+    auto [at, inserted] = areas_.insert_or_assign(std::move(id), std::move(area));
+    announce(oneRecord(EntityKind::area, at->first, inserted));
 }
 
 void QuilmStore::storeHeading(Heading heading) {
     std::string id = heading.id;
-    headings_.insert_or_assign(std::move(id), std::move(heading));
-    emit headingsChanged();
+    auto [at, inserted] = headings_.insert_or_assign(std::move(id), std::move(heading));
+    announce(oneRecord(EntityKind::heading, at->first, inserted));
+}
+
+void QuilmStore::announce(StoreChange change) {
+    if (!change.everything && change.inserted.empty() && change.updated.empty() &&
+        change.removed.empty())
+        return;
+    const EntityKind table = change.table;
+    emit recordsChanged(change);
+    switch (table) {
+    case EntityKind::task:
+        emit tasksChanged();
+        break;
+    case EntityKind::project:
+        emit projectsChanged();
+        break;
+    case EntityKind::area:
+        emit areasChanged();
+        break;
+    case EntityKind::heading:
+        emit headingsChanged();
+        break;
+    case EntityKind::trash:
+        break;
+    }
 }
 
 // --- start-up, saving and the write tail --------------------------------------------------
@@ -200,19 +241,18 @@ std::string QuilmStore::nowStamp() const {
     return stampOf(now_());
 }
 
-bool QuilmStore::followProjectTrashStamp(const Project& local, const Project& incoming) {
+void QuilmStore::followProjectTrashStamp(const Project& local, const Project& incoming,
+                                         ChangeBuilder& changed) {
     // The server trashes a project's tasks with its own stamp, but our copies of them may still
     // hold ours; they take the server's, so that a restore still finds them.
     if (!local.deletedAt || !incoming.deletedAt || local.deletedAt == incoming.deletedAt)
-        return false;
-    bool changed = false;
+        return;
     for (auto& [id, task] : tasks_) {
         if (task.projectId == incoming.id && task.deletedAt == local.deletedAt) {
             task.deletedAt = incoming.deletedAt;
-            changed = true;
+            changed.updated(id);
         }
     }
-    return changed;
 }
 
 double QuilmStore::nowPosition() const {

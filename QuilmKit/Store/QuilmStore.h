@@ -35,6 +35,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStore)
 
 namespace quilm {
 
+class ChangeBuilder;
 class SnapshotStorage;
 
 // Lets the record maps be searched with a string_view without building a std::string.
@@ -168,6 +169,9 @@ private:
     void storeProject(Project project);
     void storeArea(Area area);
     void storeHeading(Heading heading);
+    // Sends recordsChanged() and then the table's own signal; a change that names nothing is
+    // dropped.
+    void announce(StoreChange change);
 
     void loadSnapshot();
     void persist();
@@ -190,8 +194,9 @@ private:
     std::string nowStamp() const;
     static std::string stampOf(const QDateTime& instant);
     // A server copy of a project replaces a local one: its trashed tasks that carry the local
-    // trash stamp take the server's. Tells whether a task changed; notifies no one.
-    bool followProjectTrashStamp(const Project& local, const Project& incoming);
+    // trash stamp take the server's. Marks the tasks it changed in `changed`; notifies no one.
+    void followProjectTrashStamp(const Project& local, const Project& incoming,
+                                 ChangeBuilder& changed);
     // The clock's instant in whole milliseconds since 1970, as a position.
     double nowPosition() const;
 

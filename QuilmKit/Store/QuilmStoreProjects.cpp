@@ -44,15 +44,16 @@ std::optional<std::string> trashRecord(const RecordMap<Record>& table, std::stri
     return recordID;
 }
 
-// Changes, in place, every record of a table that `matches`; tells whether any changed. Callers
-// notify once after the walk, so an observer that reads the table never sees it mid-walk.
+// Changes, in place, every record of a table that `matches`, and names them. Callers announce
+// the change once after the walk, so an observer that reads the table never sees it mid-walk.
 template <class Record, class Matches, class Change>
-bool changeWhere(RecordMap<Record>& table, Matches matches, Change change) {
-    bool changed = false;
-    for (auto& entry : table) {
-        if (matches(entry.second)) {
-            change(entry.second);
-            changed = true;
+StoreChange changeWhere(RecordMap<Record>& table, EntityKind kind, Matches matches, Change change) {
+    StoreChange changed;
+    changed.table = kind;
+    for (auto& [id, record] : table) {
+        if (matches(record)) {
+            change(record);
+            changed.updated.push_back(id);
         }
     }
     return changed;
@@ -60,10 +61,11 @@ bool changeWhere(RecordMap<Record>& table, Matches matches, Change change) {
 
 // Clears a reference to a trashed record from every record of a table that holds it.
 template <class Record>
-bool detach(RecordMap<Record>& table, std::optional<std::string> Record::*field,
-            const std::string& id, const std::string& stamp) {
+StoreChange detach(RecordMap<Record>& table, EntityKind kind,
+                   std::optional<std::string> Record::*field, const std::string& id,
+                   const std::string& stamp) {
     return changeWhere(
-        table, [&](const Record& record) { return record.*field == id; },
+        table, kind, [&](const Record& record) { return record.*field == id; },
         [&](Record& record) {
             (record.*field).reset();
             record.updatedAt = stamp;
@@ -139,8 +141,8 @@ void QuilmStore::updateProject(std::string_view id, const ProjectChanges& change
 
 void QuilmStore::closeOpenTasks(std::string_view projectId, TaskStatus status) {
     const std::string stamp = nowStamp();
-    const bool changed = changeWhere(
-        tasks_,
+    StoreChange changed = changeWhere(
+        tasks_, EntityKind::task,
         [&](const QuilmTask& task) {
             return task.projectId == projectId && task.status == TaskStatus::open &&
                    !task.deletedAt;
@@ -150,8 +152,7 @@ void QuilmStore::closeOpenTasks(std::string_view projectId, TaskStatus status) {
             task.completedAt = stamp;
             task.updatedAt = stamp;
         });
-    if (changed)
-        emit tasksChanged();
+    announce(std::move(changed));
 }
 
 void QuilmStore::trashProject(std::string_view id) {
@@ -172,15 +173,14 @@ void QuilmStore::trashProject(std::string_view id) {
     const std::string& projectId = *trashed;
 
     // The project's tasks go to the Trash with the same stamp, so a restore can find them.
-    const bool changed = changeWhere(
-        tasks_,
+    StoreChange changed = changeWhere(
+        tasks_, EntityKind::task,
         [&](const QuilmTask& task) { return task.projectId == projectId && !task.deletedAt; },
         [&](QuilmTask& task) {
             task.deletedAt = stamp;
             task.updatedAt = stamp;
         });
-    if (changed)
-        emit tasksChanged();
+    announce(std::move(changed));
     queueWrite("DELETE", paths::record(EntityKind::project, projectId), std::nullopt,
                EntityKind::project, projectId);
 }
@@ -198,8 +198,8 @@ void QuilmStore::restoreProject(std::string_view id) {
     storeProject(std::move(project));
 
     // Tasks trashed at another moment stay in the Trash.
-    const bool changed = changeWhere(
-        tasks_,
+    StoreChange changed = changeWhere(
+        tasks_, EntityKind::task,
         [&](const QuilmTask& task) {
             return task.projectId == projectId && task.deletedAt == trashedAt;
         },
@@ -207,8 +207,7 @@ void QuilmStore::restoreProject(std::string_view id) {
             task.deletedAt.reset();
             task.updatedAt = stamp;
         });
-    if (changed)
-        emit tasksChanged();
+    announce(std::move(changed));
     queueWrite("POST", paths::restore(EntityKind::project, projectId), std::nullopt,
                EntityKind::project, projectId);
 }
@@ -252,10 +251,8 @@ void QuilmStore::trashArea(std::string_view id) {
     const std::string& areaId = *trashed;
 
     // The area's projects and tasks stay live, without an area.
-    if (detach(projects_, &Project::areaId, areaId, stamp))
-        emit projectsChanged();
-    if (detach(tasks_, &QuilmTask::areaId, areaId, stamp))
-        emit tasksChanged();
+    announce(detach(projects_, EntityKind::project, &Project::areaId, areaId, stamp));
+    announce(detach(tasks_, EntityKind::task, &QuilmTask::areaId, areaId, stamp));
     queueWrite("DELETE", paths::record(EntityKind::area, areaId), std::nullopt, EntityKind::area,
                areaId);
 }
@@ -303,8 +300,7 @@ void QuilmStore::trashHeading(std::string_view id) {
     const std::string& headingId = *trashed;
 
     // The tasks stay in the project, outside any heading.
-    if (detach(tasks_, &QuilmTask::headingId, headingId, stamp))
-        emit tasksChanged();
+    announce(detach(tasks_, EntityKind::task, &QuilmTask::headingId, headingId, stamp));
     queueWrite("DELETE", paths::record(EntityKind::heading, headingId), std::nullopt,
                EntityKind::heading, headingId);
 }

@@ -2,6 +2,7 @@
 // since the last merged revision. A record with an unsent write keeps its local version.
 
 #include "API/APIClient.h"
+#include "Store/ChangeBuilder.h"
 #include "Store/QuilmStore.h"
 
 #include <QPointer>
@@ -76,53 +77,57 @@ bool isPending(const PendingSet& pending, EntityKind kind, std::string_view id) 
     return pending.contains(PendingLookup{kind, id});
 }
 
-// Stores the reply's records that have no unsent write; tells whether any stored record differs
-// from the one it replaced.
+// Stores the reply's records that have no unsent write, marking each stored record that
+// differs from the one it replaced.
 template <class Record>
-bool storeUnlessPending(RecordMap<Record>& table, std::vector<Record>& records, EntityKind kind,
-                        const PendingSet& pending) {
-    bool changed = false;
+void storeUnlessPending(RecordMap<Record>& table, std::vector<Record>& records,
+                        const PendingSet& pending, ChangeBuilder& changed) {
+    const EntityKind kind = changed.table();
     for (Record& record : records) {
         if (isPending(pending, kind, record.id))
             continue;
         auto at = table.find(record.id);
         if (at == table.end()) {
+            changed.inserted(record.id);
             std::string id = record.id;
             table.emplace(std::move(id), std::move(record));
-            changed = true;
         } else if (at->second != record) {
+            changed.updated(record.id);
             at->second = std::move(record);
-            changed = true;
         }
     }
-    return changed;
 }
 
 // Merges a reply's records of one kind into their table, without telling anyone: the caller
-// notifies once the whole merge is done. A full reply replaces everything except the records
-// with unsent writes. Tells whether the table changed.
+// announces `changed` once the whole merge is done. A full reply replaces everything except the
+// records with unsent writes. The table is changed in place, so a record that stays keeps its
+// address.
 template <class Record>
-bool mergeTable(RecordMap<Record>& table, std::vector<Record>& records, EntityKind kind,
-                const PendingSet& pending, bool full) {
-    bool changed = false;
+void mergeTable(RecordMap<Record>& table, std::vector<Record>& records, const PendingSet& pending,
+                bool full, ChangeBuilder& changed) {
+    const EntityKind kind = changed.table();
     if (full) {
-        RecordMap<Record> merged;
-        for (const auto& [id, record] : table) {
-            if (isPending(pending, kind, id))
-                merged.emplace(id, record);
-        }
-        storeUnlessPending(merged, records, kind, pending);
-        changed = merged != table;
-        table = std::move(merged);
-    } else {
-        changed = storeUnlessPending(table, records, kind, pending);
+        std::unordered_set<std::string_view> sent;
+        sent.reserve(records.size());
+        for (const Record& record : records)
+            sent.insert(record.id);
+        std::erase_if(table, [&](const auto& entry) {
+            if (sent.contains(entry.first) || isPending(pending, kind, entry.first))
+                return false;
+            changed.removed(entry.first);
+            return true;
+        });
     }
+    storeUnlessPending(table, records, pending, changed);
     // Over the whole table: a purged record may also have come in as a write's reply.
     if constexpr (requires(Record record) { record.purged; }) {
-        if (std::erase_if(table, [](const auto& entry) { return bool(entry.second.purged); }))
-            changed = true;
+        std::erase_if(table, [&](const auto& entry) {
+            if (!entry.second.purged)
+                return false;
+            changed.removed(entry.first);
+            return true;
+        });
     }
-    return changed;
 }
 
 template <class Record> std::optional<Record> decodeRecord(std::string_view bytes) {
@@ -234,8 +239,10 @@ void QuilmStore::applyServerCopy(std::string_view bytes, const EntityRef& entity
     case EntityKind::project:
         if (auto project = decodeRecord<Project>(bytes)) {
             auto local = projects_.find(project->id);
-            if (local != projects_.end() && followProjectTrashStamp(local->second, *project))
-                emit tasksChanged();
+            ChangeBuilder followed(EntityKind::task);
+            if (local != projects_.end())
+                followProjectTrashStamp(local->second, *project, followed);
+            announce(followed.take());
             storeProject(std::move(*project));
         }
         break;
@@ -264,18 +271,19 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
     // Built only now, so that records edited while the pull was in flight keep their versions.
     const PendingSet pending = pendingSet(outbox_);
     const bool full = reply->full;
-    bool tasksChanged = mergeTable(tasks_, reply->tasks, EntityKind::task, pending, full);
+    ChangeBuilder tasks(EntityKind::task);
+    ChangeBuilder projects(EntityKind::project);
+    ChangeBuilder areas(EntityKind::area);
+    ChangeBuilder headings(EntityKind::heading);
+    mergeTable(tasks_, reply->tasks, pending, full, tasks);
     for (const Project& incoming : reply->projects) {
         auto local = projects_.find(incoming.id);
-        if (local != projects_.end() && !isPending(pending, EntityKind::project, incoming.id) &&
-            followProjectTrashStamp(local->second, incoming))
-            tasksChanged = true;
+        if (local != projects_.end() && !isPending(pending, EntityKind::project, incoming.id))
+            followProjectTrashStamp(local->second, incoming, tasks);
     }
-    const bool projectsChanged =
-        mergeTable(projects_, reply->projects, EntityKind::project, pending, full);
-    const bool areasChanged = mergeTable(areas_, reply->areas, EntityKind::area, pending, full);
-    const bool headingsChanged =
-        mergeTable(headings_, reply->headings, EntityKind::heading, pending, full);
+    mergeTable(projects_, reply->projects, pending, full, projects);
+    mergeTable(areas_, reply->areas, pending, full, areas);
+    mergeTable(headings_, reply->headings, pending, full, headings);
 
     // Taken as it comes, even when lower: the server's revision is the one to ask from next.
     rev_ = reply->rev;
@@ -284,14 +292,10 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
 
     // Once per table, after the merge: the views redraw once, and a slot that edits finds the
     // store whole.
-    if (tasksChanged)
-        emit this->tasksChanged();
-    if (projectsChanged)
-        emit this->projectsChanged();
-    if (areasChanged)
-        emit this->areasChanged();
-    if (headingsChanged)
-        emit this->headingsChanged();
+    announce(tasks.take());
+    announce(projects.take());
+    announce(areas.take());
+    announce(headings.take());
     co_return std::nullopt;
 }
 

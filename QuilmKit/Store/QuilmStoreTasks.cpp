@@ -269,12 +269,20 @@ void QuilmStore::restoreTask(std::string_view id) {
 void QuilmStore::emptyTrash() {
     if (trashIsEmpty())
         return;
-    // Each table is replaced as a whole; it notifies only when something was removed.
-    auto trashed = [](const auto& entry) { return entry.second.deletedAt.has_value(); };
-    if (std::erase_if(tasks_, trashed) > 0)
-        emit tasksChanged();
-    if (std::erase_if(projects_, trashed) > 0)
-        emit projectsChanged();
+    // Each table notifies only when something was removed from it.
+    auto removeTrashed = [this](auto& table, EntityKind kind) {
+        StoreChange change;
+        change.table = kind;
+        std::erase_if(table, [&](const auto& entry) {
+            if (!entry.second.deletedAt)
+                return false;
+            change.removed.push_back(entry.first);
+            return true;
+        });
+        announce(std::move(change));
+    };
+    removeTrashed(tasks_, EntityKind::task);
+    removeTrashed(projects_, EntityKind::project);
     queueWrite("POST", paths::emptyTrash, std::nullopt, EntityKind::trash, "trash");
 }
 

@@ -1,9 +1,11 @@
 // What a pass stores: the server's copies of written records, and the pulls, full and delta.
 
+#include "StoreChangeLog.h"
 #include "SyncFixture.h"
 
 #include <QSignalSpy>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,6 +281,123 @@ TEST_F(SyncTest, AMergeNotifiesOncePerChangedTable) {
     EXPECT_EQ(tasksSpy.count(), 1);
     EXPECT_EQ(projectsSpy.count(), 1);
 }
+
+struct MergeChangeCase {
+    std::string name;
+    Snapshot saved;
+    std::vector<Step> answers;
+    // The signals as StoreChangeLog writes them down.
+    std::vector<std::string> heard;
+};
+
+void PrintTo(const MergeChangeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+Snapshot savedWith(std::vector<QuilmTask> tasks, std::vector<Project> projects = {},
+                   std::vector<Heading> headings = {}, std::vector<PendingWrite> outbox = {}) {
+    Snapshot saved;
+    saved.rev = 4;
+    saved.tasks = std::move(tasks);
+    saved.projects = std::move(projects);
+    saved.areas = {area("a1")};
+    saved.headings = std::move(headings);
+    saved.outbox = std::move(outbox);
+    return saved;
+}
+
+template <class Record> Record with(Record record, std::function<void(Record&)> change) {
+    change(record);
+    return record;
+}
+
+SyncResponse pulled(bool isFull, std::vector<QuilmTask> tasks, std::vector<Project> projects = {},
+                    std::vector<Area> areas = {}) {
+    SyncResponse reply = isFull ? full(9) : delta(9);
+    reply.tasks = std::move(tasks);
+    reply.projects = std::move(projects);
+    reply.areas = std::move(areas);
+    return reply;
+}
+
+constexpr const char* localTrash = "2025-02-01T00:00:00.000Z";
+constexpr const char* serverTrash = "2025-02-01T00:00:01.000Z";
+
+QuilmTask inProject(QuilmTask task, std::string projectId, const char* trashedAt) {
+    task.projectId = std::move(projectId);
+    task.deletedAt = trashedAt;
+    return task;
+}
+
+Project trashedProject(const char* trashedAt, std::int64_t rev) {
+    Project trashed = project("p1", "", rev);
+    trashed.deletedAt = trashedAt;
+    return trashed;
+}
+
+class MergeChangeTest : public SyncTest, public ::testing::WithParamInterface<MergeChangeCase> {};
+
+TEST_P(MergeChangeTest, NamesWhatTheMergeInsertedUpdatedAndRemoved) {
+    QuilmStore& s = open(GetParam().saved);
+    for (const Step& answer : GetParam().answers)
+        expect(answer);
+    StoreChangeLog log(s, {"t1", "t2", "t9", "p1", "a1", "h1"});
+
+    runSync();
+
+    EXPECT_EQ(s.syncState(), SyncState::idle());
+    EXPECT_EQ(log.lines, GetParam().heard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, MergeChangeTest,
+    ::testing::Values(
+        MergeChangeCase{"deltaWithANewAndAChangedTask",
+                        savedWith({task("t1"), task("t2")}),
+                        {ok(pulled(false, {task("t1", "Renamed", 2), task("t9")}))},
+                        {"task +[t9] ~[t1]", "tasksChanged"}},
+        MergeChangeCase{
+            "deltaWithTheSameCopy", savedWith({task("t1")}), {ok(pulled(false, {task("t1")}))}, {}},
+        MergeChangeCase{
+            "deltaWithAPurgedTask",
+            savedWith({task("t1"), task("t2")}),
+            {ok(pulled(false, {with<QuilmTask>(task("t1", "", 2),
+                                               [](QuilmTask& t) { t.purged = true; })}))},
+            {"task -[t1]", "tasksChanged"}},
+        MergeChangeCase{"fullWithoutATask",
+                        savedWith({task("t1"), task("t2")}),
+                        {ok(pulled(true, {task("t1"), task("t9")}, {}, {area("a1")}))},
+                        {"task +[t9] -[t2]", "tasksChanged"}},
+        MergeChangeCase{
+            "fullWithAPurgedNewTask",
+            savedWith({task("t1")}),
+            {ok(pulled(true,
+                       {task("t1"),
+                        with<QuilmTask>(task("t9"), [](QuilmTask& t) { t.purged = true; })},
+                       {}, {area("a1")}))},
+            {}},
+        MergeChangeCase{"fullAcrossTables",
+                        savedWith({task("t1")}, {}, {heading("h1", "p1")}),
+                        {ok(pulled(true, {task("t1")}, {project("p1")}, {area("a1", "Work", 2)}))},
+                        {"project +[p1]", "projectsChanged", "area ~[a1]", "areasChanged",
+                         "heading -[h1]", "headingsChanged"}},
+        MergeChangeCase{"serverTrashStampOfAProject",
+                        savedWith({inProject(task("t1"), "p1", localTrash), task("t2")},
+                                  {trashedProject(localTrash, 1)}),
+                        {ok(pulled(false, {}, {trashedProject(serverTrash, 2)}))},
+                        {"task ~[t1]", "tasksChanged", "project ~[p1]", "projectsChanged"}},
+        MergeChangeCase{
+            "writeReply",
+            savedWith({task("t1")}, {}, {}, {patch("w1", EntityKind::task, "t1", "Server")}),
+            {ok(task("t1", "Server", 2)), ok(pulled(false, {}))},
+            {"task ~[t1]", "tasksChanged"}},
+        MergeChangeCase{"writeReplyOfAProjectWithTheServerTrashStamp",
+                        savedWith({inProject(task("t1"), "p1", localTrash)},
+                                  {trashedProject(localTrash, 1)}, {},
+                                  {patch("w1", EntityKind::project, "p1")}),
+                        {ok(trashedProject(serverTrash, 2)), ok(pulled(false, {}))},
+                        {"task ~[t1]", "tasksChanged", "project ~[p1]", "projectsChanged"}}),
+    [](const auto& info) { return info.param.name; });
 
 // A view that commits an edit when its list is redrawn edits from inside the change signal;
 // the merge must neither read the outbox that the edit grows nor lose the edit.
