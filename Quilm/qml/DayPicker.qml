@@ -51,6 +51,7 @@ Popup {
             color: Theme.line
             opacity: monthButton.hovered || monthButton.pressed ? 0.6 : 0
         }
+        FocusRing {}
         contentItem: Label {
             text: monthButton.text
             horizontalAlignment: Text.AlignHCenter

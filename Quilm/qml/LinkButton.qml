@@ -19,4 +19,5 @@ AbstractButton {
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
+    FocusRing { radius: 4 }
 }

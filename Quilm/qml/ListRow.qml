@@ -136,6 +136,7 @@ FocusScope {
                     color: Theme.muted
                 }
                 onClicked: listRow.pane.listModel.showsFinished = !listRow.pane.listModel.showsFinished
+                FocusRing { radius: 6 }
             }
         }
     }

@@ -21,6 +21,7 @@ AbstractButton {
                                                                     Theme.line.b, 0.5)
                                                          : "transparent"
     }
+    FocusRing { radius: 9 }
     contentItem: Row {
         spacing: 8
         leftPadding: 4

@@ -43,6 +43,7 @@ AbstractButton {
     HoverHandler {
         id: hover
     }
+    FocusRing {}
 
     background: Rectangle {
         radius: height / 2

@@ -45,6 +45,7 @@ Pane {
             }
             background: null
             onClicked: projectRow.putBack()
+            FocusRing { radius: 6 }
         }
     }
 }
