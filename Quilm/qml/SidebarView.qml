@@ -163,6 +163,8 @@ Rectangle {
                 implicitHeight: 30
 
                 Rectangle {
+                    // The row has the keyboard only while the list has it: the ring shows then.
+                    readonly property bool visualFocus: row.activeFocus
                     anchors.fill: parent
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
@@ -172,6 +174,7 @@ Rectangle {
                          : dropArea.containsDrag || hover.hovered
                            ? Qt.rgba(Theme.line.r, Theme.line.g, Theme.line.b, 0.7)
                            : "transparent"
+                    FocusRing { radius: 9 }
                 }
 
                 RowLayout {

@@ -69,6 +69,16 @@ SwipeDelegate {
                 border.color: Qt.rgba(0, 0, 0, 0.08 / (index + 1.5))
             }
         }
+        // The keyboard's place on a closed row: a ring where the open row's card would be.
+        Item {
+            readonly property bool visualFocus: control.visualFocus && !control.expanded
+            anchors.fill: parent
+            anchors.leftMargin: 14
+            anchors.rightMargin: 14
+            anchors.topMargin: 1
+            anchors.bottomMargin: 1
+            FocusRing { radius: 11 }
+        }
         Rectangle {
             id: card
             anchors.fill: parent

@@ -58,6 +58,19 @@ QString focusName(QQuickWindow* window) {
     return {};
 }
 
+// Whether a focus ring shows inside the item.
+bool ringShows(QQuickItem* item) {
+    if (!item)
+        return false;
+    for (QQuickItem* child : item->childItems()) {
+        if (QString(child->metaObject()->className()).startsWith("FocusRing") && child->isVisible())
+            return true;
+        if (ringShows(child))
+            return true;
+    }
+    return false;
+}
+
 class SpokenNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -260,6 +273,8 @@ TEST_F(KeyboardTest, ArrowsPickAnyListAndReturnOrSpaceSelects) {
     key(Qt::Key_Down);
     EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::upcoming));
     EXPECT_EQ(focus(), "sidebarRow:list:upcoming");
+    EXPECT_TRUE(ringShows(ui.item("sidebarRow:list:upcoming")));
+    EXPECT_FALSE(ringShows(ui.item("sidebarRow:list:today")));
     key(Qt::Key_Up);
     key(Qt::Key_Up);
     EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::inbox));
@@ -302,7 +317,7 @@ TEST_F(KeyboardTest, ArrowsMoveInTheListReturnOpensAndEscapeGivesTheRowBack) {
     EXPECT_EQ(focus(), "taskRow-tiles");
     key(Qt::Key_Down);
     EXPECT_EQ(focus(), "taskRow-quotes");
-    EXPECT_TRUE(ui.item("taskRow-quotes")->property("visualFocus").toBool());
+    EXPECT_TRUE(ringShows(ui.item("taskRow-quotes")));
     key(Qt::Key_Down);
     EXPECT_EQ(focus(), "headingOptions-Demolition");
     key(Qt::Key_Down);
@@ -318,7 +333,8 @@ TEST_F(KeyboardTest, ArrowsMoveInTheListReturnOpensAndEscapeGivesTheRowBack) {
     EXPECT_EQ(ui.state().expandedTaskIDText().toStdString(), "");
     EXPECT_EQ(focus(), "taskRow-quotes");
     // Moved there by keys, the row shows where the keyboard is.
-    EXPECT_TRUE(ui.item("taskRow-quotes")->property("visualFocus").toBool());
+    EXPECT_TRUE(ringShows(ui.item("taskRow-quotes")));
+    EXPECT_FALSE(ringShows(ui.item("taskRow-tiles")));
 
     // Space opens too; Return in the title closes and gives the row back as well.
     key(Qt::Key_Space);
