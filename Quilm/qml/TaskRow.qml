@@ -29,7 +29,12 @@ SwipeDelegate {
     onLeadingChanged: if (swipe.position === 0) swipedLeading = leading
     swipe.onPositionChanged: if (swipe.position === 0) swipedLeading = leading
     // An opening row closes its swipe, or the buttons would frame the card.
-    onExpandedChanged: if (expanded) swipe.close()
+    onExpandedChanged: {
+        if (expanded)
+            swipe.close()
+        heightAnimates = true
+        opened = expanded
+    }
 
     objectName: "taskRow-" + taskID
     Accessible.name: row.spokenName
@@ -38,13 +43,19 @@ SwipeDelegate {
     width: parent ? parent.width : implicitWidth
     leftPadding: 24
     rightPadding: 24
-    topPadding: expanded ? 12 : 5
-    bottomPadding: expanded ? 14 : 5
+    topPadding: opened ? 12 : 5
+    bottomPadding: opened ? 14 : 5
     hoverEnabled: true
     swipe.enabled: !expanded
-    // Opening a row animates with the list's spring.
+    // Once a row has been opened, its height animates with the list's spring. A row just made, as
+    // when a list opens, takes its height at once: growing every new row kept the list relaying
+    // out and drawing for half a second.
+    property bool heightAnimates: false
+    // What sets the row's height follows `expanded` only once the animation is chosen.
+    property bool opened: false
+    Component.onCompleted: opened = expanded
     Behavior on implicitHeight {
-        enabled: control.pane.animates
+        enabled: control.heightAnimates && control.pane.animates
         SpringAnimation { spring: control.pane.springStiffness; damping: control.pane.springDamping }
     }
 
@@ -97,7 +108,7 @@ SwipeDelegate {
         Checkbox {
             objectName: "checkbox-" + control.taskID
             Layout.alignment: Qt.AlignTop
-            Layout.topMargin: control.expanded ? 2 : 0
+            Layout.topMargin: control.opened ? 2 : 0
             status: control.row.status
             look: control.row.checkbox
             enabled: !control.row.trashed
@@ -108,13 +119,13 @@ SwipeDelegate {
         Loader {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
-            sourceComponent: control.expanded ? editor : collapsed
+            sourceComponent: control.opened ? editor : collapsed
         }
         // The grip: press and drag to move the task within its section or onto a sidebar row.
         MouseArea {
             id: grip
             objectName: "grip-" + control.taskID
-            visible: !control.expanded
+            visible: !control.opened
             Layout.alignment: Qt.AlignVCenter
             Layout.preferredWidth: 20
             Layout.preferredHeight: 24

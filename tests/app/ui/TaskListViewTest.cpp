@@ -334,6 +334,30 @@ TEST_F(Motion, RowsMoveAtOnceWithReduceMotionAndSettleWithTheSpring) {
     EXPECT_TRUE(waitFor([&] { return rowYs(ids) == before; })) << "settles in place";
 }
 
+// Rows no longer grow as they are made, but opening a row still grows it with the spring.
+TEST_F(Motion, OpeningARowAnimatesItsHeight) {
+    const std::string id = addTask("One");
+    addTask("Two");
+    theme()->setReduceMotion(false);
+    state()->show(SidebarItem::forList(ListKind::inbox));
+    QQuickItem* row = waitForItem("taskRow-" + QString::fromStdString(id));
+    ASSERT_NE(row, nullptr);
+    QTest::qWait(300);
+    const double collapsed = row->height();
+
+    click(find("taskTitle-" + QString::fromStdString(id)));
+    ASSERT_TRUE(waitFor([&] { return find("taskEditor") != nullptr; }));
+    QTest::qWait(30);
+    const double opening = row->height();
+    EXPECT_TRUE(waitFor([&] {
+        const double before = row->height();
+        QTest::qWait(100);
+        return row->height() == before;
+    }));
+    EXPECT_GT(opening, collapsed);
+    EXPECT_LT(opening, row->height()) << "still growing with the spring";
+}
+
 // A long Logbook scrolls with delegates for the rows on screen only.
 class LongLogbook : public ListPane {
 protected:
