@@ -42,13 +42,8 @@ void SidebarModel::setStore(QuilmStore* store) {
     if (store == store_)
         return;
     store_ = store;
-    QObject::disconnect(changeConnection_);
-    if (store)
-        changeConnection_ =
-            connect(store, &QuilmStore::recordsChanged, this, &SidebarModel::takeChange);
-    tasksWatch_.watch(store, StoreWatch::Tasks, this, [this] {
-        markStale(std::exchange(tasksTaken_, false) ? Rows : Counts | Tags);
-    });
+    tasksWatch_.watchRecords(store, StoreWatch::Tasks, this,
+                             [this](const StoreChange& change) { takeChange(change); });
     todayWatch_.watch(store, StoreWatch::Today, this, [this] { markStale(Counts); });
     structureWatch_.watch(store, StoreWatch::Projects | StoreWatch::Areas, this,
                           [this] { markStale(Structure); });
@@ -251,8 +246,10 @@ void SidebarModel::makeTagRows() {
 void SidebarModel::takeChange(const StoreChange& change) {
     // A whole new table, or a count walk already due, is done by the walk.
     if (change.table != EntityKind::task || !store_ || change.everything ||
-        (stale_ & (Counts | Tags)))
+        (stale_ & (Counts | Tags))) {
+        markStale(Counts | Tags);
         return;
+    }
     bool tagsChanged = false;
     for (const auto* ids : {&change.inserted, &change.updated, &change.removed}) {
         for (const std::string& id : *ids) {
@@ -272,7 +269,6 @@ void SidebarModel::takeChange(const StoreChange& change) {
     }
     if (tagsChanged)
         makeTagRows();
-    tasksTaken_ = true;
     markStale(Rows);
 }
 

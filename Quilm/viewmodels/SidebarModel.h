@@ -132,9 +132,6 @@ private:
     QPointer<SceneState> state_;
     StoreWatch tasksWatch_, todayWatch_, structureWatch_;
     QMetaObject::Connection selectionConnection_;
-    QMetaObject::Connection changeConnection_;
-    // The badges and tags already follow the change announced before tasksChanged().
-    bool tasksTaken_ = false;
     int stale_ = 0;
     bool refreshQueued_ = false;
 

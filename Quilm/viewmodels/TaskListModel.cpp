@@ -269,18 +269,8 @@ void TaskListModel::setStore(QuilmStore* store) {
     if (store == store_)
         return;
     store_ = store;
-    QObject::disconnect(changeConnection_);
-    if (store)
-        changeConnection_ =
-            connect(store, &QuilmStore::recordsChanged, this, &TaskListModel::takeChange);
-    tasksWatch_.watch(store, StoreWatch::Tasks, this, [this] {
-        if (std::exchange(tasksTaken_, false))
-            return;
-        // Unnamed tasks changed: any row may show new values.
-        refresh();
-        if (!entries_.empty())
-            emit dataChanged(index(0), index(int(entries_.size()) - 1));
-    });
+    tasksWatch_.watchRecords(store, StoreWatch::Tasks, this,
+                             [this](const StoreChange& change) { takeChange(change); });
     rowsWatch_.watch(store, StoreWatch::Headings, this, [this] { refresh(); });
     // Titles of projects and areas and today's day show in the badges of every row.
     contextWatch_.watch(store, StoreWatch::Projects | StoreWatch::Areas | StoreWatch::Today, this,
@@ -607,23 +597,26 @@ void TaskListModel::componentComplete() {
 }
 
 void TaskListModel::takeChange(const StoreChange& change) {
-    if (change.table != EntityKind::task || settingUp_)
+    if (settingUp_)
         return;
     if (refreshing_) {
         // Applied rows set off this change: rebuild once they are done.
         refreshAgain_ = true;
-        tasksTaken_ = true;
         return;
     }
     refreshing_ = true;
-    tasksTaken_ = applyTaskChange(change);
+    if (!applyTaskChange(change)) {
+        rebuild();
+        // Tasks changed without names: any row may show new values.
+        if (!entries_.empty())
+            emit dataChanged(index(0), index(int(entries_.size()) - 1));
+    }
     while (refreshAgain_) {
         refreshAgain_ = false;
         rebuild();
     }
     refreshing_ = false;
-    if (tasksTaken_)
-        emit contentChanged();
+    emit contentChanged();
 }
 
 void TaskListModel::refresh() {

@@ -168,7 +168,6 @@ private:
     QPointer<QuilmStore> store_;
     // The rows' own tables, and the ones only their badges and titles read.
     StoreWatch tasksWatch_, rowsWatch_, contextWatch_;
-    QMetaObject::Connection changeConnection_;
     QPointer<SceneState> state_;
     SidebarItem item_;
     bool showsFinished_ = false;
@@ -176,8 +175,6 @@ private:
     bool refreshing_ = false;
     bool refreshAgain_ = false;
     bool settingUp_ = false;
-    // The rows already follow the change the store announced before its tasksChanged().
-    bool tasksTaken_ = false;
     // Read on a rebuild; no task change alters them.
     std::optional<QString> emptyMessage_;
     // A project's finished tasks, counted on the toggle.

@@ -3,7 +3,6 @@
 #include "viewmodels/SidebarModel.h"
 
 #include "AccountFixture.h"
-#include "ChangeNamer.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -145,7 +144,6 @@ TEST_F(SidebarTest, NamedTaskChangesKeepBadgesAndTagsEqualToTheStoresCounts) {
     for (int i = 0; i < 20; ++i)
         account.task("t" + std::to_string(i)).tags = {"tag" + std::to_string(i % 4)};
     account.open();
-    ChangeNamer namer(*account.store);
     model.setStore(account.store.get());
     model.setState(&state);
     QuilmStore& store = *account.store;

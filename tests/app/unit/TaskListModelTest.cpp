@@ -7,7 +7,6 @@
 #include "viewmodels/DayLabels.h"
 
 #include "AccountFixture.h"
-#include "ChangeNamer.h"
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
@@ -494,7 +493,6 @@ TEST(TaskListModel, ChangedTasksKeepEveryPaneEqualToTheStoresQueries) {
             t.tags = {"Work"};
     }
     QuilmStore& store = account.open();
-    ChangeNamer namer(store);
     struct Shown {
         SidebarItem item;
         std::string search;
@@ -585,7 +583,6 @@ TEST(TaskListModel, ChangedTasksKeepEveryPaneEqualToTheStoresQueries) {
 TEST(TaskListModel, AnEditedRowThatStaysReportsItsNewValues) {
     Account account;
     QuilmStore& store = account.open();
-    ChangeNamer namer(store);
     Pane pane(store, SidebarItem::forList(ListKind::upcoming));
     const int row = pane.model.rowOfTask("tomorrow");
     QSignalSpy changes(&pane.model, &QAbstractItemModel::dataChanged);
