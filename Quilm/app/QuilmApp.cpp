@@ -4,6 +4,7 @@
 #include "app/PasswordAccessibility.h"
 #include "app/SingleInstance.h"
 #include "app/Symbols.h"
+#include "app/Theme.h"
 #include "session/Session.h"
 #include "session/SignInReadAhead.h"
 
@@ -11,7 +12,6 @@
 #include <QLoggingCategory>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -50,6 +50,9 @@ QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     : QObject(parent), engine_(std::make_unique<QQmlApplicationEngine>()) {
     registerFonts();
     installPasswordAccessibility();
+    // The app's modules sit at the root of the resources: the controls style imports Quilm
+    // from there.
+    engine_->addImportPath(QStringLiteral("qrc:/"));
     engine_->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     // Compiled before the session is made, while a sign-in read ahead may still be under way.
     windowComponent_ = std::make_unique<QQmlComponent>(
@@ -126,7 +129,7 @@ int runQuilmApp(int argc, char** argv) {
 
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quilm"));
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Theme::useStyle();
     // The keychain and the snapshot are read while the window is being set up.
     QuilmApp quilm(readSignInAhead(applicationSessionEnvironment()));
     QQuickWindow* first = quilm.openWindow();

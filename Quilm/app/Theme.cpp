@@ -4,6 +4,10 @@
 #include "app/DesktopSettings.h"
 
 #include <QGuiApplication>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(QuilmStylePlugin)
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +25,10 @@ Theme::Theme(QDBusConnection bus, QObject* parent)
     reduceMotion_ = reduceMotionFrom(qEnvironmentVariable("QUILM_REDUCE_MOTION"),
                                      desktop_->animationsEnabled());
     QGuiApplication::setPalette(controlPalette());
+}
+
+void Theme::useStyle() {
+    QQuickStyle::setStyle(QStringLiteral("QuilmStyle"));
 }
 
 bool Theme::darkFrom(const QString& appearanceOverride, std::optional<bool> desktopPrefersDark) {
@@ -100,6 +108,40 @@ QColor Theme::leaf() const { return pick(10); }
 QColor Theme::sky() const { return pick(11); }
 // clang-format on
 
+namespace {
+
+QColor withAlpha(QColor colour, double alpha) {
+    colour.setAlphaF(static_cast<float>(alpha));
+    return colour;
+}
+
+} // namespace
+
+QColor Theme::hover() const {
+    return withAlpha(line(), 0.5);
+}
+QColor Theme::rowHover() const {
+    return withAlpha(line(), 0.7);
+}
+QColor Theme::rowSelected() const {
+    return withAlpha(violet(), dark_ ? 0.32 : 0.14);
+}
+QColor Theme::sidebar() const {
+    return dark_ ? paper().lighter(120) : paper().darker(102);
+}
+QColor Theme::statusStrip() const {
+    return dark_ ? paper().lighter(135) : paper().darker(105);
+}
+QColor Theme::scrim() const {
+    return QColor(0, 0, 0, dark_ ? 115 : 64);
+}
+QColor Theme::faintText() const {
+    return withAlpha(muted(), 0.7);
+}
+QColor Theme::disabledText() const {
+    return dark_ ? QColor::fromRgb(0x6C6962) : QColor::fromRgb(0xAAA59C);
+}
+
 QFont Theme::font(double size, int weight) const {
     return appFont(size, static_cast<AppFontWeight>(qBound(0, weight, 3)));
 }
@@ -140,7 +182,7 @@ QPalette Theme::controlPalette() const {
     QPalette palette;
     // Raised controls (buttons, menus, popups) sit on the surface colour, one step off the paper.
     const QColor button = dark_ ? QColor::fromRgb(0x2E2D34) : QColor::fromRgb(0xF1EEE8);
-    const QColor disabledText = dark_ ? QColor::fromRgb(0x6C6962) : QColor::fromRgb(0xAAA59C);
+    const QColor disabled = disabledText();
     palette.setColor(QPalette::Window, paper());
     palette.setColor(QPalette::WindowText, text());
     palette.setColor(QPalette::Base, surface());
@@ -163,7 +205,7 @@ QPalette Theme::controlPalette() const {
     palette.setColor(QPalette::Dark, muted());
     palette.setColor(QPalette::Shadow, dark_ ? QColor(0, 0, 0, 160) : QColor(0, 0, 0, 60));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        palette.setColor(QPalette::Disabled, role, disabledText);
+        palette.setColor(QPalette::Disabled, role, disabled);
     return palette;
 }
 

@@ -1,17 +1,26 @@
 import QtQuick
 import Quilm
 
-// The ring around a small control that has the keyboard after Tab: without it the keyboard's
-// place in the list pane cannot be seen. Put it inside the control.
+// The keyboard focus ring: a violet stroke just outside an item, shown while the item has the
+// keyboard after Tab, arrows or a shortcut (not after a click). The QuilmStyle controls draw it
+// themselves; an item of our own that takes the keyboard (a list row, a check circle) puts one
+// inside itself, where it rings the item it is placed in:
+//
+//   FocusRing {}                          // while parent.visualFocus (a control of our own)
+//   FocusRing { shown: row.activeFocus && row.keyboardFocus; radius: Theme.radius + Theme.focusRingGap }
 Rectangle {
-    // The control it rings: the item it is placed in.
-    readonly property Item control: parent
+    // The control whose visual focus shows the ring: the item it is placed in unless named.
+    property Item control: parent
+    // Whether the ring shows; by default while the control has visual (keyboard) focus.
+    property bool shown: control !== null && control.visualFocus === true
+
     anchors.fill: parent
-    anchors.margins: -3
+    anchors.margins: -Theme.focusRingGap
+    // Round for small round controls; pass the control's radius plus the gap for others.
     radius: Math.min(width, height) / 2
     color: "transparent"
-    border.color: Theme.violet
-    border.width: 2
-    visible: control && control.visualFocus === true
+    border.color: Theme.focusRing
+    border.width: Theme.focusRingWidth
+    visible: shown
     Accessible.ignored: true
 }

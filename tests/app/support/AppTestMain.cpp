@@ -1,7 +1,8 @@
-// The main of every app test program: a QGuiApplication with the Basic style, private data and
-// config folders (snapshots never land in the tester's home), and the app's QML module.
+// The main of every app test program: a QGuiApplication with the app's controls style, private
+// data and config folders (snapshots never land in the tester's home), and the app's QML module.
+#include "app/Theme.h"
+
 #include <QGuiApplication>
-#include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    quilm::Theme::useStyle();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

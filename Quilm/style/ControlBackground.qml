@@ -1,0 +1,34 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quilm
+
+// The background every button of the style shares: an optional hairline frame, the violet fill
+// of a highlighted button, the hover and pressed patches, and the keyboard focus ring.
+Rectangle {
+    id: background
+    required property T.AbstractButton control
+    // A hairline frame while at rest; without it the button shows only under the pointer.
+    property bool framed: true
+
+    implicitHeight: Theme.controlHeight
+    radius: Theme.radius
+    color: control.highlighted ? Theme.violet
+           : control.down || control.checked ? Theme.pressed
+           : control.hovered && control.enabled ? Theme.hover : "transparent"
+    opacity: control.highlighted && !control.enabled ? 0.5 : 1
+    border.width: framed && !control.highlighted ? 1 : 0
+    border.color: Theme.line
+
+    // Darkens a pressed default button without a colour of its own.
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        visible: background.control.highlighted && background.control.down
+        color: Qt.rgba(0, 0, 0, 0.15)
+    }
+
+    FocusRing {
+        control: background.control
+        radius: background.radius + Theme.focusRingGap
+    }
+}

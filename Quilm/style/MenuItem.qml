@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quilm
+
+// One entry of a Menu: an optional symbol (`icon.name`), the title and, on the right, the
+// action's shortcut or a submenu's chevron. The symbol and title take `icon.color`: coral for a
+// destructive entry. When any entry of the menu has a symbol, the others keep its room so the
+// titles line up. Checkable entries show a check mark while checked.
+T.MenuItem {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding,
+                             implicitIndicatorHeight + topPadding + bottomPadding)
+
+    padding: Theme.spacingSmall + 1
+    leftPadding: Theme.spacingMedium
+    rightPadding: Theme.spacingMedium
+    spacing: Theme.spacing
+    font: Theme.font(Theme.bodySize, Theme.Regular)
+    icon.width: 14
+    icon.height: 14
+    icon.color: Theme.text
+    Accessible.name: text
+
+    // Whether another entry of the menu has a symbol, so this one keeps the room for one.
+    readonly property bool symbolColumn: {
+        const menu = control.menu
+        if (!menu || menu.count === 0)
+            return false
+        for (let i = 0; i < menu.count; ++i) {
+            const item = menu.itemAt(i)
+            if (item && item.icon && item.icon.name !== "")
+                return true
+        }
+        return false
+    }
+
+    // The action's shortcut as the desktop writes it; never fires (the action does).
+    Shortcut {
+        id: keys
+        enabled: false
+        sequence: control.action ? control.action.shortcut : ""
+    }
+
+    indicator: Symbol {
+        x: control.width - width - control.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        visible: control.checkable && control.checked
+        name: "checkmark"
+        size: 12
+        color: Theme.violet
+    }
+
+    arrow: Symbol {
+        x: control.width - width - control.rightPadding
+        anchors.verticalCenter: parent.verticalCenter
+        visible: control.subMenu !== null
+        name: "chevron.right"
+        size: 10
+        color: Theme.muted
+    }
+
+    contentItem: Item {
+        implicitWidth: row.implicitWidth + (keyLabel.text !== "" ? keyLabel.implicitWidth + 32 : 0)
+                       + (control.subMenu || control.checkable ? 16 : 0)
+        implicitHeight: Math.max(row.implicitHeight, keyLabel.implicitHeight)
+        opacity: control.enabled ? 1 : 0.4
+
+        Row {
+            id: row
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: control.spacing
+            Symbol {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.icon.name !== "" || control.symbolColumn
+                name: control.icon.name
+                size: control.icon.width
+                color: control.icon.color
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                font: control.font
+                color: control.icon.color
+                Accessible.ignored: true
+            }
+        }
+        Text {
+            id: keyLabel
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: keys.nativeText
+            font: control.font
+            color: Theme.muted
+            Accessible.ignored: true
+        }
+    }
+
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: 28
+        radius: Theme.radiusSmall
+        color: control.down && control.enabled ? Theme.pressed
+               : control.highlighted && control.enabled ? Theme.line : "transparent"
+    }
+}

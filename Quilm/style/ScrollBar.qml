@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quilm
+
+// A thin scroll bar that shows while the view scrolls or the pointer is over it.
+T.ScrollBar {
+    id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    padding: 2
+    visible: control.policy !== T.ScrollBar.AlwaysOff
+    minimumSize: orientation === Qt.Horizontal ? height / width : width / height
+
+    contentItem: Rectangle {
+        implicitWidth: control.interactive ? 6 : 2
+        implicitHeight: control.interactive ? 6 : 2
+        radius: width / 2
+        color: control.pressed ? Theme.text : Theme.muted
+        opacity: 0.0
+
+        states: State {
+            name: "active"
+            when: control.policy === T.ScrollBar.AlwaysOn || (control.active && control.size < 1.0)
+            PropertyChanges { control.contentItem.opacity: 0.5 }
+        }
+
+        transitions: Transition {
+            from: "active"
+            SequentialAnimation {
+                PauseAnimation { duration: Theme.reduceMotion ? 0 : 450 }
+                NumberAnimation {
+                    target: control.contentItem
+                    duration: Theme.reduceMotion ? 0 : 200
+                    property: "opacity"
+                    to: 0.0
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Templates as T
+import Quilm
+
+// A one-line field on the surface colour in a rounded hairline frame; the frame turns violet
+// while the field has the keyboard. Text selects in violet.
+T.TextField {
+    id: control
+
+    implicitWidth: implicitBackgroundWidth + leftInset + rightInset
+                   || Math.max(contentWidth, placeholder.implicitWidth) + leftPadding + rightPadding
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             contentHeight + topPadding + bottomPadding,
+                             placeholder.implicitHeight + topPadding + bottomPadding)
+
+    padding: Theme.spacingCompact
+    leftPadding: Theme.spacingMedium
+    rightPadding: Theme.spacingMedium
+    color: enabled ? Theme.text : Theme.disabledText
+    selectionColor: Theme.selection
+    selectedTextColor: Theme.selectedText
+    placeholderTextColor: Theme.muted
+    verticalAlignment: TextInput.AlignVCenter
+    selectByMouse: true
+
+    Text {
+        id: placeholder
+        x: control.leftPadding
+        y: control.topPadding
+        width: control.width - (control.leftPadding + control.rightPadding)
+        height: control.height - (control.topPadding + control.bottomPadding)
+        text: control.placeholderText
+        font: control.font
+        color: control.placeholderTextColor
+        verticalAlignment: control.verticalAlignment
+        horizontalAlignment: control.horizontalAlignment
+        visible: !control.length && !control.preeditText
+                 && (!control.activeFocus || control.horizontalAlignment !== Qt.AlignHCenter)
+        elide: Text.ElideRight
+        renderType: control.renderType
+        Accessible.ignored: true
+    }
+
+    background: Rectangle {
+        implicitWidth: 200
+        implicitHeight: Theme.controlHeight
+        radius: Theme.radiusMedium
+        color: Theme.surface
+        opacity: control.enabled ? 1 : 0.6
+        border.width: 1
+        // The field with the keyboard shows it in the tint, as the desktop's focus ring would.
+        border.color: control.activeFocus ? Theme.focusRing
+                      : control.hovered ? Theme.muted : Theme.line
+    }
+}
