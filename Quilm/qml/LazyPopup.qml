@@ -4,7 +4,7 @@ import QtQuick
 // A menu or dialog made the first time it is asked for, then kept: most windows never open most
 // of their popups, so they cost nothing at start.
 //
-//   LazyPopup { id: menu; host: someItem; PopupMenu { ... } }
+//   LazyPopup { id: menu; host: someItem; Menu { ... } }
 //   onClicked: menu.get().popup()
 QtObject {
     default property Component component

@@ -44,18 +44,9 @@ ColumnLayout {
         ToolButton {
             objectName: "projectOptionsButton"
             Accessible.name: "Project Options"
-            display: AbstractButton.IconOnly
-            implicitWidth: 30
-            implicitHeight: 30
-            contentItem: Symbol {
-                name: "ellipsis.circle"
-                color: Theme.muted
-                size: 18
-            }
-            background: Rectangle {
-                radius: 6
-                color: parent.down ? Theme.line : "transparent"
-            }
+            icon.name: "ellipsis.circle"
+            icon.width: 18
+            icon.height: 18
             onClicked: optionsMenu.get().popup()
         }
     }
@@ -133,32 +124,32 @@ ColumnLayout {
     LazyPopup {
         id: optionsMenu
         host: project
-        PopupMenu {
+        Menu {
             objectName: "projectOptionsMenu"
-            PopupMenuItem {
+            MenuItem {
                 objectName: "addHeadingItem"
                 text: "Add Heading"
-                symbol: "text.line.first.and.arrowtriangle.forward"
+                icon.name: "text.line.first.and.arrowtriangle.forward"
                 onTriggered: projectModel.addingHeading = true
             }
-            PopupMenuSeparator {}
-            PopupMenuItem {
+            MenuSeparator {}
+            MenuItem {
                 objectName: "completeProjectItem"
                 text: "Complete Project"
-                symbol: "checkmark.circle"
+                icon.name: "checkmark.circle"
                 onTriggered: projectModel.finish("completed")
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "cancelProjectItem"
                 text: "Cancel Project"
-                symbol: "xmark.circle"
+                icon.name: "xmark.circle"
                 onTriggered: projectModel.finish("canceled")
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "deleteProjectItem"
                 text: "Delete Project"
-                symbol: "trash"
-                destructive: true
+                icon.name: "trash"
+                icon.color: Theme.coral
                 onTriggered: projectModel.trash()
             }
         }

@@ -9,228 +9,189 @@ MenuBar {
     objectName: "menuBar"
     required property QuilmCommands commands
 
-    // One command: its title, its shortcut shown at the right, and what it runs.
-    component CommandItem: MenuItem {
-        id: commandItem
-        property alias title: command.text
-        property alias shortcut: command.shortcut
-        property alias available: command.enabled
-        signal run()
-
-        Accessible.name: command.text
-        action: Action {
-            id: command
-            onTriggered: commandItem.run()
-        }
-        leftPadding: 12
-        rightPadding: 12
-        // Commands are never checkable and have no submenus: the style's check box and arrow
-        // would only cost time at start.
-        indicator: null
-        arrow: null
-        background: Rectangle {
-            color: commandItem.highlighted && commandItem.enabled ? Theme.line : "transparent"
-            radius: 4
-        }
-        contentItem: Item {
-            implicitWidth: titleLabel.implicitWidth + keyLabel.implicitWidth + 32
-            implicitHeight: Math.max(titleLabel.implicitHeight, keyLabel.implicitHeight)
-            opacity: commandItem.enabled ? 1 : 0.4
-            Label {
-                id: titleLabel
-                anchors.left: parent.left
-                anchors.verticalCenter: parent.verticalCenter
-                text: command.text
-                font: commandItem.font
-                color: Theme.text
-            }
-            Label {
-                id: keyLabel
-                anchors.right: parent.right
-                anchors.verticalCenter: parent.verticalCenter
-                text: bar.commands.shortcutText(String(command.shortcut))
-                font: commandItem.font
-                color: Theme.muted
-            }
-        }
-    }
-
-    // Menus are popups of their own and do not inherit the bar's palette: each draws itself.
-    component QuilmMenu: Menu {
-        background: Rectangle {
-            implicitWidth: 280
-            color: Theme.surface
-            border.color: Theme.line
-            radius: 6
-        }
-    }
-
-    component Divider: MenuSeparator {
-        contentItem: Rectangle {
-            implicitHeight: 1
-            color: Theme.line
-        }
-    }
-
-    background: Rectangle {
-        implicitHeight: 40
-        color: Theme.surface
-        Rectangle {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.bottom: parent.bottom
-            height: 1
-            color: Theme.line
-        }
-    }
-    palette.button: Theme.surface
-    palette.buttonText: Theme.text
-    palette.midlight: Theme.line
-    palette.mid: Theme.line
-
-    QuilmMenu {
+    Menu {
         objectName: "fileMenu"
         title: qsTr("File")
-        CommandItem {
+        MenuItem {
             objectName: "newToDoMenuItem"
-            title: qsTr("New To-Do")
-            shortcut: "Ctrl+N"
-            onRun: bar.commands.newToDo()
+            action: Action {
+                text: qsTr("New To-Do")
+                shortcut: "Ctrl+N"
+                onTriggered: bar.commands.newToDo()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "newProjectMenuItem"
-            title: qsTr("New Project")
-            shortcut: "Ctrl+Alt+N"
-            onRun: bar.commands.newProject()
+            action: Action {
+                text: qsTr("New Project")
+                shortcut: "Ctrl+Alt+N"
+                onTriggered: bar.commands.newProject()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "newAreaMenuItem"
-            title: qsTr("New Area")
-            shortcut: "Shift+Ctrl+Alt+N"
-            onRun: bar.commands.newArea()
+            action: Action {
+                text: qsTr("New Area")
+                shortcut: "Shift+Ctrl+Alt+N"
+                onTriggered: bar.commands.newArea()
+            }
         }
-        Divider {}
-        CommandItem {
+        MenuSeparator {}
+        MenuItem {
             objectName: "findMenuItem"
-            title: qsTr("Find…")
-            shortcut: "Ctrl+F"
-            onRun: bar.commands.find()
+            action: Action {
+                text: qsTr("Find…")
+                shortcut: "Ctrl+F"
+                onTriggered: bar.commands.find()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "syncNowMenuItem"
-            title: qsTr("Sync Now")
-            shortcut: "Ctrl+R"
-            onRun: bar.commands.syncNow()
+            action: Action {
+                text: qsTr("Sync Now")
+                shortcut: "Ctrl+R"
+                onTriggered: bar.commands.syncNow()
+            }
         }
-        Divider {}
-        CommandItem {
+        MenuSeparator {}
+        MenuItem {
             objectName: "quitMenuItem"
-            title: qsTr("Quit")
-            shortcut: "Ctrl+Q"
-            onRun: Qt.quit()
+            action: Action {
+                text: qsTr("Quit")
+                shortcut: "Ctrl+Q"
+                onTriggered: Qt.quit()
+            }
         }
     }
 
-    QuilmMenu {
+    Menu {
         objectName: "goMenu"
         title: qsTr("Go")
-        CommandItem {
+        MenuItem {
             objectName: "goInboxMenuItem"
-            title: qsTr("Inbox")
-            shortcut: "Ctrl+1"
-            onRun: bar.commands.goInbox()
+            action: Action {
+                text: qsTr("Inbox")
+                shortcut: "Ctrl+1"
+                onTriggered: bar.commands.goInbox()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "goTodayMenuItem"
-            title: qsTr("Today")
-            shortcut: "Ctrl+2"
-            onRun: bar.commands.goToday()
+            action: Action {
+                text: qsTr("Today")
+                shortcut: "Ctrl+2"
+                onTriggered: bar.commands.goToday()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "goUpcomingMenuItem"
-            title: qsTr("Upcoming")
-            shortcut: "Ctrl+3"
-            onRun: bar.commands.goUpcoming()
+            action: Action {
+                text: qsTr("Upcoming")
+                shortcut: "Ctrl+3"
+                onTriggered: bar.commands.goUpcoming()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "goAnytimeMenuItem"
-            title: qsTr("Anytime")
-            shortcut: "Ctrl+4"
-            onRun: bar.commands.goAnytime()
+            action: Action {
+                text: qsTr("Anytime")
+                shortcut: "Ctrl+4"
+                onTriggered: bar.commands.goAnytime()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "goSomedayMenuItem"
-            title: qsTr("Someday")
-            shortcut: "Ctrl+5"
-            onRun: bar.commands.goSomeday()
+            action: Action {
+                text: qsTr("Someday")
+                shortcut: "Ctrl+5"
+                onTriggered: bar.commands.goSomeday()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "goLogbookMenuItem"
-            title: qsTr("Logbook")
-            shortcut: "Ctrl+6"
-            onRun: bar.commands.goLogbook()
+            action: Action {
+                text: qsTr("Logbook")
+                shortcut: "Ctrl+6"
+                onTriggered: bar.commands.goLogbook()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "goTrashMenuItem"
-            title: qsTr("Trash")
-            shortcut: "Ctrl+7"
-            onRun: bar.commands.goTrash()
+            action: Action {
+                text: qsTr("Trash")
+                shortcut: "Ctrl+7"
+                onTriggered: bar.commands.goTrash()
+            }
         }
     }
 
-    QuilmMenu {
+    Menu {
         objectName: "toDoMenu"
         title: qsTr("To-Do")
-        CommandItem {
+        MenuItem {
             objectName: "completeMenuItem"
-            title: qsTr("Complete")
-            shortcut: "Ctrl+K"
-            available: bar.commands.hasSelectedTask
-            onRun: bar.commands.complete()
+            action: Action {
+                text: qsTr("Complete")
+                shortcut: "Ctrl+K"
+                enabled: bar.commands.hasSelectedTask
+                onTriggered: bar.commands.complete()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "cancelMenuItem"
-            title: qsTr("Cancel")
-            shortcut: "Ctrl+Alt+K"
-            available: bar.commands.hasSelectedTask
-            onRun: bar.commands.cancel()
+            action: Action {
+                text: qsTr("Cancel")
+                shortcut: "Ctrl+Alt+K"
+                enabled: bar.commands.hasSelectedTask
+                onTriggered: bar.commands.cancel()
+            }
         }
-        Divider {}
-        CommandItem {
+        MenuSeparator {}
+        MenuItem {
             objectName: "todayMenuItem"
-            title: qsTr("Today")
-            shortcut: "Ctrl+T"
-            available: bar.commands.hasSelectedTask
-            onRun: bar.commands.scheduleToday()
+            action: Action {
+                text: qsTr("Today")
+                shortcut: "Ctrl+T"
+                enabled: bar.commands.hasSelectedTask
+                onTriggered: bar.commands.scheduleToday()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "tomorrowMenuItem"
-            title: qsTr("Tomorrow")
-            shortcut: "Shift+Ctrl+T"
-            available: bar.commands.hasSelectedTask
-            onRun: bar.commands.scheduleTomorrow()
+            action: Action {
+                text: qsTr("Tomorrow")
+                shortcut: "Shift+Ctrl+T"
+                enabled: bar.commands.hasSelectedTask
+                onTriggered: bar.commands.scheduleTomorrow()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "anytimeMenuItem"
-            title: qsTr("Anytime")
-            shortcut: "Ctrl+E"
-            available: bar.commands.hasSelectedTask
-            onRun: bar.commands.scheduleAnytime()
+            action: Action {
+                text: qsTr("Anytime")
+                shortcut: "Ctrl+E"
+                enabled: bar.commands.hasSelectedTask
+                onTriggered: bar.commands.scheduleAnytime()
+            }
         }
-        CommandItem {
+        MenuItem {
             objectName: "somedayMenuItem"
-            title: qsTr("Someday")
-            shortcut: "Ctrl+O"
-            available: bar.commands.hasSelectedTask
-            onRun: bar.commands.scheduleSomeday()
+            action: Action {
+                text: qsTr("Someday")
+                shortcut: "Ctrl+O"
+                enabled: bar.commands.hasSelectedTask
+                onTriggered: bar.commands.scheduleSomeday()
+            }
         }
-        Divider {}
-        CommandItem {
+        MenuSeparator {}
+        MenuItem {
             objectName: "moveToTrashMenuItem"
-            title: qsTr("Move to Trash")
-            shortcut: "Ctrl+Backspace"
-            available: bar.commands.hasSelectedTask
-            onRun: bar.commands.moveToTrash()
+            action: Action {
+                text: qsTr("Move to Trash")
+                shortcut: "Ctrl+Backspace"
+                enabled: bar.commands.hasSelectedTask
+                onTriggered: bar.commands.moveToTrash()
+            }
         }
     }
 }

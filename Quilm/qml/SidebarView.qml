@@ -65,16 +65,16 @@ Rectangle {
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                BarButton {
+                ToolButton {
                     objectName: "addMenuButton"
                     Accessible.name: "Add"
-                    symbol: "plus"
+                    icon.name: "plus"
                     onClicked: addMenu.get().popup(this, 0, height)
                 }
-                BarButton {
+                ToolButton {
                     objectName: "accountMenuButton"
                     Accessible.name: "Account"
-                    symbol: "ellipsis.circle"
+                    icon.name: "ellipsis.circle"
                     onClicked: accountMenu.get().popup(this, 0, height)
                 }
             }
@@ -232,37 +232,21 @@ Rectangle {
         }
     }
 
-    component BarButton: ToolButton {
-        id: barButton
-        property string symbol
-        implicitWidth: 30
-        implicitHeight: 30
-        contentItem: Symbol {
-            name: barButton.symbol
-            color: Theme.muted
-            size: 17
-        }
-        background: Rectangle {
-            radius: 6
-            color: barButton.down || barButton.hovered ? Theme.line : "transparent"
-        }
-    }
-
     LazyPopup {
         id: addMenu
         host: sidebar
-        PopupMenu {
+        Menu {
             objectName: "addMenu"
-            PopupMenuItem {
+            MenuItem {
                 objectName: "addNewProjectItem"
                 text: "New Project"
-                symbol: "circle.dashed"
+                icon.name: "circle.dashed"
                 onTriggered: sidebarModel.newProject()
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "addNewAreaItem"
                 text: "New Area"
-                symbol: "square.grid.2x2"
+                icon.name: "square.grid.2x2"
                 onTriggered: sidebarModel.newArea()
             }
         }
@@ -271,12 +255,12 @@ Rectangle {
     LazyPopup {
         id: accountMenu
         host: sidebar
-        PopupMenu {
+        Menu {
             objectName: "accountMenu"
-            PopupMenuItem {
+            MenuItem {
                 objectName: "syncNowItem"
                 text: "Sync Now"
-                symbol: "arrow.triangle.2.circlepath"
+                icon.name: "arrow.triangle.2.circlepath"
                 onTriggered: sidebarModel.syncNow()
             }
             // The e-mail line and its divider only once the address is known.
@@ -288,54 +272,52 @@ Rectangle {
                 enabled: false
                 visible: text !== ""
                 height: visible ? implicitHeight : 0
-                leftPadding: 10
                 contentItem: Label {
                     text: emailLine.text
-                    font: Theme.font(12, Theme.Regular)
+                    font: Theme.font(Theme.footnoteSize, Theme.Regular)
                     color: Theme.muted
                 }
-                background: null
             }
-            PopupMenuSeparator {
+            MenuSeparator {
                 visible: emailLine.visible
                 height: visible ? implicitHeight : 0
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "devicesItem"
                 text: "Devices\u2026"
-                symbol: "laptopcomputer.and.iphone"
+                icon.name: "laptopcomputer.and.iphone"
                 onTriggered: devicesSheet.createObject(sidebar).open()
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "signOutItem"
                 text: "Sign Out"
-                symbol: "rectangle.portrait.and.arrow.right"
+                icon.name: "rectangle.portrait.and.arrow.right"
                 onTriggered: sidebar.session.signOut()
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "deleteAccountItem"
                 text: "Delete Account\u2026"
-                symbol: "person.crop.circle.badge.xmark"
-                destructive: true
+                icon.name: "person.crop.circle.badge.xmark"
+                icon.color: Theme.coral
                 onTriggered: deleteConfirmation.get().open()
             }
-            PopupMenuSeparator {}
-            PopupMenuItem {
+            MenuSeparator {}
+            MenuItem {
                 objectName: "supportLink"
                 text: "Help and Support"
-                symbol: "questionmark.circle"
+                icon.name: "questionmark.circle"
                 onTriggered: AppLinks.open(AppLinks.support)
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "privacyLink"
                 text: "Privacy Policy"
-                symbol: "hand.raised"
+                icon.name: "hand.raised"
                 onTriggered: AppLinks.open(AppLinks.privacy)
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "termsLink"
                 text: "Terms"
-                symbol: "doc.text"
+                icon.name: "doc.text"
                 onTriggered: AppLinks.open(AppLinks.terms)
             }
             MenuItem {
@@ -344,13 +326,11 @@ Rectangle {
                 Accessible.name: text
                 text: AppLinks.versionLabel
                 enabled: false
-                leftPadding: 10
                 contentItem: Label {
                     text: versionLine.text
-                    font: Theme.font(12, Theme.Regular)
+                    font: Theme.font(Theme.footnoteSize, Theme.Regular)
                     color: Theme.muted
                 }
-                background: null
             }
         }
     }
@@ -358,7 +338,7 @@ Rectangle {
     LazyPopup {
         id: projectMenu
         host: sidebar
-        PopupMenu {
+        Menu {
             id: projectPopup
             objectName: "projectContextMenu"
             property string projectId
@@ -366,28 +346,28 @@ Rectangle {
                 projectId = id
                 popup()
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "projectCompleteItem"
                 text: "Complete Project"
                 onTriggered: sidebarModel.setProjectStatus(projectPopup.projectId, "completed")
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "projectCancelItem"
                 text: "Cancel Project"
                 onTriggered: sidebarModel.setProjectStatus(projectPopup.projectId, "canceled")
             }
-            PopupMenu {
+            Menu {
                 id: moveMenu
                 objectName: "moveToAreaMenu"
                 title: "Move to Area"
-                PopupMenuItem {
+                MenuItem {
                     objectName: "moveToNoArea"
                     text: "No Area"
                     onTriggered: sidebarModel.moveProjectToArea(projectPopup.projectId, "")
                 }
                 Instantiator {
                     model: sidebarModel.areaChoices
-                    delegate: PopupMenuItem {
+                    delegate: MenuItem {
                         required property var modelData
                         objectName: "moveToArea:" + modelData.id
                         text: modelData.title
@@ -398,11 +378,11 @@ Rectangle {
                     onObjectRemoved: (index, object) => moveMenu.removeItem(object)
                 }
             }
-            PopupMenuSeparator {}
-            PopupMenuItem {
+            MenuSeparator {}
+            MenuItem {
                 objectName: "projectDeleteItem"
                 text: "Delete Project"
-                destructive: true
+                icon.color: Theme.coral
                 onTriggered: sidebarModel.trashProject(projectPopup.projectId)
             }
         }
@@ -411,7 +391,7 @@ Rectangle {
     LazyPopup {
         id: areaMenu
         host: sidebar
-        PopupMenu {
+        Menu {
             id: areaPopup
             objectName: "areaContextMenu"
             property string areaId
@@ -419,10 +399,10 @@ Rectangle {
                 areaId = id
                 popup()
             }
-            PopupMenuItem {
+            MenuItem {
                 objectName: "deleteAreaItem"
                 text: "Delete Area"
-                destructive: true
+                icon.color: Theme.coral
                 onTriggered: sidebarModel.deleteArea(areaPopup.areaId)
             }
         }

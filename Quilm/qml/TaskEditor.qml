@@ -204,37 +204,37 @@ FocusScope {
 
             MenuButton {
                 objectName: "whenMenuButton"
-                symbol: "calendar"
+                icon.name: "calendar"
                 text: editorModel.whenLabel
                 onClicked: whenMenu.popup(this, 0, height)
-                PopupMenu {
+                Menu {
                     id: whenMenu
                     objectName: "whenMenu"
-                    PopupMenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.setWhen("today") }
-                    PopupMenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.setWhen("tomorrow") }
-                    PopupMenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("when") }
-                    PopupMenuSeparator {}
-                    PopupMenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.setWhen("anytime") }
-                    PopupMenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.setWhen("someday") }
-                    PopupMenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.setWhen("inbox") }
+                    MenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.setWhen("today") }
+                    MenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.setWhen("tomorrow") }
+                    MenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("when") }
+                    MenuSeparator {}
+                    MenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.setWhen("anytime") }
+                    MenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.setWhen("someday") }
+                    MenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.setWhen("inbox") }
                 }
             }
             MenuButton {
                 objectName: "deadlineMenuButton"
-                symbol: "flag"
+                icon.name: "flag"
                 text: editorModel.deadlineLabel
                 onClicked: deadlineMenu.popup(this, 0, height)
-                PopupMenu {
+                Menu {
                     id: deadlineMenu
                     objectName: "deadlineMenu"
-                    PopupMenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("deadline") }
-                    PopupMenuItem {
+                    MenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("deadline") }
+                    MenuItem {
                         objectName: "deadline-Remove"
                         text: qsTr("Remove Deadline")
                         enabled: editorModel.hasDeadline
                         visible: editorModel.hasDeadline
                         height: visible ? implicitHeight : 0
-                        destructive: true
+                        icon.color: Theme.coral
                         onTriggered: editorModel.removeDeadline()
                     }
                 }
@@ -243,7 +243,7 @@ FocusScope {
             MenuButton {
                 objectName: "moreMenuButton"
                 Accessible.name: qsTr("More")
-                symbol: "ellipsis"
+                icon.name: "ellipsis"
                 implicitWidth: 36
                 implicitHeight: 28
                 onClicked: {

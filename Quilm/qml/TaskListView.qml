@@ -296,14 +296,14 @@ Rectangle {
     LazyPopup {
         id: headingMenu
         host: pane
-        PopupMenu {
+        Menu {
             id: headingOptions
             objectName: "headingOptionsMenu"
             property string headingId
-            PopupMenuItem {
+            MenuItem {
                 objectName: "deleteHeading"
                 text: qsTr("Delete Heading")
-                destructive: true
+                icon.color: Theme.coral
                 onTriggered: rows.trashHeading(headingOptions.headingId)
             }
         }

@@ -4,7 +4,7 @@ import Quilm
 
 // The task menu: built from the entries the C++ side gives for one task (actions, submenus and
 // dividers); choosing an entry reports its action and argument.
-PopupMenu {
+Menu {
     id: taskMenu
     property var entries: []
     signal chosen(string action, string argument)
@@ -22,8 +22,6 @@ PopupMenu {
     }
 
     function fill(target, list) {
-        // Entries without a symbol keep its room when others at their level have one.
-        const aligns = list.some(entry => entry.symbol !== "")
         for (let i = 0; i < list.length; ++i) {
             const entry = list[i]
             if (entry.kind === "separator") {
@@ -35,10 +33,8 @@ PopupMenu {
                 made.push(sub)
                 fill(sub, entry.entries)
                 target.addMenu(sub)
-                target.itemAt(target.count - 1).reservesSymbol = aligns
             } else {
-                const item = itemComponent.createObject(target.contentItem,
-                                                        { entry: entry, reservesSymbol: aligns })
+                const item = itemComponent.createObject(target.contentItem, { entry: entry })
                 made.push(item)
                 target.addItem(item)
             }
@@ -47,23 +43,23 @@ PopupMenu {
 
     Component {
         id: itemComponent
-        PopupMenuItem {
+        MenuItem {
             property var entry
             objectName: "taskMenu-" + entry.title
             text: entry.title
-            symbol: entry.symbol
-            destructive: entry.destructive
+            icon.name: entry.symbol
+            icon.color: entry.destructive ? Theme.coral : Theme.text
             onTriggered: taskMenu.chosen(entry.action, entry.argument)
         }
     }
     Component {
         id: submenuComponent
-        PopupMenu {
+        Menu {
             objectName: "taskMenu-" + title
         }
     }
     Component {
         id: separatorComponent
-        PopupMenuSeparator {}
+        MenuSeparator {}
     }
 }

@@ -49,7 +49,7 @@ T.MenuItem {
         x: control.width - width - control.rightPadding
         anchors.verticalCenter: parent.verticalCenter
         visible: control.checkable && control.checked
-        name: "checkmark"
+        name: control.checkable ? "checkmark" : ""
         size: 12
         color: Theme.violet
     }
@@ -58,7 +58,7 @@ T.MenuItem {
         x: control.width - width - control.rightPadding
         anchors.verticalCenter: parent.verticalCenter
         visible: control.subMenu !== null
-        name: "chevron.right"
+        name: control.subMenu ? "chevron.right" : ""
         size: 10
         color: Theme.muted
     }
