@@ -25,7 +25,7 @@ Dialog {
         border.color: Theme.line
         radius: 10
     }
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, Theme.dark ? 0.45 : 0.25) }
+    Overlay.modal: Rectangle { color: Theme.scrim }
 
     header: Label {
         width: dialog.width

@@ -10,8 +10,6 @@ TextArea {
     signal edited(string text)
 
     wrapMode: TextEdit.Wrap
-    selectionColor: Theme.violet
-    selectedTextColor: Theme.onViolet
     background: null
     // The style adds to the side paddings unless they are set: the text would stand right of
     // the closed row's title.

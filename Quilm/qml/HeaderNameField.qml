@@ -9,8 +9,6 @@ TextField {
     placeholderTextColor: Theme.muted
     font: Theme.font(24, Theme.Bold)
     color: Theme.text
-    selectionColor: Theme.violet
-    selectedTextColor: Theme.onViolet
     leftPadding: 0
     background: null
     onTextChanged: if (!activeFocus) showStart()

@@ -98,8 +98,6 @@ Rectangle {
                     }
                     font: Theme.font(13, Theme.Regular)
                     color: Theme.text
-                    selectionColor: Theme.violet
-                    selectedTextColor: Theme.onViolet
                     leftPadding: 30
                     background: Rectangle {
                         implicitHeight: 30

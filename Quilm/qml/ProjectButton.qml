@@ -17,8 +17,7 @@ AbstractButton {
 
     background: Rectangle {
         radius: 6
-        color: button.down ? Theme.line : button.hovered ? Qt.rgba(Theme.line.r, Theme.line.g,
-                                                                    Theme.line.b, 0.5)
+        color: button.down ? Theme.line : button.hovered ? Theme.hover
                                                          : "transparent"
     }
     FocusRing { radius: 9 }

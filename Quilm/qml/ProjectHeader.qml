@@ -56,14 +56,12 @@ ColumnLayout {
         Accessible.name: "Notes"
         Layout.fillWidth: true
         placeholderText: "Notes"
-        placeholderTextColor: Qt.rgba(Theme.muted.r, Theme.muted.g, Theme.muted.b, 0.7)
+        placeholderTextColor: Theme.faintText
         text: projectModel.notes
         onTextChanged: if (activeFocus) projectModel.notes = text
         wrapMode: TextEdit.Wrap
         font: Theme.font(14, Theme.Regular)
         color: Theme.muted
-        selectionColor: Theme.violet
-        selectedTextColor: Theme.onViolet
         leftPadding: 0
         topPadding: 0
         bottomPadding: 0

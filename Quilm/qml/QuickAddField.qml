@@ -40,8 +40,6 @@ Item {
             placeholderText: qsTr("New To-Do")
             placeholderTextColor: Theme.muted
             color: Theme.text
-            selectionColor: Theme.violet
-            selectedTextColor: Theme.onViolet
             background: null
             leftPadding: 0
             validator: TextLimitValidator { maximum: Limits.title }

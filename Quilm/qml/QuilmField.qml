@@ -9,8 +9,6 @@ TextField {
     font: Theme.font(14, Theme.Regular)
     color: Theme.text
     placeholderTextColor: Theme.muted
-    selectionColor: Theme.violet
-    selectedTextColor: Theme.onViolet
     leftPadding: 12
     rightPadding: 12
     topPadding: 10

@@ -12,7 +12,7 @@ Rectangle {
     required property Session session
     required property SceneState state
     objectName: "sidebar"
-    color: Theme.dark ? Qt.lighter(Theme.paper, 1.2) : Qt.darker(Theme.paper, 1.025)
+    color: Theme.sidebar
 
     SidebarModel {
         id: sidebarModel
@@ -169,10 +169,9 @@ Rectangle {
                     anchors.leftMargin: 8
                     anchors.rightMargin: 8
                     radius: 6
-                    color: row.selected ? Qt.rgba(Theme.violet.r, Theme.violet.g,
-                                                  Theme.violet.b, Theme.dark ? 0.32 : 0.14)
+                    color: row.selected ? Theme.rowSelected
                          : dropArea.containsDrag || hover.hovered
-                           ? Qt.rgba(Theme.line.r, Theme.line.g, Theme.line.b, 0.7)
+                           ? Theme.rowHover
                            : "transparent"
                     FocusRing { radius: 9 }
                 }

@@ -11,7 +11,7 @@ Rectangle {
     Accessible.name: statusModel.text
     visible: statusModel.shown
     implicitHeight: visible ? content.implicitHeight + 16 : 0
-    color: Theme.dark ? Qt.lighter(Theme.paper, 1.35) : Qt.darker(Theme.paper, 1.045)
+    color: Theme.statusStrip
 
     SyncStatusModel {
         id: statusModel

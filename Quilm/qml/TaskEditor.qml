@@ -152,8 +152,6 @@ FocusScope {
                     enabled: editorModel.canAddStep
                     font: Theme.font(13, Theme.Regular)
                     color: Theme.text
-                    selectionColor: Theme.violet
-                    selectedTextColor: Theme.onViolet
                     background: null
                     padding: 0
                     leftPadding: 0
@@ -187,8 +185,6 @@ FocusScope {
                 maximumLength: Limits.tagsFieldUnits
                 font: Theme.font(13, Theme.Regular)
                 color: Theme.text
-                selectionColor: Theme.violet
-                selectedTextColor: Theme.onViolet
                 background: null
                 padding: 0
                 leftPadding: 0
