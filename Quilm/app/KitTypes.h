@@ -1,6 +1,7 @@
 #pragma once
 
-// Makes the kit's store known to QML, so that views can pass it to their C++ models.
+// Makes the kit's store known to QML by name, so that views type the store they pass to their
+// C++ models.
 
 #include "Store/QuilmStore.h"
 
@@ -12,7 +13,8 @@ namespace quilm {
 struct QuilmStoreForeign {
     Q_GADGET
     QML_FOREIGN(quilm::QuilmStore)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(QuilmStore)
+    QML_UNCREATABLE("The session opens the store")
 };
 
 } // namespace quilm

@@ -9,7 +9,7 @@ ApplicationWindow {
     // Set by the main window while it shows: what the menu commands act on. Null while the
     // sign-in form shows, so every command does nothing.
     property SceneState sceneState: null
-    property QtObject sceneStore: null
+    property QuilmStore sceneStore
 
     // 980 x 680 of content, the menu bar above it.
     width: 980

@@ -7,7 +7,7 @@ import Quilm
 // submit and when the header goes away, never per keystroke.
 ColumnLayout {
     id: area
-    required property QtObject store
+    required property QuilmStore store
     required property SceneState state
     required property string areaId
     objectName: "areaHeader"

@@ -7,7 +7,7 @@ import Quilm
 // A project or area the store does not have gets no header.
 Item {
     id: header
-    required property QtObject store
+    required property QuilmStore store
     required property SceneState state
     required property sidebarItem item
     objectName: "listHeader"

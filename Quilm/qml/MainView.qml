@@ -10,7 +10,7 @@ import Quilm
 Rectangle {
     id: view
     objectName: "mainView"
-    required property QtObject store
+    required property QuilmStore store
     required property Session session
     color: Theme.paper
 

@@ -8,7 +8,7 @@ import Quilm
 // project (its model sees to that), never per keystroke.
 ColumnLayout {
     id: project
-    required property QtObject store
+    required property QuilmStore store
     required property SceneState state
     required property string projectId
     objectName: "projectHeader"

@@ -7,7 +7,7 @@ import Quilm
 // empties and keeps the keyboard for the next one. New To-Do (Ctrl+N) focuses it.
 Item {
     id: quickAdd
-    required property QtObject store
+    required property QuilmStore store
     required property SceneState state
     required property sidebarItem item
     implicitHeight: row.implicitHeight + 8

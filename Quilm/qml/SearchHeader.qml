@@ -5,7 +5,7 @@ import Quilm
 // The search results' title and the matching projects, each opening its project.
 Column {
     id: search
-    required property QtObject store
+    required property QuilmStore store
     required property SceneState state
     required property ListHeaderModel model
     objectName: "searchHeader"

@@ -8,7 +8,7 @@ import Quilm
 // context menus.
 Rectangle {
     id: sidebar
-    required property QtObject store
+    required property QuilmStore store
     required property Session session
     required property SceneState state
     objectName: "sidebar"

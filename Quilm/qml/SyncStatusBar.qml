@@ -6,7 +6,7 @@ import Quilm
 // space otherwise.
 Rectangle {
     id: strip
-    required property QtObject store
+    required property QuilmStore store
     objectName: "syncStatusBar"
     Accessible.name: statusModel.text
     visible: statusModel.shown

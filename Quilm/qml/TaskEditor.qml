@@ -8,7 +8,7 @@ import Quilm
 // commits; leaving the screen commits too (the C++ editor does it when it goes away).
 FocusScope {
     id: editor
-    required property QtObject store
+    required property QuilmStore store
     required property SceneState state
     required property string taskID
     objectName: "taskEditor"

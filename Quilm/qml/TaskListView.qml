@@ -8,7 +8,7 @@ import Quilm
 Rectangle {
     id: pane
     objectName: "taskListView"
-    required property QtObject store
+    required property QuilmStore store
     required property SceneState state
     required property sidebarItem item
     readonly property alias listModel: rows

@@ -16,7 +16,8 @@
 
 namespace quilm {
 
-class DevicesViewModel : public SessionFormModel {
+// The base is named in full: the QML type registrar does not look it up in the namespace.
+class DevicesViewModel : public quilm::SessionFormModel {
     Q_OBJECT
     QML_ELEMENT
     // Rows of the "Devices" section (session tokens) and the "API tokens" section, each a map

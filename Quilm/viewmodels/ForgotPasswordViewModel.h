@@ -10,7 +10,8 @@
 
 namespace quilm {
 
-class ForgotPasswordViewModel : public SessionFormModel {
+// The base is named in full: the QML type registrar does not look it up in the namespace.
+class ForgotPasswordViewModel : public quilm::SessionFormModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Step step READ step NOTIFY stepChanged)

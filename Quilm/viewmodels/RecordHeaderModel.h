@@ -19,6 +19,7 @@ namespace quilm {
 // What both headers share: the store, the window's state, the record and its name field.
 class RecordHeaderModel : public QObject {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(quilm::QuilmStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(quilm::SceneState* state READ state WRITE setState NOTIFY stateChanged)
     // The project's or area's id; a new one commits the old record's fields and loads its own.
@@ -75,7 +76,8 @@ private:
     QString loadedId_;
 };
 
-class ProjectHeaderModel : public RecordHeaderModel {
+// The base is named in full: the QML type registrar does not look it up in the namespace.
+class ProjectHeaderModel : public quilm::RecordHeaderModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString notes READ notes WRITE setNotes NOTIFY notesChanged)
@@ -131,7 +133,7 @@ private:
     bool deadlineDue_ = false;
 };
 
-class AreaHeaderModel : public RecordHeaderModel {
+class AreaHeaderModel : public quilm::RecordHeaderModel {
     Q_OBJECT
     QML_ELEMENT
 

@@ -13,7 +13,8 @@
 
 namespace quilm {
 
-class SignInViewModel : public SessionFormModel {
+// The base is named in full: the QML type registrar does not look it up in the namespace.
+class SignInViewModel : public quilm::SessionFormModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString email READ email WRITE setEmail NOTIFY emailChanged)

@@ -67,6 +67,7 @@ public:
 // refuses an edit that cannot be cut to fit.
 class LimitValidatorBase : public QValidator {
     Q_OBJECT
+    QML_ANONYMOUS
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
@@ -75,7 +76,8 @@ protected:
     virtual qsizetype cutStart(const QString& text, qsizetype cursor) const = 0;
 };
 
-class TextLimitValidator : public LimitValidatorBase {
+// The base is named in full: the QML type registrar does not look it up in the namespace.
+class TextLimitValidator : public quilm::LimitValidatorBase {
     Q_OBJECT
     QML_ELEMENT
     // In code points.
@@ -97,7 +99,7 @@ private:
     int maximum_ = 0;
 };
 
-class TagsValidator : public LimitValidatorBase {
+class TagsValidator : public quilm::LimitValidatorBase {
     Q_OBJECT
     QML_ELEMENT
 public:
