@@ -12,8 +12,8 @@ Item {
     required property sidebarItem item
     objectName: "listHeader"
     // The pane's rows start 24 in; the header lines up with them.
-    implicitHeight: loader.item ? loader.item.implicitHeight + 24 : 0
-    implicitWidth: loader.item ? loader.item.implicitWidth + 48 : 0
+    implicitHeight: loader.item ? loader.implicitHeight + 24 : 0
+    implicitWidth: loader.item ? loader.implicitWidth + 48 : 0
 
     ListHeaderModel {
         id: headerModel
@@ -28,12 +28,12 @@ Item {
         width: parent.width - 48
         sourceComponent: {
             switch (headerModel.header) {
-            case "title": return titleHeader
-            case "logbook": return logbookHeader
-            case "trash": return trashHeader
-            case "search": return searchHeader
-            case "project": return projectHeader
-            case "area": return areaHeader
+            case ListHeaderModel.Title: return titleHeader
+            case ListHeaderModel.Logbook: return logbookHeader
+            case ListHeaderModel.Trash: return trashHeader
+            case ListHeaderModel.Search: return searchHeader
+            case ListHeaderModel.Project: return projectHeader
+            case ListHeaderModel.Area: return areaHeader
             default: return null
             }
         }

@@ -42,7 +42,8 @@ TitleRow titleRow(const SidebarItem& item) {
     case SidebarItem::Kind::search:
         return {QStringLiteral("Search"), QStringLiteral("magnifyingglass"),
                 QStringLiteral("muted")};
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -70,35 +71,35 @@ void ListHeaderModel::emptyTrash() {
 }
 
 void ListHeaderModel::update() {
-    QString header;
+    Header header = Header::None;
     int bloomed = 0;
     bool trashIsEmpty = true;
     QuilmStore* store = store_;
     switch (item_.kind()) {
     case SidebarItem::Kind::list:
-        header = QStringLiteral("title");
+        header = Header::Title;
         // Only the header that shows a number pays for counting it.
         if (item_.list() == ListKind::logbook) {
-            header = QStringLiteral("logbook");
+            header = Header::Logbook;
             bloomed = store ? static_cast<int>(store->bloomedThisWeek()) : 0;
         } else if (item_.list() == ListKind::trash) {
-            header = QStringLiteral("trash");
+            header = Header::Trash;
             trashIsEmpty = !store || store->trashIsEmpty();
         }
         break;
     case SidebarItem::Kind::project:
         if (store && store->projects().contains(item_.value()))
-            header = QStringLiteral("project");
+            header = Header::Project;
         break;
     case SidebarItem::Kind::area:
         if (store && store->areas().contains(item_.value()))
-            header = QStringLiteral("area");
+            header = Header::Area;
         break;
     case SidebarItem::Kind::tag:
-        header = QStringLiteral("title");
+        header = Header::Title;
         break;
     case SidebarItem::Kind::search:
-        header = QStringLiteral("search");
+        header = Header::Search;
         break;
     }
     if (header != header_) {

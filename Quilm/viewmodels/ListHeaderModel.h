@@ -20,8 +20,7 @@ class ListHeaderModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(quilm::QuilmStore* store READ store WRITE setStore NOTIFY storeChanged)
     Q_PROPERTY(quilm::SidebarItem item READ item WRITE setItem NOTIFY itemChanged)
-    // "title", "logbook", "trash", "search", "project", "area", or empty for no header.
-    Q_PROPERTY(QString header READ header NOTIFY headerChanged)
+    Q_PROPERTY(quilm::ListHeaderModel::Header header READ header NOTIFY headerChanged)
     // The title row of every header but the project's and the area's.
     Q_PROPERTY(QString title READ title NOTIFY itemChanged)
     Q_PROPERTY(QString symbol READ symbol NOTIFY itemChanged)
@@ -35,6 +34,10 @@ class ListHeaderModel : public QObject {
     Q_PROPERTY(bool trashIsEmpty READ trashIsEmpty NOTIFY countsChanged)
 
 public:
+    // The title row alone (plain lists and tags), a header of its own, or none.
+    enum class Header { None, Title, Logbook, Trash, Search, Project, Area };
+    Q_ENUM(Header)
+
     static constexpr int maxFlowers = 7;
 
     using QObject::QObject;
@@ -43,7 +46,7 @@ public:
     void setStore(QuilmStore* store);
     SidebarItem item() const { return item_; }
     void setItem(const SidebarItem& item);
-    QString header() const { return header_; }
+    Header header() const { return header_; }
     QString title() const;
     QString symbol() const;
     QString tint() const;
@@ -66,7 +69,7 @@ private:
     QPointer<QuilmStore> store_;
     StoreWatch watch_;
     SidebarItem item_ = SidebarItem::forList(ListKind::inbox);
-    QString header_ = QStringLiteral("title");
+    Header header_ = Header::Title;
     int bloomed_ = 0;
     bool trashIsEmpty_ = true;
 };

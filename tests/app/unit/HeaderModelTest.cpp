@@ -14,31 +14,33 @@
 namespace quilm::test {
 namespace {
 
+using H = ListHeaderModel::Header;
+
 TEST(ListHeader, ChoosesTheHeaderByItem) {
     struct Case {
         SidebarItem item;
-        const char* header;
+        ListHeaderModel::Header header;
         const char* title;
         const char* symbol;
         const char* tint;
     };
     const std::vector<Case> cases = {
-        {SidebarItem::forList(ListKind::inbox), "title", "Inbox", "tray.fill", "sky"},
-        {SidebarItem::forList(ListKind::today), "title", "Today", "sun.max.fill", "sun"},
-        {SidebarItem::forList(ListKind::upcoming), "title", "Upcoming", "calendar", "coral"},
-        {SidebarItem::forList(ListKind::anytime), "title", "Anytime", "square.stack.fill",
+        {SidebarItem::forList(ListKind::inbox), H::Title, "Inbox", "tray.fill", "sky"},
+        {SidebarItem::forList(ListKind::today), H::Title, "Today", "sun.max.fill", "sun"},
+        {SidebarItem::forList(ListKind::upcoming), H::Title, "Upcoming", "calendar", "coral"},
+        {SidebarItem::forList(ListKind::anytime), H::Title, "Anytime", "square.stack.fill",
          "violet"},
-        {SidebarItem::forList(ListKind::someday), "title", "Someday", "moon.zzz.fill", "pink"},
-        {SidebarItem::forList(ListKind::logbook), "logbook", "Logbook", "checkmark.seal.fill",
+        {SidebarItem::forList(ListKind::someday), H::Title, "Someday", "moon.zzz.fill", "pink"},
+        {SidebarItem::forList(ListKind::logbook), H::Logbook, "Logbook", "checkmark.seal.fill",
          "leaf"},
-        {SidebarItem::forList(ListKind::trash), "trash", "Trash", "trash.fill", "muted"},
-        {SidebarItem::forTag("Errands"), "title", "Errands", "tag.fill", "violet"},
-        {SidebarItem::forSearch(), "search", "Search", "magnifyingglass", "muted"},
-        {SidebarItem::forProject("p1"), "project", "", "", ""},
-        {SidebarItem::forProject("binned"), "project", "", "", ""},
-        {SidebarItem::forProject("gone"), "", "", "", ""},
-        {SidebarItem::forArea("a1"), "area", "", "", ""},
-        {SidebarItem::forArea("gone"), "", "", "", ""},
+        {SidebarItem::forList(ListKind::trash), H::Trash, "Trash", "trash.fill", "muted"},
+        {SidebarItem::forTag("Errands"), H::Title, "Errands", "tag.fill", "violet"},
+        {SidebarItem::forSearch(), H::Search, "Search", "magnifyingglass", "muted"},
+        {SidebarItem::forProject("p1"), H::Project, "", "", ""},
+        {SidebarItem::forProject("binned"), H::Project, "", "", ""},
+        {SidebarItem::forProject("gone"), H::None, "", "", ""},
+        {SidebarItem::forArea("a1"), H::Area, "", "", ""},
+        {SidebarItem::forArea("gone"), H::None, "", "", ""},
     };
     AccountFixture account;
     account.project("p1");
@@ -58,10 +60,10 @@ TEST(ListHeader, ChoosesTheHeaderByItem) {
 
     // A project that arrives later gets its header then.
     model.setItem(SidebarItem::forProject("later"));
-    EXPECT_EQ(model.header(), "");
+    EXPECT_EQ(model.header(), H::None);
     const Project added = account.store->addProject("Later", std::nullopt);
     model.setItem(SidebarItem::forProject(added.id));
-    EXPECT_EQ(model.header(), "project");
+    EXPECT_EQ(model.header(), H::Project);
 }
 
 TEST(ListHeader, LogbookCountsBloomsAndDrawsAtMostSevenFlowers) {
