@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 
 // A row of `count` flowers of seeds firstSeed, firstSeed + 1, ..., vertically centred, 0.6 x size
