@@ -122,6 +122,8 @@ void editArea(Sidebar& s, int n) {
     s.store.renameArea("area1", "Renamed area " + std::to_string(n));
 }
 
+// A fixed number of runs: the timed part is now so short that the benchmark's own choice would
+// repeat the untimed edit for minutes.
 template <void (*Edit)(Sidebar&, int)> void BM_SidebarUpToDateAfterSignal(benchmark::State& st) {
     Sidebar s;
     int n = 0;
@@ -150,15 +152,19 @@ template <void (*Edit)(Sidebar&, int)> void BM_EditAndSidebarUpToDate(benchmark:
 
 BENCHMARK(BM_SidebarUpToDateAfterSignal<editTask>)
     ->Name("SidebarAfterSignal/TaskEdit")
+    ->Iterations(500)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SidebarUpToDateAfterSignal<editProject>)
     ->Name("SidebarAfterSignal/ProjectEdit")
+    ->Iterations(500)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SidebarUpToDateAfterSignal<editArea>)
     ->Name("SidebarAfterSignal/AreaEdit")
+    ->Iterations(500)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SidebarUpToDateAfterSignal<signalOnly>)
     ->Name("SidebarAfterSignal/TasksUnchanged")
+    ->Iterations(500)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditAndSidebarUpToDate<editTask>)
     ->Name("EditAndSidebar/TaskEdit")
