@@ -2,6 +2,8 @@
 
 #include "Model/SnapshotStorage.h"
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcSession, "app.quilm.app.session")
 
 namespace quilm {
@@ -52,6 +54,17 @@ Session::~Session() = default;
 APIClient Session::clientFor(const Credentials& credentials) const {
     return APIClient(credentials.baseURL, credentials.token, environment_.transport);
 }
+
+namespace {
+
+// The names the tz database gives UTC; Linux reports "Etc/UTC".
+bool isUTC(std::string_view zone) {
+    static constexpr std::string_view names[] = {"UTC",           "Etc/UTC",   "Etc/UCT",  "UCT",
+                                                 "Etc/Universal", "Universal", "Etc/Zulu", "Zulu"};
+    return std::ranges::find(names, zone) != std::end(names);
+}
+
+} // namespace
 
 std::string Session::deviceTimeZone() const {
     return environment_.timeZone().id().toStdString();
@@ -162,7 +175,7 @@ QCoro::Task<SignInResult<void>> Session::signIn(std::string server, std::string 
     }
     credentials.accountID = account->id;
     // An account still on the server's default zone takes the device's; a failure is harmless.
-    if (account->timezone == "UTC" && zone != "UTC")
+    if (account->timezone == "UTC" && !isUTC(zone))
         (void)co_await client.updateMe(zone);
     if (!self)
         co_return std::unexpected(sessionGone());
