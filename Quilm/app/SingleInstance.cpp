@@ -1,10 +1,12 @@
 #include "app/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -12,7 +14,12 @@ namespace quilm {
 
 namespace {
 
+// The hand-over is a two-step exchange, so that a launch that gave up leaves nothing behind: the
+// running app answers "window" with "ready" and opens the window only on the "open" that a
+// launch still waiting sends back. A request read after its launch left is never confirmed.
 constexpr QByteArrayView request = "window\n";
+constexpr QByteArrayView ready = "ready\n";
+constexpr QByteArrayView commit = "open\n";
 constexpr QByteArrayView confirmation = "ok\n";
 
 QString instanceBase(QString folder) {
@@ -32,33 +39,50 @@ SingleInstance::SingleInstance(QString folder, QObject* parent)
 }
 
 SingleInstance::Start SingleInstance::start(std::chrono::milliseconds patience) {
-    QElapsedTimer waited;
-    waited.start();
+    QDeadlineTimer deadline(patience);
     for (;;) {
         if (lock_.tryLock(0))
             return Start::primary;
-        if (askForWindow())
+        switch (askForWindow(deadline)) {
+        case Answer::opened:
             return Start::handedOver;
-        if (waited.elapsed() >= patience.count())
+        case Answer::silent:
+            // The running app took the request but is busy: asking again would only queue
+            // more requests for it.
+            return Start::failed;
+        case Answer::unreachable:
+            break;
+        }
+        if (deadline.hasExpired())
             return Start::failed;
         // The running app may be between taking the lock and listening.
         QThread::msleep(50);
     }
 }
 
-bool SingleInstance::askForWindow() {
+SingleInstance::Answer SingleInstance::askForWindow(QDeadlineTimer deadline) {
     QLocalSocket socket;
     socket.connectToServer(socketPath_);
     if (!socket.waitForConnected(1000))
-        return false;
+        return Answer::unreachable;
+    const auto readLine = [&socket](QDeadlineTimer until) {
+        QByteArray answer;
+        while (!answer.endsWith('\n') && socket.waitForReadyRead(static_cast<int>(
+                                             std::max<qint64>(until.remainingTime(), 0))))
+            answer += socket.readAll();
+        return answer;
+    };
     socket.write(request.data(), request.size());
     if (!socket.waitForBytesWritten(1000))
-        return false;
-    // Opening a window takes the running app a moment.
-    QByteArray answer;
-    while (!answer.endsWith('\n') && socket.waitForReadyRead(5000))
-        answer += socket.readAll();
-    return answer == confirmation.toByteArray();
+        return Answer::unreachable;
+    // A running app busy with something else (a keychain prompt) answers late or never.
+    if (readLine(deadline) != ready.toByteArray())
+        return Answer::silent;
+    // From here on the window is ours: the app opens it on reading the commit.
+    socket.write(commit.data(), commit.size());
+    socket.waitForBytesWritten(5000);
+    readLine(QDeadlineTimer(5000));
+    return Answer::opened;
 }
 
 bool SingleInstance::listen() {
@@ -75,17 +99,23 @@ bool SingleInstance::listen() {
 void SingleInstance::serve(QLocalSocket* socket) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-        if (!socket->canReadLine()) {
-            // A peer that never ends its line gets nothing.
-            if (socket->bytesAvailable() > 64)
-                socket->abort();
+        while (socket->canReadLine()) {
+            const QByteArray line = socket->readLine();
+            if (line == request.toByteArray() && !socket->property("asked").toBool()) {
+                socket->setProperty("asked", true);
+                socket->write(ready.data(), ready.size());
+                continue;
+            }
+            if (line == commit.toByteArray() && socket->property("asked").toBool()) {
+                emit windowRequested();
+                socket->write(confirmation.data(), confirmation.size());
+            }
+            socket->disconnectFromServer();
             return;
         }
-        if (socket->readLine() == request.toByteArray()) {
-            emit windowRequested();
-            socket->write(confirmation.data(), confirmation.size());
-        }
-        socket->disconnectFromServer();
+        // A peer that never ends its line gets nothing.
+        if (socket->bytesAvailable() > 64)
+            socket->abort();
     });
 }
 

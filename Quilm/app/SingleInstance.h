@@ -4,6 +4,7 @@
 // and outbox, so the first launch holds a lock file in the runtime folder and listens on a local
 // socket beside it; a later launch asks that process for one more window and leaves.
 
+#include <QDeadlineTimer>
 #include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
@@ -27,7 +28,8 @@ public:
     explicit SingleInstance(QString folder = {}, QObject* parent = nullptr);
 
     // Becomes the app, or hands over to the one already running. Blocks for at most `patience`
-    // while a running app that is still starting cannot answer yet.
+    // while a running app that is still starting, or busy, cannot answer yet. A launch that
+    // fails leaves the running app no request to act on later.
     Start start(std::chrono::milliseconds patience = std::chrono::seconds(10));
     // Accepts the requests of later launches; each one emits windowRequested.
     bool listen();
@@ -37,7 +39,8 @@ signals:
     void windowRequested();
 
 private:
-    bool askForWindow();
+    enum class Answer { opened, silent, unreachable };
+    Answer askForWindow(QDeadlineTimer deadline);
     void serve(class QLocalSocket* socket);
 
     QString socketPath_;

@@ -58,7 +58,9 @@ bool AppProcess::waitForOutput(const QString& text, std::chrono::milliseconds li
 }
 
 std::optional<int> AppProcess::waitForExit(std::chrono::milliseconds limit) {
-    if (!process_.waitForFinished(static_cast<int>(limit.count())))
+    // waitForFinished() says false for a process that has already ended.
+    if (process_.state() != QProcess::NotRunning &&
+        !process_.waitForFinished(static_cast<int>(limit.count())))
         return std::nullopt;
     output();
     if (process_.exitStatus() != QProcess::NormalExit)

@@ -35,6 +35,7 @@ public:
                        std::chrono::milliseconds limit = std::chrono::seconds(20));
     // The exit code, or nothing when it does not end in time or crashed.
     std::optional<int> waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(20));
+    bool finished() const { return process_.state() == QProcess::NotRunning; }
     // SIGKILL: the app leaves its lock and socket behind, as after a crash.
     void kill();
     // Everything the app wrote so far, stdout and stderr.
