@@ -1,7 +1,14 @@
 #include "viewmodels/DevicesViewModel.h"
 
-#include <QRegularExpression>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QVariantMap>
+
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <memory>
 
 namespace quilm {
 
@@ -14,14 +21,30 @@ QString DevicesViewModel::displayName(const DeviceToken& token) {
     return token.current ? name + tr(" · this device") : name;
 }
 
-// Qt has no medium date style: take the locale's long date, drop the weekday and shorten the
-// month name, which gives "Dec 15, 2026" in US English and "15. Dez. 2026" in German.
+// Qt has no abbreviated date style; ICU holds each locale's pattern for a year, an abbreviated
+// month and a day: "Dec 15, 2026" in US English, "15. Dez. 2026" in German, "2026年12月15日" in
+// Japanese. The day is formatted at noon UTC in UTC, so no zone moves it.
 QString DevicesViewModel::abbreviatedDate(QDate date, const QLocale& locale) {
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("^d{3,}[^dMy']*|[^dMy']*d{3,}$"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(date, format.trimmed());
+    // Never seen with Debian's ICU data, but a date must show.
+    const auto fallback = [&] { return locale.toString(date, QLocale::ShortFormat); };
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale icuLocale =
+        icu::Locale::forLanguageTag(locale.bcp47Name().toStdString(), status);
+    const std::unique_ptr<icu::DateTimePatternGenerator> patterns(
+        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
+    if (U_FAILURE(status))
+        return fallback();
+    const icu::UnicodeString pattern =
+        patterns->getBestPattern(icu::UnicodeString::fromUTF8("yMMMd"), status);
+    icu::SimpleDateFormat format(pattern, icuLocale, status);
+    format.adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8("UTC")));
+    const double noon =
+        static_cast<double>(QDateTime(date, QTime(12, 0), QTimeZone::utc()).toMSecsSinceEpoch());
+    icu::UnicodeString text;
+    format.format(noon, text, status);
+    if (U_FAILURE(status))
+        return fallback();
+    return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
 QString DevicesViewModel::lastUsedText(const DeviceToken& token, const QLocale& locale) {

@@ -304,16 +304,30 @@ TEST_F(DevicesTest, ARevokeOutlivingItsSheetDoesNotTouchTheNextOpening) {
 
 TEST(DevicesDates, UseTheLocalesAbbreviatedDate) {
     const QDate date(2026, 12, 15);
-    EXPECT_EQ(
-        DevicesViewModel::abbreviatedDate(date, QLocale(QLocale::English, QLocale::UnitedStates)),
-        "Dec 15, 2026");
-    EXPECT_EQ(
-        DevicesViewModel::abbreviatedDate(date, QLocale(QLocale::English, QLocale::UnitedKingdom)),
-        "15 Dec 2026");
-    const QString german =
-        DevicesViewModel::abbreviatedDate(date, QLocale(QLocale::German, QLocale::Germany));
-    EXPECT_TRUE(german.startsWith("15. Dez")) << german.toStdString();
-    EXPECT_TRUE(german.endsWith("2026")) << german.toStdString();
+    const struct {
+        QLocale locale;
+        const char* expected;
+    } cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Dec 15, 2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "15 Dec 2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "15. Dez. 2026"},
+        // The day keeps its 日 / 일, Basque its closing bracket, Hungarian its final dot, and
+        // Danish has no weekday's "den".
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2026年12月15日"},
+        {QLocale(QLocale::Chinese, QLocale::China), "2026年12月15日"},
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), "2026年12月15日"},
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), "2026년 12월 15일"},
+        {QLocale(QLocale::Basque, QLocale::Spain), "2026 abe. 15(a)"},
+        {QLocale(QLocale::Lithuanian, QLocale::Lithuania), "2026-12-15"},
+        {QLocale(QLocale::Hungarian, QLocale::Hungary), "2026. dec. 15."},
+        {QLocale(QLocale::Danish, QLocale::Denmark), "15. dec. 2026"},
+        {QLocale(QLocale::French, QLocale::France), "15 déc. 2026"},
+        {QLocale(QLocale::Russian, QLocale::Russia), "15 дек. 2026\u202Fг."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(DevicesViewModel::abbreviatedDate(date, c.locale).toStdString(), c.expected);
+    }
 }
 
 } // namespace
