@@ -14,15 +14,33 @@
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcApp, "app.quilm.app")
 
 namespace quilm {
 
 namespace {
+
+// Deletes a window with Qt's accessibility off. Once an accessibility client has read a window,
+// Qt 6.4 reports each of its items hidden as the window's destructor takes them down, and
+// building those reports walks up to parents that are already gone.
+void dismantle(QQuickWindow* window) {
+    QPlatformIntegration* integration = QGuiApplicationPrivate::platformIntegration();
+    QPlatformAccessibility* accessibility = integration ? integration->accessibility() : nullptr;
+    const bool active = accessibility && accessibility->isActive();
+    if (active)
+        accessibility->setActive(false);
+    delete window;
+    if (active)
+        accessibility->setActive(true);
+}
 
 // A closed window goes away with everything it runs (its sync loop included), unless the window
 // itself refused to close.
@@ -34,7 +52,7 @@ public:
         if (event->type() == QEvent::Close) {
             QTimer::singleShot(0, window_, [window = window_] {
                 if (!window->isVisible())
-                    window->deleteLater();
+                    dismantle(window);
             });
         }
         return false;
@@ -58,11 +76,27 @@ QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     windowComponent_ = std::make_unique<QQmlComponent>(
         engine_.get(), QUrl(QStringLiteral("qrc:/Quilm/AppWindow.qml")));
     session_ = new Session(std::move(environment), this);
+    // Qt.quit() from the menu's Quit and its shortcut.
+    connect(engine_.get(), &QQmlEngine::quit, this, &QuilmApp::quit);
+}
+
+void QuilmApp::quit() {
+    if (std::exchange(quitting_, true))
+        return;
+    qCInfo(lcApp, "Quitting");
+    for (const QPointer<QQuickWindow>& window : windows_) {
+        if (window)
+            window->close();
+    }
+    // Every edit has been written to the snapshot by the time the store returns from it.
+    QCoreApplication::exit(0);
 }
 
 QuilmApp::~QuilmApp() {
-    for (const QPointer<QQuickWindow>& window : windows_)
-        delete window.data();
+    for (const QPointer<QQuickWindow>& window : windows_) {
+        if (window)
+            dismantle(window.data());
+    }
 }
 
 QQuickWindow* QuilmApp::openWindow() {

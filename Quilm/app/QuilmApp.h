@@ -32,12 +32,15 @@ public:
     // Opens one more window (980 x 680); nothing when the window's QML fails to load.
     QQuickWindow* openWindow();
     const std::vector<QPointer<QQuickWindow>>& windows() const { return windows_; }
+    // Closes every window and ends the event loop with exit code 0.
+    void quit();
 
 private:
     Session* session_ = nullptr;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     std::unique_ptr<QQmlComponent> windowComponent_;
     std::vector<QPointer<QQuickWindow>> windows_;
+    bool quitting_ = false;
 };
 
 // The process entry: runs the app until its last window closes.

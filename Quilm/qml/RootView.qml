@@ -3,27 +3,86 @@ import Quilm
 
 // The content of a window: the main window while signed in, the sign-in form otherwise. Each
 // switch builds the content afresh, so a window that signs out and in again starts at Today.
+//
+// A view that gives way is hidden at once but destroyed only some seconds later. A screen
+// reader's requests reach Qt's AT-SPI bridge queued, and Qt 6.4 crashes answering one for an
+// item that was deleted in the meantime; a hidden view has left the accessible tree, so by the
+// time it goes no request names its items any more.
 Item {
     id: root
     required property Session session
+    // How long a view that gave way lives on hidden.
+    property int retiredLifetime: 5000
 
-    Loader {
-        anchors.fill: parent
-        sourceComponent: root.session.signedIn ? mainComponent : signInComponent
+    QtObject {
+        id: d
+        property Item view: null
+        property bool signedIn: false
+        // Hidden views waiting for their turn to be destroyed, oldest first, each with the
+        // time it gave way.
+        property var retired: []
+    }
+
+    function show() {
+        const signedIn = root.session.signedIn
+        if (d.view && d.signedIn === signedIn) {
+            // Another account's store in place of the one shown: the main window stays.
+            if (signedIn)
+                d.view.store = root.session.store
+            return
+        }
+        const previous = d.view
+        d.signedIn = signedIn
+        d.view = signedIn
+            ? mainComponent.createObject(root, {store: root.session.store, session: root.session})
+            : signInComponent.createObject(root, {session: root.session})
+        if (previous)
+            retire(previous)
+    }
+
+    function retire(view) {
+        // Out of the window's item tree: neither drawn, nor read, nor focused any more.
+        view.visible = false
+        view.enabled = false
+        view.parent = null
+        d.retired.push({view: view, since: Date.now()})
+        reaper.restart()
+    }
+
+    Connections {
+        target: root.session
+        function onStoreChanged() { root.show() }
+    }
+    Component.onCompleted: show()
+    Component.onDestruction: {
+        for (const entry of d.retired)
+            entry.view.destroy()
+        d.retired = []
+    }
+
+    Timer {
+        id: reaper
+        interval: root.retiredLifetime
+        onTriggered: {
+            const now = Date.now()
+            while (d.retired.length > 0 && now - d.retired[0].since >= root.retiredLifetime)
+                d.retired.shift().view.destroy()
+            if (d.retired.length > 0)
+                reaper.restart()
+        }
     }
 
     Component {
         id: mainComponent
         MainView {
-            store: root.session.store
-            session: root.session
+            anchors.fill: parent
         }
     }
 
     Component {
         id: signInComponent
         SignInView {
-            session: root.session
+            anchors.fill: parent
         }
     }
 }

@@ -51,9 +51,13 @@ QQuickItem* findInTree(QQuickItem* root, const QString& objectName) {
 QQuickItem* AppHarness::find(QQuickWindow* window, const QString& objectName) {
     if (!window)
         return nullptr;
-    // QML parents declared items to the window object, not to its content item.
-    if (QQuickItem* found = window->findChild<QQuickItem*>(objectName))
-        return found;
+    // QML parents declared items to the window object, not to its content item. A view that
+    // gave way lingers a while outside the window's visual tree: it is not the window's.
+    const QList<QQuickItem*> named = window->findChildren<QQuickItem*>(objectName);
+    for (QQuickItem* item : named) {
+        if (item->window() == window)
+            return item;
+    }
     return findInTree(window->contentItem(), objectName);
 }
 
@@ -63,8 +67,7 @@ QObject* AppHarness::findObject(QQuickWindow* window, const QString& objectName)
     return window->findChild<QObject*>(objectName);
 }
 
-bool AppHarness::waitFor(const std::function<bool()>& condition,
-                         std::chrono::milliseconds limit) {
+bool AppHarness::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     QDeadlineTimer deadline(limit);
     while (!condition()) {
         if (deadline.hasExpired())

@@ -29,18 +29,19 @@ public:
     ~AppHarness();
 
     // Credentials in memory, snapshots in memory, the given transport and default address.
-    static SessionEnvironment memoryEnvironment(std::shared_ptr<HTTPTransport> transport,
-                                                std::optional<Credentials> stored = std::nullopt,
-                                                std::string defaultServerAddress =
-                                                    "http://quilm.test");
+    static SessionEnvironment
+    memoryEnvironment(std::shared_ptr<HTTPTransport> transport,
+                      std::optional<Credentials> stored = std::nullopt,
+                      std::string defaultServerAddress = "http://quilm.test");
 
     QuilmApp& app() { return *app_; }
     Session& session() { return *app_->session(); }
     // Opens a window and waits until it has been laid out.
     QQuickWindow* openWindow();
 
-    // The first item of the window with this objectName: among its QObject children, then in the
-    // visual tree, where delegates and popups live without a QObject parent; nothing when absent.
+    // The first item of the window with this objectName: among its QObject children that are in
+    // the window, then in the visual tree, where delegates and popups live without a QObject
+    // parent; nothing when absent.
     static QQuickItem* find(QQuickWindow* window, const QString& objectName);
     // Any QObject (menus and popups are not items) under the window with this objectName.
     static QObject* findObject(QQuickWindow* window, const QString& objectName);
