@@ -10,6 +10,9 @@ own interpreter; it needs the session bus that the app's AT-SPI bridge uses.
                                 pass; stops at end of input.
     atspi_client.py dump APP    prints APP's tree once: one line per showing object,
                                 "<depth>\t<role>\t<name>", then "end".
+    atspi_client.py describe APP   as dump, with "\t<states>\t<text>" added to each line:
+                                the states comma-separated, the text as the Text interface
+                                gives it (a password field's is its mask).
 
     atspi_client.py keys APP K...  gives APP's window the keyboard and types each K as a person
                                 would on a real keyboard (XTest): "ctrl+q", "Return", or any
@@ -64,7 +67,7 @@ def visit(node, depth, seen, emit):
         return
     seen.add(key)
     if emit is not None and showing:
-        emit(depth, role, name)
+        emit(depth, role, name, node)
     # The reads a screen reader makes as focus moves: description, text, actions, geometry.
     try:
         node.description
@@ -158,9 +161,8 @@ def dump(name):
         print("no application named %s" % name, flush=True)
         return 2
 
-    def emit(depth, role, label):
-        label = (label or "").replace("\t", " ").replace("\n", " ")
-        print("%d\t%s\t%s" % (depth, role, label))
+    def emit(depth, role, label, node):
+        print("%d\t%s\t%s" % (depth, role, flat(label)))
 
     visit(app, 0, set(), emit)
     print("end", flush=True)
@@ -216,15 +218,43 @@ def keys(name, sequence):
     return 0
 
 
+def flat(text):
+    return (text or "").replace("\t", " ").replace("\n", " ")
+
+
+def describe(name):
+    """As dump, with two more columns: the object's states and its text, as a reader gets them."""
+    app = find_application(name)
+    if app is None:
+        print("no application named %s" % name, flush=True)
+        return 2
+
+    def emit(depth, role, label, node):
+        try:
+            states = ",".join(pyatspi.stateToString(s) for s in node.getState().getStates())
+        except Exception:
+            states = ""
+        try:
+            text = node.queryText()
+            text = text.getText(0, text.characterCount)
+        except Exception:
+            text = ""
+        print("%d\t%s\t%s\t%s\t%s" % (depth, role, flat(label), states, flat(text)))
+
+    visit(app, 0, set(), emit)
+    print("end", flush=True)
+    return 0
+
+
 def main(argv):
     if len(argv) >= 4 and argv[1] == "keys":
         return keys(argv[2], argv[3:])
-    if len(argv) != 3 or argv[1] not in ("walk", "dump"):
+    if len(argv) != 3 or argv[1] not in ("walk", "dump", "describe"):
         print(__doc__, file=sys.stderr)
         return 64
     # A call to a busy app waits 5 s before giving up, not the default 25 s.
     pyatspi.setTimeout(5000, 15000)
-    return walk(argv[2]) if argv[1] == "walk" else dump(argv[2])
+    return {"walk": walk, "dump": dump, "describe": describe}[argv[1]](argv[2])
 
 
 if __name__ == "__main__":

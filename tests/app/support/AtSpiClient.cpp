@@ -132,8 +132,18 @@ bool AtSpiClient::stop() {
 
 std::optional<QStringList> AtSpiClient::dump(const QString& application,
                                              std::chrono::milliseconds limit) {
+    return readTree(QStringLiteral("dump"), application, limit);
+}
+
+std::optional<QStringList> AtSpiClient::describe(const QString& application,
+                                                 std::chrono::milliseconds limit) {
+    return readTree(QStringLiteral("describe"), application, limit);
+}
+
+std::optional<QStringList> AtSpiClient::readTree(const QString& mode, const QString& application,
+                                                 std::chrono::milliseconds limit) {
     QProcess process;
-    start(process, QStringLiteral("dump"), application);
+    start(process, mode, application);
     QString output;
     if (!process.waitForStarted(10000) ||
         !waitForLine(process, output, QStringLiteral("end"), limit)) {

@@ -51,6 +51,11 @@ public:
     static std::optional<QStringList>
     dump(const QString& application = {},
          std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // As dump(), each line with two more columns: the object's states, comma-separated
+    // ("focusable,focused,showing"), and its text as the Text interface gives it.
+    static std::optional<QStringList>
+    describe(const QString& application = {},
+             std::chrono::milliseconds limit = std::chrono::seconds(60));
 
     // Gives the application's first window the keyboard and types the keys on the X server
     // (XTest), each "ctrl+q", a key name ("Return", "Tab", "Escape"...) or text; true once typed.
@@ -58,6 +63,8 @@ public:
                      std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 private:
+    static std::optional<QStringList> readTree(const QString& mode, const QString& application,
+                                               std::chrono::milliseconds limit);
     static void start(QProcess& process, const QString& mode, const QString& application,
                       const QStringList& more = {});
     static bool waitForLine(QProcess& process, QString& output, const QString& line,
