@@ -2,8 +2,15 @@
 
 namespace quilm {
 
-std::optional<SyncStatus> syncStatus(const SyncState& state, std::size_t unsent) {
+std::optional<SyncStatus> syncStatus(const SyncState& state, std::size_t unsent, bool saveFailed) {
     SyncStatus status;
+    if (saveFailed) {
+        status = {QStringLiteral("Saving on this computer failed"),
+                  QStringLiteral("exclamationmark.triangle")};
+        if (unsent > 0)
+            status.text += QStringLiteral(" \u00b7 %1 unsent").arg(unsent);
+        return status;
+    }
     switch (state.kind()) {
     case SyncState::Kind::idle:
     case SyncState::Kind::syncing:
@@ -29,13 +36,17 @@ void SyncStatusModel::setStore(QuilmStore* store) {
         return;
     store_ = store;
     watch_.watch(store, StoreWatch::Sync | StoreWatch::Outbox, this, [this] { update(); });
+    disconnect(saveWatch_);
+    if (store)
+        saveWatch_ = connect(store, &QuilmStore::lastSaveFailedChanged, this, [this] { update(); });
     emit storeChanged();
     update();
 }
 
 void SyncStatusModel::update() {
     std::optional<SyncStatus> status =
-        store_ ? syncStatus(store_->syncState(), store_->outbox().size()) : std::nullopt;
+        store_ ? syncStatus(store_->syncState(), store_->outbox().size(), store_->lastSaveFailed())
+               : std::nullopt;
     if (status == status_)
         return;
     status_ = std::move(status);

@@ -1,7 +1,7 @@
 #pragma once
 
 // The strip under the sidebar: shown only while syncing is offline, needs a new sign-in or
-// failed, with the number of unsent changes appended.
+// failed, or while saving on this computer fails, with the number of unsent changes appended.
 
 #include "Store/QuilmStore.h"
 #include "viewmodels/StoreWatch.h"
@@ -23,8 +23,10 @@ struct SyncStatus {
     bool operator==(const SyncStatus&) const = default;
 };
 
-// Nothing while idle or syncing, whatever is unsent.
-std::optional<SyncStatus> syncStatus(const SyncState& state, std::size_t unsent);
+// Nothing while idle or syncing, whatever is unsent, unless the last save failed: that is said
+// first, whatever the sync does.
+std::optional<SyncStatus> syncStatus(const SyncState& state, std::size_t unsent,
+                                     bool saveFailed = false);
 
 class SyncStatusModel : public QObject {
     Q_OBJECT
@@ -52,6 +54,7 @@ private:
 
     QPointer<QuilmStore> store_;
     StoreWatch watch_;
+    QMetaObject::Connection saveWatch_;
     std::optional<SyncStatus> status_;
 };
 

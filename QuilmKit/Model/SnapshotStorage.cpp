@@ -399,6 +399,39 @@ std::expected<void, StorageError> FileSnapshotStorage::saveWritten(const Snapsho
     });
 }
 
+std::expected<std::optional<std::string>, StorageError>
+SnapshotStorage::setAside(std::string_view) {
+    return std::nullopt;
+}
+
+std::expected<std::optional<std::string>, StorageError>
+FileSnapshotStorage::setAside(std::string_view stamp) {
+    const std::string base = path_ + ".damaged-" + std::string(stamp);
+    for (int attempt = 1;; ++attempt) {
+        const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        // A second name first, then the old one goes: nothing is ever replaced on the way.
+        if (::link(path_.c_str(), target.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            // No file, or no folder to hold one: nothing to keep.
+            if (errno == ENOENT || errno == ENOTDIR)
+                return std::nullopt;
+            return failure("Could not keep the damaged snapshot file", path_, errno);
+        }
+        if (::unlink(path_.c_str()) != 0) {
+            const int error = errno;
+            ::unlink(target.c_str());
+            return failure("Could not move the damaged snapshot file", path_, error);
+        }
+        const fs::path folder = fs::path(path_).parent_path();
+        Descriptor directory(
+            ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (directory.get() >= 0)
+            ::fsync(directory.get());
+        return target;
+    }
+}
+
 std::expected<void, StorageError> FileSnapshotStorage::erase() {
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
         return failure("Could not remove the snapshot file", path_, errno);

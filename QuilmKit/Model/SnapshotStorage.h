@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quilm {
 
@@ -29,6 +30,11 @@ public:
     virtual std::expected<void, StorageError> save(const Snapshot& snapshot) = 0;
     // Afterwards load() gives nothing.
     virtual std::expected<void, StorageError> erase() = 0;
+    // Moves the stored snapshot out of the way, for one that load() could not read, so that the
+    // next save does not replace it; `stamp` goes into its new name. Gives where it went, or
+    // nothing when there was nothing to move or this storage keeps nothing aside (the default).
+    virtual std::expected<std::optional<std::string>, StorageError>
+    setAside(std::string_view stamp);
 
     // Writes the JSON form of one Snapshot.
     using SnapshotWriter = std::function<void(JSONWriter&)>;
@@ -57,6 +63,9 @@ public:
     std::expected<std::optional<Snapshot>, StorageError> load() override;
     std::expected<void, StorageError> save(const Snapshot& snapshot) override;
     std::expected<void, StorageError> erase() override;
+    // To "<file>.damaged-<stamp>" in the same folder ("-2", "-3"... added when that is taken).
+    std::expected<std::optional<std::string>, StorageError>
+    setAside(std::string_view stamp) override;
     // Streams the text straight into the file.
     std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override;
 

@@ -2,7 +2,7 @@
 
 #include "Model/SnapshotStorage.h"
 #include "Store/ChangeBuilder.h"
-#include "Store/RecordWalk.h"
+#include "Store/SnapshotSaver.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -35,13 +35,6 @@ void assignIfDifferent(Record& field, Record value, Notify notify) {
     notify();
 }
 
-template <class Record>
-void writeRecords(JSONWriter& out, std::string_view key, const RecordMap<Record>& records) {
-    out.key(key).beginArray();
-    forEachRecord(records, [&](const Record& record) { JSONCodec<Record>::write(out, record); });
-    out.endArray();
-}
-
 StoreChange wholeTable(EntityKind table) {
     StoreChange change;
     change.table = table;
@@ -62,11 +55,19 @@ QuilmStore::QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storag
                        QTimeZone timeZone, bool autoSync, Clock now, QObject* parent)
     : QObject(parent), client_(std::move(client)), storage_(std::move(storage)),
       timeZone_(std::move(timeZone)), autoSync_(autoSync), now_(std::move(now)) {
+    saver_ = std::make_unique<SnapshotSaver>(storage_, [this] {
+        // On the writer thread: the result is taken in on the store's own thread.
+        QMetaObject::invokeMethod(
+            this, [this] { takeSaveResult(); }, Qt::QueuedConnection);
+    });
     today_ = Day::from(now_(), timeZone_);
     loadSnapshot();
 }
 
-QuilmStore::~QuilmStore() = default;
+QuilmStore::~QuilmStore() {
+    // Writes what is still queued and stops the writer, before the members it reads go.
+    saver_.reset();
+}
 
 // --- observable setters -------------------------------------------------------------------
 
@@ -137,6 +138,7 @@ void QuilmStore::announce(StoreChange change) {
         change.removed.empty())
         return;
     const EntityKind table = change.table;
+    saver_->note(change);
     emit recordsChanged(change);
     switch (table) {
     case EntityKind::task:
@@ -164,6 +166,7 @@ void QuilmStore::loadSnapshot() {
         qCCritical(lcStore).noquote()
             << "Could not read the local cache:" << QString::fromStdString(loaded.error().message);
         needsFullSync_ = true;
+        setAsideUnreadable();
         return;
     }
     if (!*loaded)
@@ -178,29 +181,53 @@ void QuilmStore::loadSnapshot() {
     setOutbox(std::move(snapshot.outbox));
 }
 
-// The JSON form of a Snapshot of the current state, written straight from the maps: saving then
-// costs no copy of every record.
-void QuilmStore::writeSnapshot(JSONWriter& out) const {
-    out.beginObject();
-    out.key("rev").value(rev_);
-    out.key("needsFullSync").value(needsFullSync_);
-    writeRecords(out, "tasks", tasks_);
-    writeRecords(out, "projects", projects_);
-    writeRecords(out, "areas", areas_);
-    writeRecords(out, "headings", headings_);
-    out.key("outbox");
-    JSONCodec<std::vector<PendingWrite>>::write(out, outbox_);
-    out.endObject();
+void QuilmStore::setAsideUnreadable() {
+    // The file may hold edits the server never got: it is kept, under a name that says when it
+    // was found unreadable.
+    const std::string stamp =
+        now_().toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toStdString();
+    auto moved = storage_->setAside(stamp);
+    if (!moved) {
+        qCCritical(lcStore).noquote()
+            << "Could not move the unreadable local cache aside, so nothing is saved over it:"
+            << QString::fromStdString(moved.error().message);
+        savingBlocked_ = true;
+        setLastSaveFailed(true);
+    } else if (*moved) {
+        qCWarning(lcStore).noquote()
+            << "The unreadable local cache was moved to" << QString::fromStdString(**moved);
+    }
 }
 
 void QuilmStore::persist() {
     if (erased_)
         return;
-    auto saved = storage_->saveWritten([this](JSONWriter& out) { writeSnapshot(out); });
-    if (!saved) {
-        qCCritical(lcStore).noquote()
-            << "Could not save the local cache:" << QString::fromStdString(saved.error().message);
+    if (savingBlocked_) {
+        setLastSaveFailed(true);
+        return;
     }
+    saver_->save(*this);
+}
+
+void QuilmStore::flush() {
+    saver_->flush();
+    takeSaveResult();
+}
+
+void QuilmStore::takeSaveResult() {
+    const SnapshotSaver::Result result = saver_->lastResult();
+    if (result.count == savesSeen_)
+        return;
+    savesSeen_ = result.count;
+    if (result.error) {
+        qCCritical(lcStore).noquote()
+            << "Could not save the local cache:" << QString::fromStdString(result.error->message);
+    }
+    setLastSaveFailed(result.error.has_value());
+}
+
+void QuilmStore::setLastSaveFailed(bool failed) {
+    assignIfDifferent(lastSaveFailed_, failed, [this] { emit lastSaveFailedChanged(); });
 }
 
 void QuilmStore::enqueue(PendingWrite write) {
@@ -266,6 +293,8 @@ void QuilmStore::refreshToday() {
 
 void QuilmStore::eraseLocalData() {
     abandonSyncPass();
+    // Nothing queued may be written after the file is gone.
+    saver_->close();
     setTasks({});
     setProjects({});
     setAreas({});

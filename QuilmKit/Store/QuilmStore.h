@@ -1,8 +1,9 @@
 #pragma once
 
 // The one in-memory copy of the signed-in account: its records, the outbox of unsent writes, the
-// sync status and today's day. Every edit changes it at once, queues one pending write, saves the
-// whole state and (with auto-sync on) starts a sync.
+// sync status and today's day. Every edit changes it at once, queues one pending write, hands
+// what changed to the writer thread that saves the whole state, and (with auto-sync on) starts a
+// sync.
 
 #include "API/APIClient.h"
 #include "Model/Day.h"
@@ -36,6 +37,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStore)
 namespace quilm {
 
 class ChangeBuilder;
+class SnapshotSaver;
 class SnapshotStorage;
 
 // Lets the record maps be searched with a string_view without building a std::string.
@@ -56,9 +58,11 @@ public:
     // Gives the current instant. May be called from any thread.
     using Clock = std::function<QDateTime()>;
 
-    // Loads the saved snapshot before it returns.
+    // Loads the saved snapshot before it returns. A snapshot that cannot be read is moved aside
+    // (see SnapshotStorage::setAside) and the store starts empty.
     QuilmStore(APIClient client, std::shared_ptr<SnapshotStorage> storage, QTimeZone timeZone,
                bool autoSync, Clock now, QObject* parent = nullptr);
+    // Waits for the last save.
     ~QuilmStore() override;
 
     // Observable state: each has a ...Changed signal.
@@ -71,6 +75,8 @@ public:
     const std::optional<QDateTime>& lastSyncedAt() const { return lastSyncedAt_; }
     const std::optional<std::string>& lastRejection() const { return lastRejection_; }
     const Day& today() const { return today_; }
+    // True from a save that failed until one succeeds.
+    bool lastSaveFailed() const { return lastSaveFailed_; }
 
     // Plain state, saved in the snapshot or used by the sync loop; no signals.
     std::int64_t rev() const { return rev_; }
@@ -81,12 +87,24 @@ public:
     const APIClient& client() const { return client_; }
 
     void refreshToday();
+    // Saving runs on a writer thread; this returns once every save asked for so far is on disk
+    // or has failed (lastSaveFailed() then tells which). For quitting.
+    void flush();
     // Empties the store and erases its saved snapshot; a failure is logged. The store's last
     // operation: afterwards it never syncs or saves again.
     void eraseLocalData();
 
     // Queries: each walks its map and returns a fresh list.
     std::vector<QuilmTask> tasks(ListKind list) const;
+    // The task lists as pointers into the store's table, in the same order, without copying a
+    // record. A pointer stays valid until its record is removed (a StoreChange that names it in
+    // `removed`, or one with `everything`); a change of the record shows through it.
+    std::vector<const QuilmTask*> taskRefs(ListKind list) const;
+    std::vector<const QuilmTask*> openTaskRefsInProject(std::string_view projectId) const;
+    std::vector<const QuilmTask*> openTaskRefsInArea(std::string_view areaId) const;
+    std::vector<const QuilmTask*> openTaskRefsTagged(std::string_view tag) const;
+    std::vector<const QuilmTask*> searchTaskRefs(std::string_view query) const;
+    std::vector<const QuilmTask*> finishedTaskRefsInProject(std::string_view projectId) const;
     std::size_t count(ListKind list) const;
     std::vector<QuilmTask> openTasksInProject(std::string_view projectId) const;
     std::vector<QuilmTask> openTasksInArea(std::string_view areaId) const;
@@ -151,6 +169,7 @@ signals:
     void lastSyncedAtChanged();
     void lastRejectionChanged();
     void todayChanged();
+    void lastSaveFailedChanged();
 
 private:
     // Whole-value assignments: they notify only when the value differs.
@@ -174,8 +193,13 @@ private:
     void announce(StoreChange change);
 
     void loadSnapshot();
+    // Keeps an unreadable snapshot from being saved over.
+    void setAsideUnreadable();
+    // Hands the changes since the last save to the writer; returns at once.
     void persist();
-    void writeSnapshot(JSONWriter& out) const;
+    // Takes in the outcome of the saves written so far.
+    void takeSaveResult();
+    void setLastSaveFailed(bool failed);
     // The write tail of every edit: queue, save, and start a sync when auto-sync is on.
     void enqueue(PendingWrite write);
     // Builds a write with a fresh id and hands it to enqueue().
@@ -220,7 +244,7 @@ private:
 
     // Query helpers.
     enum class TaskField { projectId, areaId };
-    std::vector<QuilmTask> openTasks(TaskField field, std::string_view id) const;
+    std::vector<const QuilmTask*> openTaskRefs(TaskField field, std::string_view id) const;
 
     RecordMap<QuilmTask> tasks_;
     RecordMap<Project> projects_;
@@ -237,11 +261,17 @@ private:
     bool wantsResync_ = false;
     // Set by the erase, for good: the store then never syncs or saves again.
     bool erased_ = false;
+    // Set when an unreadable snapshot could not be moved aside: it is then never saved over.
+    bool savingBlocked_ = false;
+    bool lastSaveFailed_ = false;
+    std::uint64_t savesSeen_ = 0;
     APIClient client_;
     std::shared_ptr<SnapshotStorage> storage_;
     QTimeZone timeZone_;
     bool autoSync_ = false;
     Clock now_;
+    // Last, so that it is destroyed first: its thread may still call into the store.
+    std::unique_ptr<SnapshotSaver> saver_;
 };
 
 } // namespace quilm

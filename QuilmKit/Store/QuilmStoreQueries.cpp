@@ -12,12 +12,12 @@ namespace quilm {
 
 namespace {
 
-// Filters a map, sorts pointers to the kept records and copies each kept record once. The maps
-// hand out records in hash order, which changes as they are rebuilt; the list's stable sort is
-// therefore handed them in id order, so that records tying on the list's key keep one order
-// and a list never reorders itself on a refresh.
+// Filters a map and sorts pointers to the kept records. The maps hand out records in hash order,
+// which changes as they are rebuilt; the list's stable sort is therefore handed them in id
+// order, so that records tying on the list's key keep one order and a list never reorders
+// itself on a refresh.
 template <class Record, class Keep, class Less>
-std::vector<Record> collect(const RecordMap<Record>& map, Keep keep, Less less) {
+std::vector<const Record*> collectRefs(const RecordMap<Record>& map, Keep keep, Less less) {
     std::vector<const Record*> kept;
     forEachRecord(map, [&](const Record& record) {
         if (keep(record))
@@ -27,11 +27,20 @@ std::vector<Record> collect(const RecordMap<Record>& map, Keep keep, Less less) 
               [](const Record* left, const Record* right) { return left->id < right->id; });
     std::stable_sort(kept.begin(), kept.end(),
                      [&](const Record* left, const Record* right) { return less(*left, *right); });
+    return kept;
+}
+
+template <class Record> std::vector<Record> copies(const std::vector<const Record*>& records) {
     std::vector<Record> result;
-    result.reserve(kept.size());
-    for (const Record* record : kept)
+    result.reserve(records.size());
+    for (const Record* record : records)
         result.push_back(*record);
     return result;
+}
+
+template <class Record, class Keep, class Less>
+std::vector<Record> collect(const RecordMap<Record>& map, Keep keep, Less less) {
+    return copies(collectRefs(map, keep, less));
 }
 
 bool isOpenLive(const QuilmTask& task) {
@@ -55,11 +64,15 @@ template <class Record> bool deletedAtDescending(const Record& left, const Recor
 
 } // namespace
 
-std::vector<QuilmTask> QuilmStore::tasks(ListKind list) const {
+std::vector<const QuilmTask*> QuilmStore::taskRefs(ListKind list) const {
     const Day& day = today_;
     TaskOrder order = orderFor(list);
-    return collect(
+    return collectRefs(
         tasks_, [&](const QuilmTask& task) { return isIn(task, list, day); }, order);
+}
+
+std::vector<QuilmTask> QuilmStore::tasks(ListKind list) const {
+    return copies(taskRefs(list));
 }
 
 std::size_t QuilmStore::count(ListKind list) const {
@@ -67,8 +80,8 @@ std::size_t QuilmStore::count(ListKind list) const {
     return countRecords(tasks_, [&](const QuilmTask& task) { return isIn(task, list, day); });
 }
 
-std::vector<QuilmTask> QuilmStore::openTasks(TaskField field, std::string_view id) const {
-    return collect(
+std::vector<const QuilmTask*> QuilmStore::openTaskRefs(TaskField field, std::string_view id) const {
+    return collectRefs(
         tasks_,
         [&](const QuilmTask& task) {
             const std::optional<std::string>& value =
@@ -78,17 +91,25 @@ std::vector<QuilmTask> QuilmStore::openTasks(TaskField field, std::string_view i
         positionLess<QuilmTask>);
 }
 
+std::vector<const QuilmTask*> QuilmStore::openTaskRefsInProject(std::string_view projectId) const {
+    return openTaskRefs(TaskField::projectId, projectId);
+}
+
 std::vector<QuilmTask> QuilmStore::openTasksInProject(std::string_view projectId) const {
-    return openTasks(TaskField::projectId, projectId);
+    return copies(openTaskRefsInProject(projectId));
+}
+
+std::vector<const QuilmTask*> QuilmStore::openTaskRefsInArea(std::string_view areaId) const {
+    return openTaskRefs(TaskField::areaId, areaId);
 }
 
 std::vector<QuilmTask> QuilmStore::openTasksInArea(std::string_view areaId) const {
-    return openTasks(TaskField::areaId, areaId);
+    return copies(openTaskRefsInArea(areaId));
 }
 
-std::vector<QuilmTask> QuilmStore::openTasksTagged(std::string_view tag) const {
+std::vector<const QuilmTask*> QuilmStore::openTaskRefsTagged(std::string_view tag) const {
     const std::string wanted = lowerCased(tag);
-    return collect(
+    return collectRefs(
         tasks_,
         [&](const QuilmTask& task) {
             return isOpenLive(task) &&
@@ -99,7 +120,11 @@ std::vector<QuilmTask> QuilmStore::openTasksTagged(std::string_view tag) const {
         positionLess<QuilmTask>);
 }
 
-std::vector<QuilmTask> QuilmStore::searchTasks(std::string_view query) const {
+std::vector<QuilmTask> QuilmStore::openTasksTagged(std::string_view tag) const {
+    return copies(openTaskRefsTagged(tag));
+}
+
+std::vector<const QuilmTask*> QuilmStore::searchTaskRefs(std::string_view query) const {
     const std::string needle = searchNeedle(query);
     if (needle.empty())
         return {};
@@ -111,15 +136,18 @@ std::vector<QuilmTask> QuilmStore::searchTasks(std::string_view query) const {
         return std::any_of(task.tags.begin(), task.tags.end(),
                            [&](const std::string& tag) { return containsLowerCased(tag, needle); });
     };
-    std::vector<QuilmTask> result = collect(
+    std::vector<const QuilmTask*> result = collectRefs(
         tasks_, [&](const QuilmTask& task) { return !isFinished(task) && matches(task); },
         positionLess<QuilmTask>);
-    std::vector<QuilmTask> finished = collect(
+    std::vector<const QuilmTask*> finished = collectRefs(
         tasks_, [&](const QuilmTask& task) { return isFinished(task) && matches(task); },
         logbookOrder);
-    result.insert(result.end(), std::make_move_iterator(finished.begin()),
-                  std::make_move_iterator(finished.end()));
+    result.insert(result.end(), finished.begin(), finished.end());
     return result;
+}
+
+std::vector<QuilmTask> QuilmStore::searchTasks(std::string_view query) const {
+    return copies(searchTaskRefs(query));
 }
 
 std::vector<Project> QuilmStore::searchProjects(std::string_view query) const {
@@ -134,14 +162,19 @@ std::vector<Project> QuilmStore::searchProjects(std::string_view query) const {
     return result;
 }
 
-std::vector<QuilmTask> QuilmStore::finishedTasksInProject(std::string_view projectId) const {
-    return collect(
+std::vector<const QuilmTask*>
+QuilmStore::finishedTaskRefsInProject(std::string_view projectId) const {
+    return collectRefs(
         tasks_,
         [&](const QuilmTask& task) {
             return task.projectId && *task.projectId == projectId && !task.deletedAt &&
                    isFinished(task);
         },
         logbookOrder);
+}
+
+std::vector<QuilmTask> QuilmStore::finishedTasksInProject(std::string_view projectId) const {
+    return copies(finishedTaskRefsInProject(projectId));
 }
 
 std::vector<Heading> QuilmStore::headingsInProject(std::string_view projectId) const {

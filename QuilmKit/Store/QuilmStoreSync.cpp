@@ -199,14 +199,21 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
     const PassGuard guard(this);
     // The pass's own copy: the request may outlive the store.
     const APIClient client = client_;
+    // Saved once when the pass ends, not after every write: a write that reached the server but
+    // not the file is sent again after a crash, which the server takes as the same write.
+    bool sent = false;
+    std::optional<APIError> failure;
     while (!outbox_.empty()) {
         // A copy: the entry stays first in the outbox while it is in flight.
         const PendingWrite write = outbox_.front();
         auto reply = co_await client.perform(write);
         if (!guard.holds())
             co_return std::nullopt;
-        if (!reply && !reply.error().isRejection())
-            co_return std::move(reply.error());
+        if (!reply && !reply.error().isRejection()) {
+            failure = std::move(reply.error());
+            break;
+        }
+        sent = true;
 
         // By id, not by position: edits made meanwhile have appended entries.
         std::erase_if(outbox_, [&](const PendingWrite& entry) { return entry.id == write.id; });
@@ -219,9 +226,10 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pushOutbox() {
             needsFullSync_ = true;
             setLastRejection(reply.error().message());
         }
-        persist();
     }
-    co_return std::nullopt;
+    if (sent)
+        persist();
+    co_return failure;
 }
 
 void QuilmStore::applyServerCopy(std::string_view bytes, const EntityRef& entity) {
@@ -288,14 +296,14 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
     // Taken as it comes, even when lower: the server's revision is the one to ask from next.
     rev_ = reply->rev;
     needsFullSync_ = false;
-    persist();
 
     // Once per table, after the merge: the views redraw once, and a slot that edits finds the
-    // store whole.
+    // store whole. The save that follows holds the whole merge.
     announce(tasks.take());
     announce(projects.take());
     announce(areas.take());
     announce(headings.take());
+    persist();
     co_return std::nullopt;
 }
 

@@ -128,6 +128,7 @@ TEST_F(StoreTest, EveryWriteIsSavedWithTheStateItChanged) {
     QuilmStore& s = open();
 
     s.trashTask("a");
+    s.flush();
     ASSERT_TRUE(storage->stored());
     const Snapshot& saved = *storage->stored();
     EXPECT_EQ(saved.rev, 7);
@@ -146,10 +147,14 @@ TEST_F(StoreTest, AFailedSaveKeepsTheChangeAndTheNextSaveWritesEverything) {
     LogCapture log(category);
     storage->failSave = true;
 
+    QSignalSpy failedSpy(&s, &QuilmStore::lastSaveFailedChanged);
     QuilmTask first = s.addTask(TaskDraft("first"));
+    s.flush();
     EXPECT_EQ(s.tasks().size(), 1u);
     EXPECT_EQ(s.outbox().size(), 1u);
     EXPECT_FALSE(storage->stored());
+    EXPECT_TRUE(s.lastSaveFailed());
+    EXPECT_EQ(failedSpy.count(), 1);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(log.lines()[0],
               (LogCapture::Line{QtCriticalMsg, "Could not save the local cache: No space left on "
@@ -157,6 +162,9 @@ TEST_F(StoreTest, AFailedSaveKeepsTheChangeAndTheNextSaveWritesEverything) {
 
     storage->failSave = false;
     QuilmTask second = s.addTask(TaskDraft("second"));
+    s.flush();
+    EXPECT_FALSE(s.lastSaveFailed());
+    EXPECT_EQ(failedSpy.count(), 2);
     ASSERT_TRUE(storage->stored());
     EXPECT_EQ(sortedIDs(storage->stored()->tasks), sortedIDs({first, second}));
     EXPECT_EQ(storage->stored()->outbox, s.outbox());
@@ -169,10 +177,12 @@ TEST_F(StoreTest, ADiskThatFillsUpLosesNothingInMemory) {
     LogCapture log(category);
     storage->saveLimit = 1;
 
-    s.addTask(TaskDraft("one"));
-    s.addTask(TaskDraft("two"));
-    s.addTask(TaskDraft("three"));
+    for (const char* title : {"one", "two", "three"}) {
+        s.addTask(TaskDraft(title));
+        s.flush();
+    }
     EXPECT_EQ(storage->saveCalls(), 3u);
+    EXPECT_TRUE(s.lastSaveFailed());
     EXPECT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(storage->stored()->tasks.size(), 1u);
     EXPECT_EQ(s.tasks().size(), 3u);
@@ -180,6 +190,8 @@ TEST_F(StoreTest, ADiskThatFillsUpLosesNothingInMemory) {
 
     storage->saveLimit.reset();
     s.trashTask(s.outbox().front().entity.id);
+    s.flush();
+    EXPECT_FALSE(s.lastSaveFailed());
     EXPECT_EQ(storage->stored()->tasks.size(), 3u);
     EXPECT_EQ(storage->stored()->outbox, s.outbox());
 }
@@ -241,9 +253,11 @@ TEST_F(StoreTest, StoringARecordAlwaysNotifies) {
     EXPECT_EQ(outboxSpy.count(), 1);
 
     // A change that changes nothing stores, queues and saves nothing.
+    s.flush();
     const std::size_t saves = storage->saveCalls();
     s.updateTask("a", rename);
     s.updateTask("unknown", rename);
+    s.flush();
     EXPECT_EQ(tasksSpy.count(), 1);
     EXPECT_EQ(outboxSpy.count(), 1);
     EXPECT_EQ(storage->saveCalls(), saves);
@@ -253,6 +267,7 @@ TEST_F(StoreTest, WithoutAutoSyncAWriteIsQueuedAndSaved) {
     QuilmStore& s = open(false);
     s.addTask(TaskDraft("x"));
     QCoreApplication::processEvents();
+    s.flush();
     EXPECT_EQ(s.outbox().size(), 1u);
     EXPECT_EQ(storage->saveCalls(), 1u);
     EXPECT_FALSE(s.isSyncing());
@@ -301,6 +316,7 @@ TEST_F(StoreTest, TheSavedTextIsTheSnapshotsOwnForm) {
     draft.projectId = project.id;
     s.addTask(draft);
     s.trashProject(project.id);
+    s.flush();
 
     // The same state built as a Snapshot, its lists in the maps' order.
     Snapshot expected;
@@ -340,23 +356,42 @@ bool startsWith(const std::string& text, std::string_view prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-TEST_F(StoreOnFile, ADamagedFileGivesAnEmptyStoreThatSavesAfresh) {
+// The damaged file may hold edits the server never got: it is kept beside the new one.
+TEST_F(StoreOnFile, ADamagedFileIsMovedAsideAndTheEmptyStoreSavesAfresh) {
     const QString path = folder.filePath("account.json");
+    const QByteArray damagedText = "{\"rev\": 3, \"tasks\": [";
     QFile damaged(path);
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("{\"rev\": 3, \"tasks\": [");
+    damaged.write(damagedText);
     damaged.close();
+    // A copy found damaged earlier in the same second keeps its name.
+    const QString keptAt = path + ".damaged-20250304T050607Z";
+    QFile earlier(keptAt);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
     LogCapture log(category);
 
     QuilmStore& s = openOn(path);
     EXPECT_TRUE(s.tasks().empty());
     EXPECT_TRUE(s.needsFullSync());
-    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_FALSE(s.lastSaveFailed());
+    ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(log.lines()[0].type, QtCriticalMsg);
     EXPECT_TRUE(startsWith(log.lines()[0].message, "Could not read the local cache: "))
         << log.lines()[0].message;
+    EXPECT_EQ(log.lines()[1],
+              (LogCapture::Line{QtWarningMsg, "The unreadable local cache was moved to " +
+                                                  (keptAt + "-2").toStdString()}));
+    QFile moved(keptAt + "-2");
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), damagedText);
+    QFile untouched(keptAt);
+    ASSERT_TRUE(untouched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(untouched.readAll(), "earlier");
 
     QuilmTask created = s.addTask(TaskDraft("x"));
+    s.flush();
     std::optional<Snapshot> saved = readBack(path);
     ASSERT_TRUE(saved);
     EXPECT_TRUE(saved->needsFullSync);
@@ -375,7 +410,10 @@ TEST_F(StoreOnFile, AnUnwritableFolderKeepsEverythingForTheNextSave) {
     LogCapture log(category);
 
     QuilmTask first = s.addTask(TaskDraft("first"));
+    s.flush();
     s.trashTask(first.id);
+    s.flush();
+    EXPECT_TRUE(s.lastSaveFailed());
     EXPECT_EQ(log.lines().size(), 2u);
     for (const auto& line : log.lines()) {
         EXPECT_EQ(line.type, QtCriticalMsg);
@@ -386,6 +424,8 @@ TEST_F(StoreOnFile, AnUnwritableFolderKeepsEverythingForTheNextSave) {
 
     ASSERT_TRUE(QFile::remove(blocker));
     QuilmTask second = s.addTask(TaskDraft("second"));
+    s.flush();
+    EXPECT_FALSE(s.lastSaveFailed());
     std::optional<Snapshot> saved = readBack(path);
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->tasks.size(), 2u);

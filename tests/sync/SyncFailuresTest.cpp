@@ -166,12 +166,12 @@ TEST_F(SyncTest, ARefusedWriteIsDroppedAndTheNextPullIsFull) {
     expect(ok(task("t1", "Server one", 6)));
     expect(httpError(404, "not_found", "No such task."));
     expect(ok(task("t3", "Server three", 7)), [&] {
-        // While the third write is out: the refusal is already recorded and saved.
+        // While the third write is out: the refusal is already recorded; the pass saves once,
+        // when its push ends, not after every write.
         EXPECT_TRUE(s.needsFullSync());
         EXPECT_EQ(s.lastRejection(), std::optional<std::string>("No such task."));
-        ASSERT_TRUE(storage->stored());
-        EXPECT_TRUE(storage->stored()->needsFullSync);
-        EXPECT_EQ(storage->stored()->outbox.size(), 1u);
+        s.flush();
+        EXPECT_EQ(storage->saveCalls(), 0u);
         EXPECT_EQ(s.syncState(), SyncState::syncing());
     });
     SyncResponse everything = full(8);
@@ -190,8 +190,10 @@ TEST_F(SyncTest, ARefusedWriteIsDroppedAndTheNextPullIsFull) {
     EXPECT_TRUE(s.outbox().empty());
     EXPECT_EQ(s.tasks().at("t1").title, "Server one");
     EXPECT_FALSE(s.tasks().contains("t2")) << "the full reply no longer holds it";
-    // Three writes left the outbox and one pull was merged: each was saved.
-    EXPECT_EQ(storage->saveCalls(), 4u);
+    // The push is saved once at its end and the merged pull once more; the writer may have
+    // folded the two into one.
+    EXPECT_GE(storage->saveCalls(), 1u);
+    EXPECT_LE(storage->saveCalls(), 2u);
     EXPECT_FALSE(storage->stored()->needsFullSync);
 }
 
@@ -259,7 +261,8 @@ TEST_F(SyncTest, AnUnauthorizedPullAfterTwoWritesKeepsTheirRemovalSaved) {
     EXPECT_TRUE(s.outbox().empty());
     ASSERT_TRUE(storage->stored());
     EXPECT_TRUE(storage->stored()->outbox.empty());
-    EXPECT_EQ(storage->saveCalls(), 2u);
+    // Once for the whole push, not once per write.
+    EXPECT_EQ(storage->saveCalls(), 1u);
     EXPECT_FALSE(s.lastSyncedAt());
 }
 

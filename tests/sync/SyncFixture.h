@@ -141,7 +141,12 @@ protected:
         exchanges_.push_back({std::move(step), std::move(meanwhile)});
     }
 
-    void runSync() { runTask(store->sync()); }
+    // Runs one pass and waits for the saves it asked for.
+    void runSync() {
+        runTask(store->sync());
+        if (store)
+            store->flush();
+    }
 
     // Runs the event loop until no pass has run for a few rounds, so that the syncs that edits
     // started have ended.
@@ -153,6 +158,8 @@ protected:
             loop.exec();
             quiet = (store && store->isSyncing()) ? 0 : quiet + 1;
         }
+        if (store)
+            store->flush();
     }
 
     std::size_t unanswered() const { return exchanges_.size(); }

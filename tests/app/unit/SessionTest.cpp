@@ -354,6 +354,7 @@ TEST_F(SessionTest, PersistWhileSignedInReplacesTheStoreAndKeepsTheOldSnapshot) 
     auto session = makeSession(stored);
     QPointer<QuilmStore> old = session->store();
     old->addTask(TaskDraft("Kept on disk"));
+    old->flush();
     ASSERT_TRUE(hasSnapshot(stored));
     QSignalSpy storeChanged(session.get(), &Session::storeChanged);
 
@@ -577,6 +578,7 @@ TEST_F(SessionTest, DeleteAccountRefusedKeepsEverythingAndDoneClearsWithoutLogou
     EXPECT_EQ(session->store(), store);
     EXPECT_EQ(keychain->stored(), stored);
     EXPECT_EQ(store->outbox().size(), 1u);
+    store->flush();
     EXPECT_TRUE(hasSnapshot(stored));
     EXPECT_EQ(session->emailText(), "ann@example.com");
 

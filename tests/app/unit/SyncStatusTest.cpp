@@ -20,6 +20,7 @@ TEST(SyncStatus, TextAndSymbolPerStateAndUnsentCount) {
         SyncState state;
         std::size_t unsent;
         std::optional<SyncStatus> status;
+        bool saveFailed = false;
     };
     const std::vector<Case> cases = {
         {SyncState::idle(), 0, std::nullopt},
@@ -34,9 +35,18 @@ TEST(SyncStatus, TextAndSymbolPerStateAndUnsentCount) {
          SyncStatus{"The server said no.", "exclamationmark.triangle"}},
         {SyncState::failed("Bad reply"), 5,
          SyncStatus{"Bad reply \u00b7 5 unsent", "exclamationmark.triangle"}},
+        // A failed save is said whatever the sync does.
+        {SyncState::idle(), 0,
+         SyncStatus{"Saving on this computer failed", "exclamationmark.triangle"}, true},
+        {SyncState::syncing(), 2,
+         SyncStatus{"Saving on this computer failed \u00b7 2 unsent", "exclamationmark.triangle"},
+         true},
+        {SyncState::offline(), 1,
+         SyncStatus{"Saving on this computer failed \u00b7 1 unsent", "exclamationmark.triangle"},
+         true},
     };
     for (const Case& c : cases) {
-        const std::optional<SyncStatus> status = syncStatus(c.state, c.unsent);
+        const std::optional<SyncStatus> status = syncStatus(c.state, c.unsent, c.saveFailed);
         EXPECT_EQ(status.has_value(), c.status.has_value()) << c.unsent;
         if (status && c.status) {
             EXPECT_EQ(status->text, c.status->text);
