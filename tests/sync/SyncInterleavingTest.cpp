@@ -242,6 +242,7 @@ TEST_F(SyncTest, ErasingDuringAPullMergesNothing) {
 TEST_F(SyncTest, ASyncQueuedBeforeAnEraseNeverRuns) {
     QuilmStore& s = open(true);
     s.addTask(TaskDraft("Hello"));
+    s.flush();
     const std::size_t saves = storage->saveCalls();
     s.eraseLocalData();
 
