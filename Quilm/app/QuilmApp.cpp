@@ -7,6 +7,7 @@
 #include "app/Theme.h"
 #include "session/Session.h"
 #include "session/SignInReadAhead.h"
+#include "Store/QuilmStore.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -88,7 +89,9 @@ void QuilmApp::quit() {
         if (window)
             window->close();
     }
-    // Every edit has been written to the snapshot by the time the store returns from it.
+    // Saves run on the store's writer thread: the last one reaches the disk before the app goes.
+    if (QuilmStore* store = session_ ? session_->store() : nullptr)
+        store->flush();
     QCoreApplication::exit(0);
 }
 
