@@ -78,17 +78,6 @@ Snapshot makeAccount() {
     return snapshot;
 }
 
-std::shared_ptr<ScriptedTransport> quietServer() {
-    auto transport = std::make_shared<ScriptedTransport>();
-    transport->setHandler([](const HTTPRequest& request) {
-        if (request.method == "GET" && request.url.path() == "/v1/sync")
-            return ScriptedTransport::json(
-                200, R"({"rev":1,"full":false,"tasks":[],"projects":[],"areas":[],"headings":[]})");
-        return ScriptedTransport::fault(ScriptedTransport::Fault::hang);
-    });
-    return transport;
-}
-
 // Times input events to the frames that show them.
 class FrameClock {
 public:
@@ -179,7 +168,7 @@ struct App {
         const std::string path = folder.filePath("account.json").toStdString();
         (void)FileSnapshotStorage(path).save(makeAccount());
         SessionEnvironment environment = AppHarness::memoryEnvironment(
-            quietServer(), Credentials{QUrl("http://quilm.test"), "tok", std::string("acct")});
+            ScriptedTransport::quiet(), Credentials{QUrl("http://quilm.test"), "tok", std::string("acct")});
         environment.makeStorage = [path](const Credentials&) {
             return std::make_shared<FileSnapshotStorage>(path);
         };

@@ -144,13 +144,7 @@ class MainWindowOverAtSpi : public SpokenOverAtSpi {};
 // The reader sees the keyboard arrive on the sidebar's row, the search field, a task row and
 // the open editor's title, each named in words.
 TEST_F(MainWindowOverAtSpi, TabReachesSidebarSearchARowAndTheEditorInWords) {
-    auto transport = std::make_shared<ScriptedTransport>();
-    transport->setHandler([](const HTTPRequest& request) {
-        if (request.method == "GET" && request.url.path() == "/v1/sync")
-            return ScriptedTransport::json(
-                200, R"({"rev":1,"full":false,"tasks":[],"projects":[],"areas":[],"headings":[]})");
-        return ScriptedTransport::fault(ScriptedTransport::Fault::hang);
-    });
+    auto transport = ScriptedTransport::quiet();
     MainWindowDriver ui(MainWindowDriver::realisticAccount(), transport);
     ASSERT_TRUE(ui.item("taskRow-tiles"));
     QQuickWindow* window = ui.window();

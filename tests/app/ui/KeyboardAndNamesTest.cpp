@@ -16,18 +16,6 @@
 namespace quilm::test {
 namespace {
 
-// The pulls answer and every write waits, so nothing changes behind the test's back.
-std::shared_ptr<ScriptedTransport> quietServer() {
-    auto transport = std::make_shared<ScriptedTransport>();
-    transport->setHandler([](const HTTPRequest& request) {
-        if (request.method == "GET" && request.url.path() == "/v1/sync")
-            return ScriptedTransport::json(
-                200, R"({"rev":1,"full":false,"tasks":[],"projects":[],"areas":[],"headings":[]})");
-        return ScriptedTransport::fault(ScriptedTransport::Fault::hang);
-    });
-    return transport;
-}
-
 // Every shown object's name is words: none reads like an id, and every control has a name.
 void expectSpokenWords(const std::vector<SpokenObject>& objects) {
     for (const auto& object : objects) {
@@ -140,7 +128,7 @@ TEST_F(SpokenNamesTest, ThePasswordFieldIsAPasswordEditThatGivesNoText) {
 }
 
 TEST_F(SpokenNamesTest, TheMainWindowSpeaksWords) {
-    MainWindowDriver ui(MainWindowDriver::realisticAccount(), quietServer());
+    MainWindowDriver ui(MainWindowDriver::realisticAccount(), ScriptedTransport::quiet());
     ASSERT_NE(ui.window(), nullptr);
     ASSERT_TRUE(ui.item("taskRow-tiles"));
     ui.state().setExpandedTaskIDText("tiles");
@@ -206,7 +194,7 @@ protected:
     void SetUp() override { qputenv("QUILM_REDUCE_MOTION", "1"); }
     void TearDown() override { qunsetenv("QUILM_REDUCE_MOTION"); }
 
-    MainWindowDriver ui{MainWindowDriver::realisticAccount(), quietServer()};
+    MainWindowDriver ui{MainWindowDriver::realisticAccount(), ScriptedTransport::quiet()};
 
     std::string focus() { return focusName(ui.window()).toStdString(); }
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

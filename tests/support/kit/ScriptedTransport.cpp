@@ -54,6 +54,17 @@ ScriptedTransport::Step ScriptedTransport::json(int status, std::string_view bod
     return reply(status, std::string(body), {{"Content-Type", "application/json"}});
 }
 
+std::shared_ptr<ScriptedTransport> ScriptedTransport::quiet() {
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->setHandler([](const HTTPRequest& request) {
+        if (request.method == "GET" && request.url.path() == "/v1/sync")
+            return json(
+                200, R"({"rev":1,"full":false,"tasks":[],"projects":[],"areas":[],"headings":[]})");
+        return fault(Fault::hang);
+    });
+    return transport;
+}
+
 ScriptedTransport::Step ScriptedTransport::fault(Fault kind, std::string text) {
     Step step;
     step.fault = kind;

@@ -51,6 +51,9 @@ public:
     // A reply with a JSON body and its Content-Type.
     static Step json(int status, std::string_view body);
     static Step fault(Fault kind, std::string text = {});
+    // A server whose pulls answer with nothing new and whose every other request hangs, so
+    // nothing changes behind a test's back.
+    static std::shared_ptr<ScriptedTransport> quiet();
 
     ScriptedTransport();
 
