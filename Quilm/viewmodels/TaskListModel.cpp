@@ -597,29 +597,21 @@ void TaskListModel::componentComplete() {
 }
 
 void TaskListModel::takeChange(const StoreChange& change) {
-    if (settingUp_)
-        return;
-    if (refreshing_) {
-        // Applied rows set off this change: rebuild once they are done.
-        refreshAgain_ = true;
-        return;
-    }
-    refreshing_ = true;
-    if (!applyTaskChange(change)) {
-        rebuild();
-        // Tasks changed without names: any row may show new values.
-        if (!entries_.empty())
-            emit dataChanged(index(0), index(int(entries_.size()) - 1));
-    }
-    while (refreshAgain_) {
-        refreshAgain_ = false;
-        rebuild();
-    }
-    refreshing_ = false;
-    emit contentChanged();
+    updateRows([&] {
+        if (!applyTaskChange(change)) {
+            rebuild();
+            // Tasks changed without names: any row may show new values.
+            if (!entries_.empty())
+                emit dataChanged(index(0), index(int(entries_.size()) - 1));
+        }
+    });
 }
 
 void TaskListModel::refresh() {
+    updateRows([this] { rebuild(); });
+}
+
+void TaskListModel::updateRows(const std::function<void()>& update) {
     if (settingUp_)
         return;
     // A row's handler may change the store while the rows are being applied; run once more then
@@ -629,10 +621,12 @@ void TaskListModel::refresh() {
         return;
     }
     refreshing_ = true;
-    do {
+    refreshAgain_ = false;
+    update();
+    while (refreshAgain_) {
         refreshAgain_ = false;
         rebuild();
-    } while (refreshAgain_);
+    }
     refreshing_ = false;
     emit contentChanged();
 }

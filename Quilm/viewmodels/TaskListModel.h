@@ -20,6 +20,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -151,6 +152,9 @@ private:
     // logged-items toggle.
     void addDerivedRows(const Plan& plan, std::vector<Entry>& rows) const;
     void takeChange(const StoreChange& change);
+    // Runs `update`, then rebuilds while the store changed during it; re-entrant calls only ask
+    // for that rebuild.
+    void updateRows(const std::function<void()>& update);
     // Builds the rows afresh and applies them.
     void rebuild();
     void apply(std::vector<Entry> fresh);
