@@ -26,17 +26,8 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: text
         flat: true
-        font: Theme.font(13, Theme.Medium)
+        font: Theme.font(Theme.bodySize, Theme.Medium)
         onClicked: header.buttonClicked()
-        contentItem: Text {
-            text: button.text
-            font: button.font
-            color: Theme.violet
-        }
-        background: Rectangle {
-            radius: 6
-            color: button.hovered ? Theme.line : "transparent"
-        }
     }
 
     Rectangle {
