@@ -52,6 +52,9 @@ QFont appFont(double size, AppFontWeight weight) {
     // Sizes are device-independent pixels. QFont takes whole pixels; the few half sizes would
     // otherwise need the screen's DPI to go through points.
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    // Each weight has a static cut of exactly that weight under a style name of its own, so
+    // matching by weight lands on it. No style name is set: a view that changes the weight of
+    // an inherited font must still get the matching cut.
     font.setWeight(static_cast<QFont::Weight>(static_cast<int>(wghtValue(weight))));
     cache().insert(key, font);
     return font;

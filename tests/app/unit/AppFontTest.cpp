@@ -4,11 +4,21 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QRawFont>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 namespace quilm::test {
 namespace {
+
+// The weight class written in the OS/2 table of the font file Qt actually draws a font with.
+int drawnWeightClass(const QFont& font) {
+    const QByteArray os2 = QRawFont::fromFont(font).fontTable("OS/2");
+    if (os2.size() < 6)
+        return -1;
+    return qFromBigEndian<quint16>(os2.constData() + 4);
+}
 
 TEST(AppFont, CacheKeysWriteSizeAndWeightAsShortestDoubles) {
     struct Case {
@@ -45,10 +55,13 @@ TEST(AppFont, EveryWeightDrawsWithItsOwnCutOfTheFamily) {
         << "the app font is not in the resources";
     for (AppFontWeight weight : {AppFontWeight::regular, AppFontWeight::medium, AppFontWeight::bold,
                                  AppFontWeight::heavy}) {
-        const QFontInfo info(appFont(24, weight));
+        const QFont font = appFont(24, weight);
+        const QFontInfo info(font);
         EXPECT_EQ(info.family(), "Pelm Variable");
-        EXPECT_EQ(info.weight(), static_cast<int>(wghtValue(weight)));
         EXPECT_EQ(info.pixelSize(), 24);
+        // Not the weight asked for: the weight of the face Qt resolved the font to.
+        EXPECT_EQ(drawnWeightClass(font), static_cast<int>(wghtValue(weight)))
+            << "weight " << wghtValue(weight);
     }
 }
 
