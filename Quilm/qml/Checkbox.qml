@@ -7,12 +7,11 @@ import Quilm
 // completed or stops being completed.
 AbstractButton {
     id: box
-    // "open", "completed" or "canceled".
-    property string status: "open"
+    property int status: TaskStatus.Open
     // {symbol, color, accessibleName} from the list model.
     property var look: ({ symbol: "circle", color: "muted", accessibleName: qsTr("Complete") })
     signal toggled()
-    property string shownStatus: status
+    property int shownStatus: status
 
     implicitWidth: 20
     implicitHeight: 20
@@ -31,7 +30,7 @@ AbstractButton {
     FocusRing {}
 
     onStatusChanged: {
-        const bounce = (status === "completed") !== (shownStatus === "completed")
+        const bounce = (status === TaskStatus.Completed) !== (shownStatus === TaskStatus.Completed)
         shownStatus = status
         if (Theme.reduceMotion)
             return

@@ -206,13 +206,13 @@ FocusScope {
                 Menu {
                     id: whenMenu
                     objectName: "whenMenu"
-                    MenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.setWhen("today") }
-                    MenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.setWhen("tomorrow") }
+                    MenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.perform(TaskAction.Today) }
+                    MenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.perform(TaskAction.Tomorrow) }
                     MenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("when") }
                     MenuSeparator {}
-                    MenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.setWhen("anytime") }
-                    MenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.setWhen("someday") }
-                    MenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.setWhen("inbox") }
+                    MenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.perform(TaskAction.Anytime) }
+                    MenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.perform(TaskAction.Someday) }
+                    MenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.perform(TaskAction.Inbox) }
                 }
             }
             MenuButton {

@@ -9,7 +9,7 @@ import Quilm
 Menu {
     id: taskMenu
     property var entries: []
-    signal chosen(string action, string argument)
+    signal chosen(int action, string argument)
 
     // What fill() made, destroyed before the next fill; a submenu's own item belongs to it.
     property var made: []
@@ -26,11 +26,11 @@ Menu {
     function fill(target, list) {
         for (let i = 0; i < list.length; ++i) {
             const entry = list[i]
-            if (entry.kind === "separator") {
+            if (entry.kind === TaskMenuEntry.Separator) {
                 const separator = separatorComponent.createObject(target.contentItem)
                 made.push(separator)
                 target.addItem(separator)
-            } else if (entry.kind === "submenu") {
+            } else if (entry.kind === TaskMenuEntry.Submenu) {
                 const sub = submenuComponent.createObject(taskMenu, { title: entry.title })
                 made.push(sub)
                 fill(sub, entry.entries)

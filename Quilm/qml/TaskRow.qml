@@ -114,7 +114,7 @@ SwipeDelegate {
             enabled: !control.row.trashed
             // Tab reaches it on the open row only: the list's rows are one stop.
             focusPolicy: control.expanded ? Qt.StrongFocus : Qt.NoFocus
-            onToggled: control.pane.listModel.perform(control.taskID, "toggle")
+            onToggled: control.pane.listModel.perform(control.taskID, TaskAction.Toggle)
         }
         Loader {
             Layout.fillWidth: true
@@ -182,8 +182,8 @@ SwipeDelegate {
                 maximumLineCount: 2
                 wrapMode: Text.Wrap
                 elide: Text.ElideRight
-                font.strikeout: control.row.status === "canceled"
-                color: control.row.status === "open" ? Theme.text : Theme.muted
+                font.strikeout: control.row.status === TaskStatus.Canceled
+                color: control.row.status === TaskStatus.Open ? Theme.text : Theme.muted
             }
             Row {
                 visible: control.row.details.length > 0

@@ -214,11 +214,6 @@ void TaskEditorModel::addStep() {
     emit newStepChanged();
 }
 
-void TaskEditorModel::setWhen(const QString& when) {
-    if (store_)
-        performTaskAction(*store_, taskId_, "when", when);
-}
-
 void TaskEditorModel::removeDeadline() {
     if (!task())
         return;
@@ -255,7 +250,7 @@ QVariantList TaskEditorModel::menuEntries() const {
     return stored ? toVariant(taskMenu(*stored, *store_)) : QVariantList();
 }
 
-void TaskEditorModel::perform(const QString& action, const QString& argument) {
+void TaskEditorModel::perform(TaskActionKind action, const QString& argument) {
     if (store_)
         performTaskAction(*store_, taskId_, action, argument);
 }

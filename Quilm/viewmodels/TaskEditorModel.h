@@ -8,6 +8,7 @@
 #include "Store/QuilmStore.h"
 #include "scene/SceneState.h"
 #include "viewmodels/StoreWatch.h"
+#include "viewmodels/TaskEnums.h"
 
 #include <QDate>
 #include <QObject>
@@ -85,8 +86,6 @@ public:
     // Appends the trimmed new-step text as an undone step; a blank text stays in the field, and
     // so does any text while the checklist is full.
     Q_INVOKABLE void addStep();
-    // "today", "tomorrow", "anytime", "someday" or "inbox".
-    Q_INVOKABLE void setWhen(const QString& when);
     Q_INVOKABLE void removeDeadline();
     // Opens the day picker for "when" or "deadline"; anything else closes it.
     Q_INVOKABLE void openPicker(const QString& field);
@@ -99,7 +98,7 @@ public:
     }
     // The task menu's entries and actions, as the list model offers them.
     Q_INVOKABLE QVariantList menuEntries() const;
-    Q_INVOKABLE void perform(const QString& action, const QString& argument = {});
+    Q_INVOKABLE void perform(quilm::TaskActionType::Kind action, const QString& argument = {});
 
 signals:
     void storeChanged();

@@ -342,7 +342,7 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     case TitleRole:
         return task ? toQString(task->title) : entry.title;
     case StatusRole:
-        return task ? toQString(toString(task->status)) : QString();
+        return task ? QVariant(int(toQml(task->status))) : QVariant();
     case TrashedRole:
         return task && task->deletedAt.has_value();
     case DetailsRole:
@@ -829,7 +829,7 @@ bool TaskListModel::moveRow(int row, int insertBefore) {
     return true;
 }
 
-void TaskListModel::perform(const QString& taskID, const QString& action, const QString& argument) {
+void TaskListModel::perform(const QString& taskID, TaskActionKind action, const QString& argument) {
     if (store_)
         performTaskAction(*store_, taskID.toStdString(), action, argument);
 }

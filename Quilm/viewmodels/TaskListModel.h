@@ -12,6 +12,7 @@
 #include "scene/SceneState.h"
 #include "scene/SidebarItem.h"
 #include "viewmodels/StoreWatch.h"
+#include "viewmodels/TaskEnums.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -114,7 +115,7 @@ public:
     Q_INVOKABLE bool moveRow(int row, int insertBefore);
     Q_INVOKABLE bool canMoveTo(int row, int insertBefore) const;
     // Row actions (see performTaskAction) and the task menu's entries.
-    Q_INVOKABLE void perform(const QString& taskID, const QString& action,
+    Q_INVOKABLE void perform(const QString& taskID, quilm::TaskActionType::Kind action,
                              const QString& argument = {});
     Q_INVOKABLE QVariantList menuEntries(const QString& taskID) const;
     // The header of a heading: "Delete Heading". The trashed-project row: "Put Back".

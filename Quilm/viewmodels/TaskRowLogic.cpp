@@ -18,38 +18,24 @@ bool shows(const SidebarItem& item, SidebarItem::Kind kind, const std::string& i
     return item.kind() == kind && item.value() == id;
 }
 
-TaskAction act(QString title, QString symbol, QString action, QString argument = {},
+TaskAction act(QString title, QString symbol, TaskActionKind action, QString argument = {},
                QString tint = {}, bool destructive = false) {
-    return {std::move(title),    std::move(symbol), std::move(action),
+    return {std::move(title),    std::move(symbol), action,
             std::move(argument), std::move(tint),   destructive};
 }
 
 TaskMenuEntry entry(TaskAction action) {
-    return {TaskMenuEntry::Kind::action, std::move(action), {}};
+    return {TaskMenuEntry::Kind::Action, std::move(action), {}};
 }
 
 TaskMenuEntry submenu(QString title, std::vector<TaskMenuEntry> entries) {
-    return {TaskMenuEntry::Kind::submenu, act(std::move(title), {}, {}), std::move(entries)};
+    TaskAction heading;
+    heading.title = std::move(title);
+    return {TaskMenuEntry::Kind::Submenu, std::move(heading), std::move(entries)};
 }
 
 TaskMenuEntry separator() {
-    return {TaskMenuEntry::Kind::separator, {}, {}};
-}
-
-std::optional<WhenInput> whenFrom(const QString& text) {
-    if (text == "today")
-        return WhenInput::today();
-    if (text == "tomorrow")
-        return WhenInput::tomorrow();
-    if (text == "anytime")
-        return WhenInput::anytime();
-    if (text == "someday")
-        return WhenInput::someday();
-    if (text == "inbox")
-        return WhenInput::inbox();
-    if (Day(text.toStdString()).date(QTimeZone::utc()))
-        return WhenInput::on(Day(text.toStdString()));
-    return std::nullopt;
+    return {TaskMenuEntry::Kind::Separator, {}, {}};
 }
 
 std::optional<std::string> idOrNone(const QString& text) {
@@ -59,9 +45,9 @@ std::optional<std::string> idOrNone(const QString& text) {
 }
 
 QVariantMap toMap(const TaskAction& action) {
-    return {{"title", action.title},   {"symbol", action.symbol},
-            {"action", action.action}, {"argument", action.argument},
-            {"tint", action.tint},     {"destructive", action.destructive}};
+    return {{"title", action.title},        {"symbol", action.symbol},
+            {"action", int(action.action)}, {"argument", action.argument},
+            {"tint", action.tint},          {"destructive", action.destructive}};
 }
 
 } // namespace
@@ -137,78 +123,94 @@ std::optional<TaskAction> leadingSwipe(const QuilmTask& task) {
     if (task.deletedAt)
         return std::nullopt;
     if (task.status == TaskStatus::open)
-        return act(QObject::tr("Complete"), "checkmark", "status", "completed", "leaf");
-    return act(QObject::tr("Reopen"), "checkmark", "status", "open", "leaf");
+        return act(QObject::tr("Complete"), "checkmark", TaskActionKind::Complete, {}, "leaf");
+    return act(QObject::tr("Reopen"), "checkmark", TaskActionKind::Reopen, {}, "leaf");
 }
 
 std::vector<TaskAction> trailingSwipe(const QuilmTask& task) {
     if (task.deletedAt)
-        return {act(QObject::tr("Put Back"), "arrow.uturn.backward", "restore", {}, "accent")};
-    return {act(QObject::tr("Delete"), "trash", "trash", {}, "destructive", true),
-            act(QObject::tr("Today"), "sun.max.fill", "when", "today", "sun"),
-            act(QObject::tr("Someday"), "moon.zzz.fill", "when", "someday", "pink")};
+        return {act(QObject::tr("Put Back"), "arrow.uturn.backward", TaskActionKind::Restore, {},
+                    "accent")};
+    return {act(QObject::tr("Delete"), "trash", TaskActionKind::Trash, {}, "destructive", true),
+            act(QObject::tr("Today"), "sun.max.fill", TaskActionKind::Today, {}, "sun"),
+            act(QObject::tr("Someday"), "moon.zzz.fill", TaskActionKind::Someday, {}, "pink")};
 }
 
 std::vector<TaskMenuEntry> taskMenu(const QuilmTask& task, const QuilmStore& store) {
     if (task.deletedAt)
-        return {entry(act(QObject::tr("Put Back"), "arrow.uturn.backward", "restore"))};
+        return {
+            entry(act(QObject::tr("Put Back"), "arrow.uturn.backward", TaskActionKind::Restore))};
     std::vector<TaskMenuEntry> menu;
-    menu.push_back(
-        submenu(QObject::tr("When"), {entry(act(QObject::tr("Today"), {}, "when", "today")),
-                                      entry(act(QObject::tr("Tomorrow"), {}, "when", "tomorrow")),
-                                      entry(act(QObject::tr("Anytime"), {}, "when", "anytime")),
-                                      entry(act(QObject::tr("Someday"), {}, "when", "someday")),
-                                      entry(act(QObject::tr("Inbox"), {}, "when", "inbox"))}));
-    std::vector<TaskMenuEntry> moves{entry(act(QObject::tr("No Project"), {}, "project", {}))};
+    menu.push_back(submenu(QObject::tr("When"),
+                           {entry(act(QObject::tr("Today"), {}, TaskActionKind::Today)),
+                            entry(act(QObject::tr("Tomorrow"), {}, TaskActionKind::Tomorrow)),
+                            entry(act(QObject::tr("Anytime"), {}, TaskActionKind::Anytime)),
+                            entry(act(QObject::tr("Someday"), {}, TaskActionKind::Someday)),
+                            entry(act(QObject::tr("Inbox"), {}, TaskActionKind::Inbox))}));
+    std::vector<TaskMenuEntry> moves{
+        entry(act(QObject::tr("No Project"), {}, TaskActionKind::MoveToProject, {}))};
     for (const auto& project : store.activeProjects())
-        moves.push_back(entry(act(toQString(project.title), {}, "project", toQString(project.id))));
+        moves.push_back(entry(act(toQString(project.title), {}, TaskActionKind::MoveToProject,
+                                  toQString(project.id))));
     moves.push_back(separator());
     for (const auto& area : store.activeAreas())
-        moves.push_back(entry(act(toQString(area.title), {}, "area", toQString(area.id))));
+        moves.push_back(
+            entry(act(toQString(area.title), {}, TaskActionKind::MoveToArea, toQString(area.id))));
     menu.push_back(submenu(QObject::tr("Move"), std::move(moves)));
     if (task.projectId) {
         const auto headings = store.headingsInProject(*task.projectId);
         if (!headings.empty()) {
             std::vector<TaskMenuEntry> entries{
-                entry(act(QObject::tr("No Heading"), {}, "heading", {}))};
+                entry(act(QObject::tr("No Heading"), {}, TaskActionKind::MoveToHeading, {}))};
             for (const auto& heading : headings)
-                entries.push_back(
-                    entry(act(toQString(heading.title), {}, "heading", toQString(heading.id))));
+                entries.push_back(entry(act(toQString(heading.title), {},
+                                            TaskActionKind::MoveToHeading, toQString(heading.id))));
             menu.push_back(submenu(QObject::tr("Heading"), std::move(entries)));
         }
     }
     menu.push_back(separator());
     if (task.status == TaskStatus::open) {
         menu.push_back(
-            entry(act(QObject::tr("Complete"), "checkmark.circle", "status", "completed")));
-        menu.push_back(entry(act(QObject::tr("Cancel"), "xmark.circle", "status", "canceled")));
+            entry(act(QObject::tr("Complete"), "checkmark.circle", TaskActionKind::Complete)));
+        menu.push_back(entry(act(QObject::tr("Cancel"), "xmark.circle", TaskActionKind::Cancel)));
     } else {
-        menu.push_back(entry(act(QObject::tr("Reopen"), "circle", "status", "open")));
+        menu.push_back(entry(act(QObject::tr("Reopen"), "circle", TaskActionKind::Reopen)));
     }
-    menu.push_back(entry(act(QObject::tr("Delete"), "trash", "trash", {}, {}, true)));
+    menu.push_back(entry(act(QObject::tr("Delete"), "trash", TaskActionKind::Trash, {}, {}, true)));
     return menu;
 }
 
-void performTaskAction(QuilmStore& store, std::string_view taskID, const QString& action,
+void performTaskAction(QuilmStore& store, std::string_view taskID, TaskActionKind action,
                        const QString& argument) {
-    if (action == "trash") {
-        command::trashTask(store, taskID);
-    } else if (action == "restore") {
-        command::restoreTask(store, taskID);
-    } else if (action == "toggle") {
-        command::toggleTask(store, taskID);
-    } else if (action == "status") {
-        if (auto status = enumFrom<TaskStatus>(argument.toStdString()))
-            command::setTaskStatus(store, taskID, *status);
-    } else if (action == "when") {
-        if (auto when = whenFrom(argument))
-            command::scheduleTask(store, taskID, *when);
-    } else if (action == "project") {
-        command::moveTaskToProject(store, taskID, idOrNone(argument));
-    } else if (action == "area") {
-        command::moveTaskToArea(store, taskID, idOrNone(argument));
-    } else if (action == "heading") {
-        command::moveTaskToHeading(store, taskID, idOrNone(argument));
+    switch (action) {
+    case TaskActionKind::Toggle:
+        return command::toggleTask(store, taskID);
+    case TaskActionKind::Complete:
+        return command::setTaskStatus(store, taskID, TaskStatus::completed);
+    case TaskActionKind::Cancel:
+        return command::setTaskStatus(store, taskID, TaskStatus::canceled);
+    case TaskActionKind::Reopen:
+        return command::setTaskStatus(store, taskID, TaskStatus::open);
+    case TaskActionKind::Today:
+        return command::scheduleTask(store, taskID, WhenInput::today());
+    case TaskActionKind::Tomorrow:
+        return command::scheduleTask(store, taskID, WhenInput::tomorrow());
+    case TaskActionKind::Anytime:
+        return command::scheduleTask(store, taskID, WhenInput::anytime());
+    case TaskActionKind::Someday:
+        return command::scheduleTask(store, taskID, WhenInput::someday());
+    case TaskActionKind::Inbox:
+        return command::scheduleTask(store, taskID, WhenInput::inbox());
+    case TaskActionKind::Trash:
+        return command::trashTask(store, taskID);
+    case TaskActionKind::Restore:
+        return command::restoreTask(store, taskID);
+    case TaskActionKind::MoveToProject:
+        return command::moveTaskToProject(store, taskID, idOrNone(argument));
+    case TaskActionKind::MoveToArea:
+        return command::moveTaskToArea(store, taskID, idOrNone(argument));
+    case TaskActionKind::MoveToHeading:
+        return command::moveTaskToHeading(store, taskID, idOrNone(argument));
     }
 }
 
@@ -236,9 +238,7 @@ QVariantList toVariant(const std::vector<TaskMenuEntry>& entries) {
     QVariantList list;
     for (const auto& item : entries) {
         QVariantMap map = toMap(item.action);
-        map["kind"] = item.kind == TaskMenuEntry::Kind::action    ? "action"
-                      : item.kind == TaskMenuEntry::Kind::submenu ? "submenu"
-                                                                  : "separator";
+        map["kind"] = int(item.kind);
         map["entries"] = toVariant(item.entries);
         list.append(map);
     }

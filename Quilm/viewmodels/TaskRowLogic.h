@@ -6,6 +6,7 @@
 
 #include "Store/QuilmStore.h"
 #include "scene/SidebarItem.h"
+#include "viewmodels/TaskEnums.h"
 
 #include <QLocale>
 #include <QString>
@@ -56,7 +57,7 @@ QString taskSpokenDetails(const std::vector<TaskDetail>& details);
 struct TaskAction {
     QString title;
     QString symbol;
-    QString action;
+    TaskActionKind action = TaskActionKind::Toggle;
     QString argument;
     // A palette colour's name, or "accent" / "destructive" for the platform's own colours.
     QString tint;
@@ -72,8 +73,8 @@ std::vector<TaskAction> trailingSwipe(const QuilmTask& task);
 
 // One entry of the task menu: an action, a submenu with its entries, or a divider.
 struct TaskMenuEntry {
-    enum class Kind { action, submenu, separator };
-    Kind kind = Kind::action;
+    using Kind = TaskMenuEntryType::Kind;
+    Kind kind = Kind::Action;
     TaskAction action;
     std::vector<TaskMenuEntry> entries;
 
@@ -84,11 +85,10 @@ struct TaskMenuEntry {
 // in the task's project), a divider, Complete and Cancel or Reopen, and Delete.
 std::vector<TaskMenuEntry> taskMenu(const QuilmTask& task, const QuilmStore& store);
 
-// Carries out one action on the task: "when" (today, tomorrow, anytime, someday, inbox, or a
-// day's text), "status" (open, completed, canceled), "toggle", "project" / "area" / "heading"
-// (an id; empty clears it, and an empty project clears the area too), "trash", "restore".
-// An unknown action or task does nothing.
-void performTaskAction(QuilmStore& store, std::string_view taskID, const QString& action,
+// Carries out one action on the task. The moves take an id in `argument`; an empty one leaves
+// the project (and with it the area), the area or the heading. An unknown action or task does
+// nothing.
+void performTaskAction(QuilmStore& store, std::string_view taskID, TaskActionKind action,
                        const QString& argument = {});
 
 // QML forms.

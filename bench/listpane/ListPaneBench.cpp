@@ -186,7 +186,7 @@ void BM_CompleteFromList(benchmark::State& state) {
     timeEach(state, [&] {
         const QString id = QStringLiteral("task%1").arg(105000 + n++);
         const int before = pane.model.rowCount();
-        pane.model.perform(id, QStringLiteral("toggle"));
+        pane.model.perform(id, TaskActionKind::Toggle);
         if (pane.model.rowCount() != before - 1)
             state.SkipWithError("the task is still listed");
         return 0;

@@ -133,9 +133,9 @@ TEST(TaskEditor, DateMenusAndThePicker) {
     EXPECT_EQ(editor.model->deadlineLabel(), "Deadline");
     EXPECT_FALSE(editor.model->hasDeadline());
 
-    editor.model->setWhen("today");
+    editor.model->perform(TaskActionKind::Today);
     EXPECT_EQ(editor.model->whenLabel(), "Today");
-    editor.model->setWhen("someday");
+    editor.model->perform(TaskActionKind::Someday);
     EXPECT_EQ(editor.model->whenLabel(), "Someday");
 
     editor.model->openPicker("deadline");
@@ -161,7 +161,7 @@ TEST(TaskEditor, DateMenusAndThePicker) {
 
 TEST(TaskEditor, MenuActionsKeepTheRowOpen) {
     Editor editor;
-    editor.model->perform("when", "tomorrow");
+    editor.model->perform(TaskActionKind::Tomorrow);
     EXPECT_EQ(editor.stored().scheduledFor, Day("2025-03-05"));
     EXPECT_EQ(editor.state.expandedTaskID(), "t1");
 }

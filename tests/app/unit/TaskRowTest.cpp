@@ -183,9 +183,9 @@ std::vector<std::string> flatten(const std::vector<TaskMenuEntry>& entries,
                                  const std::string& prefix = {}) {
     std::vector<std::string> out;
     for (const auto& entry : entries) {
-        if (entry.kind == TaskMenuEntry::Kind::separator) {
+        if (entry.kind == TaskMenuEntry::Kind::Separator) {
             out.push_back(prefix + "---");
-        } else if (entry.kind == TaskMenuEntry::Kind::submenu) {
+        } else if (entry.kind == TaskMenuEntry::Kind::Submenu) {
             for (auto& line :
                  flatten(entry.entries, prefix + entry.action.title.toStdString() + " > "))
                 out.push_back(std::move(line));
@@ -238,28 +238,42 @@ TEST(TaskMenu, EntriesFollowTheTask) {
 
 TEST(TaskMenu, ActionsChangeTheStoreInOneWrite) {
     struct Case {
-        const char* action;
+        TaskActionKind action;
         const char* argument;
         std::function<bool(const QuilmTask&)> holds;
         std::size_t writes;
     };
     const std::vector<Case> cases = {
-        {"when", "tomorrow", [](const QuilmTask& t) { return t.scheduledFor == Day("2025-03-05"); },
-         1},
-        {"when", "2025-04-01",
-         [](const QuilmTask& t) { return t.scheduledFor == Day("2025-04-01"); }, 1},
-        {"when", "nonsense", [](const QuilmTask& t) { return !t.scheduledFor; }, 0},
-        {"project", "", [](const QuilmTask& t) { return !t.projectId && !t.areaId; }, 1},
-        {"project", "p2", [](const QuilmTask& t) { return t.projectId == "p2" && !t.headingId; },
-         1},
-        {"area", "a1", [](const QuilmTask& t) { return t.areaId == "a1" && !t.projectId; }, 1},
-        {"heading", "", [](const QuilmTask& t) { return !t.headingId && t.projectId == "p1"; }, 1},
-        {"status", "canceled", [](const QuilmTask& t) { return t.status == TaskStatus::canceled; },
-         1},
-        {"toggle", "", [](const QuilmTask& t) { return t.status == TaskStatus::completed; }, 1},
-        {"trash", "", [](const QuilmTask& t) { return t.deletedAt.has_value(); }, 1},
-        {"restore", "", [](const QuilmTask& t) { return !t.deletedAt; }, 0},
-        {"unknown", "", [](const QuilmTask& t) { return t.status == TaskStatus::open; }, 0},
+        {TaskActionKind::Today, "",
+         [](const QuilmTask& t) { return t.scheduledFor == Day("2025-03-04"); }, 1},
+        {TaskActionKind::Tomorrow, "",
+         [](const QuilmTask& t) { return t.scheduledFor == Day("2025-03-05"); }, 1},
+        {TaskActionKind::Someday, "",
+         [](const QuilmTask& t) { return t.when == Bucket::someday && !t.scheduledFor; }, 1},
+        {TaskActionKind::Inbox, "", [](const QuilmTask& t) { return t.when == Bucket::inbox; }, 1},
+        {TaskActionKind::Anytime, "", [](const QuilmTask& t) { return t.when == Bucket::anytime; },
+         0},
+        {TaskActionKind::MoveToProject, "",
+         [](const QuilmTask& t) { return !t.projectId && !t.areaId; }, 1},
+        {TaskActionKind::MoveToProject, "p2",
+         [](const QuilmTask& t) { return t.projectId == "p2" && !t.headingId; }, 1},
+        {TaskActionKind::MoveToArea, "a1",
+         [](const QuilmTask& t) { return t.areaId == "a1" && !t.projectId; }, 1},
+        {TaskActionKind::MoveToHeading, "",
+         [](const QuilmTask& t) { return !t.headingId && t.projectId == "p1"; }, 1},
+        {TaskActionKind::Cancel, "",
+         [](const QuilmTask& t) { return t.status == TaskStatus::canceled; }, 1},
+        {TaskActionKind::Complete, "",
+         [](const QuilmTask& t) { return t.status == TaskStatus::completed; }, 1},
+        {TaskActionKind::Reopen, "",
+         [](const QuilmTask& t) { return t.status == TaskStatus::open; }, 0},
+        {TaskActionKind::Toggle, "",
+         [](const QuilmTask& t) { return t.status == TaskStatus::completed; }, 1},
+        {TaskActionKind::Trash, "", [](const QuilmTask& t) { return t.deletedAt.has_value(); }, 1},
+        {TaskActionKind::Restore, "", [](const QuilmTask& t) { return !t.deletedAt; }, 0},
+        // A number QML passes that names no action.
+        {static_cast<TaskActionKind>(99), "",
+         [](const QuilmTask& t) { return t.status == TaskStatus::open; }, 0},
     };
     for (const Case& c : cases) {
         AccountFixture account;
@@ -275,12 +289,12 @@ TEST(TaskMenu, ActionsChangeTheStoreInOneWrite) {
         task.when = Bucket::anytime;
         QuilmStore& store = account.open();
         performTaskAction(store, "t1", c.action, c.argument);
-        EXPECT_TRUE(c.holds(store.tasks().at("t1"))) << c.action << " " << c.argument;
-        EXPECT_EQ(account.writes(), c.writes) << c.action << " " << c.argument;
+        EXPECT_TRUE(c.holds(store.tasks().at("t1"))) << int(c.action) << " " << c.argument;
+        EXPECT_EQ(account.writes(), c.writes) << int(c.action) << " " << c.argument;
     }
     AccountFixture account;
     QuilmStore& store = account.open();
-    performTaskAction(store, "missing", "trash");
+    performTaskAction(store, "missing", TaskActionKind::Trash);
     EXPECT_EQ(account.writes(), 0u);
 }
 
