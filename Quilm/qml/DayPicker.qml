@@ -7,12 +7,16 @@ import Quilm
 Popup {
     id: picker
     property string title: qsTr("When")
-    // The day the picker starts at, as "yyyy-MM-dd".
-    property string day
-    // The chosen day, as "yyyy-MM-dd". Days stay plain numbers here: the grid's dates are UTC
-    // midnights, which read as the day before west of UTC.
-    property string chosen: day
-    signal picked(string day)
+    // The day the picker starts at, from a QDate: the start of that day in UTC, so it is read
+    // in UTC (in local time it is the day before west of UTC).
+    property date day
+    // The chosen day as the grid's numbers (month from 0). Days stay plain numbers here: the
+    // grid's dates are UTC midnights too.
+    property int chosenYear: 2000
+    property int chosenMonth: 0
+    property int chosenDay: 1
+    // The chosen day at local noon, which every zone has on every day; C++ takes its local date.
+    signal picked(date day)
     padding: 14
     // Kept inside the window, shifted up when the row sits low.
     margins: 12
@@ -23,15 +27,14 @@ Popup {
     property int shownMonth: 0
     property int shownYear: 2000
     onAboutToShow: {
-        const parts = day.split("-")
+        const valid = !isNaN(day.getTime())
         const now = new Date()
-        chosen = parts.length === 3 ? day : dayText(now.getFullYear(), now.getMonth(), now.getDate())
-        shownYear = parts.length === 3 ? Number(parts[0]) : now.getFullYear()
-        shownMonth = parts.length === 3 ? Number(parts[1]) - 1 : now.getMonth()
+        chosenYear = valid ? day.getUTCFullYear() : now.getFullYear()
+        chosenMonth = valid ? day.getUTCMonth() : now.getMonth()
+        chosenDay = valid ? day.getUTCDate() : now.getDate()
+        shownYear = chosenYear
+        shownMonth = chosenMonth
     }
-    function pad(n) { return (n < 10 ? "0" : "") + n }
-    // `month` counts from 0, as the grid's does.
-    function dayText(year, month, day) { return year + "-" + pad(month + 1) + "-" + pad(day) }
     function showMonth(step) {
         const first = new Date(shownYear, shownMonth + step, 1)
         shownMonth = first.getMonth()
@@ -112,8 +115,9 @@ Popup {
             delegate: Item {
                 id: cell
                 required property var model
-                readonly property string dayText: picker.dayText(model.year, model.month, model.day)
-                readonly property bool isChosen: dayText === picker.chosen
+                readonly property bool isChosen: model.day === picker.chosenDay
+                                                 && model.month === picker.chosenMonth
+                                                 && model.year === picker.chosenYear
                 objectName: "day-" + model.year + "-" + (model.month + 1) + "-" + model.day
                 implicitWidth: 32
                 implicitHeight: 26
@@ -132,7 +136,13 @@ Popup {
                     font: Theme.font(13, cell.model.today ? Theme.Bold : Theme.Regular)
                 }
                 // The cell's own numbers, not the grid's clicked date (see `chosen`).
-                TapHandler { onTapped: picker.chosen = cell.dayText }
+                TapHandler {
+                    onTapped: {
+                        picker.chosenYear = cell.model.year
+                        picker.chosenMonth = cell.model.month
+                        picker.chosenDay = cell.model.day
+                    }
+                }
             }
         }
         Button {
@@ -154,7 +164,7 @@ Popup {
                 color: Theme.onViolet
                 font: Theme.font(13, Theme.Medium)
             }
-            onClicked: picker.picked(picker.chosen)
+            onClicked: picker.picked(new Date(picker.chosenYear, picker.chosenMonth, picker.chosenDay, 12))
         }
     }
 }

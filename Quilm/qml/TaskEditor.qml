@@ -208,7 +208,7 @@ FocusScope {
                     objectName: "whenMenu"
                     MenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.perform(TaskAction.Today) }
                     MenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.perform(TaskAction.Tomorrow) }
-                    MenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("when") }
+                    MenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker(TaskEditorModel.When) }
                     MenuSeparator {}
                     MenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.perform(TaskAction.Anytime) }
                     MenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.perform(TaskAction.Someday) }
@@ -223,7 +223,7 @@ FocusScope {
                 Menu {
                     id: deadlineMenu
                     objectName: "deadlineMenu"
-                    MenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker("deadline") }
+                    MenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker(TaskEditorModel.Deadline) }
                     MenuItem {
                         objectName: "deadline-Remove"
                         text: qsTr("Remove Deadline")
@@ -261,7 +261,7 @@ FocusScope {
         parent: dates
         y: dates.height + 4
         title: editorModel.pickerTitle
-        day: editorModel.pickerDay
+        day: editorModel.pickerDate
         onPicked: (day) => editorModel.pick(day)
         onClosed: {
             editorModel.closePicker()
@@ -272,7 +272,7 @@ FocusScope {
     Connections {
         target: editorModel
         function onDatePickerChanged() {
-            if (editorModel.datePicker !== "")
+            if (editorModel.datePicker !== TaskEditorModel.NoPicker)
                 picker.open()
             else
                 picker.close()

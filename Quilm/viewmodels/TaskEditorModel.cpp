@@ -137,14 +137,14 @@ bool TaskEditorModel::hasDeadline() const {
 }
 
 QString TaskEditorModel::pickerTitle() const {
-    return datePicker_ == "deadline" ? tr("Deadline") : tr("When");
+    return datePicker_ == Deadline ? tr("Deadline") : tr("When");
 }
 
 QDate TaskEditorModel::pickerDate() const {
     const QuilmTask* stored = task();
     std::optional<Day> day;
     if (stored)
-        day = datePicker_ == "deadline" ? stored->deadline : stored->scheduledFor;
+        day = datePicker_ == Deadline ? stored->deadline : stored->scheduledFor;
     if (!day && store_)
         day = store_->today();
     if (day)
@@ -222,21 +222,21 @@ void TaskEditorModel::removeDeadline() {
     update(changes);
 }
 
-void TaskEditorModel::openPicker(const QString& field) {
-    const QString next = field == "when" || field == "deadline" ? field : QString();
+void TaskEditorModel::openPicker(Picker field) {
+    const Picker next = field == When || field == Deadline ? field : NoPicker;
     if (next == datePicker_)
         return;
     datePicker_ = next;
     emit datePickerChanged();
 }
 
-void TaskEditorModel::pick(const QDate& date) {
-    if (datePicker_.isEmpty() || !date.isValid())
+void TaskEditorModel::pick(QDate date) {
+    if (datePicker_ == NoPicker || !date.isValid())
         return;
     const Day day(date.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
     if (task()) {
         TaskChanges changes;
-        if (datePicker_ == "deadline")
+        if (datePicker_ == Deadline)
             changes.deadline = day;
         else
             changes.when = WhenInput::on(day);

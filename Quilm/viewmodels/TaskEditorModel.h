@@ -48,14 +48,18 @@ class TaskEditorModel : public QObject {
     Q_PROPERTY(bool hasDeadline READ hasDeadline NOTIFY taskChanged)
     // False once the checklist holds as many steps as a task may have.
     Q_PROPERTY(bool canAddStep READ canAddStep NOTIFY taskChanged)
-    // "" while the day picker is closed, "when" or "deadline" while it is open.
-    Q_PROPERTY(QString datePicker READ datePicker NOTIFY datePickerChanged)
+    // Which field the day picker is open for; NoPicker while it is closed.
+    Q_PROPERTY(Picker datePicker READ datePicker NOTIFY datePickerChanged)
     // "When" or "Deadline".
     Q_PROPERTY(QString pickerTitle READ pickerTitle NOTIFY datePickerChanged)
-    // The day the picker starts at, as "yyyy-MM-dd": the task's day for the field, else today.
-    Q_PROPERTY(QString pickerDay READ pickerDay NOTIFY datePickerChanged)
+    // The day the picker starts at: the task's day for the field, else today. QML receives it
+    // as the start of that day in UTC.
+    Q_PROPERTY(QDate pickerDate READ pickerDate NOTIFY datePickerChanged)
 
 public:
+    enum Picker { NoPicker, When, Deadline };
+    Q_ENUM(Picker)
+
     explicit TaskEditorModel(QObject* parent = nullptr);
     // Commits the texts: the editor is leaving the screen.
     ~TaskEditorModel() override;
@@ -72,10 +76,9 @@ public:
     QString deadlineLabel() const;
     bool hasDeadline() const;
     bool canAddStep() const;
-    QString datePicker() const { return datePicker_; }
+    Picker datePicker() const { return datePicker_; }
     QString pickerTitle() const;
     QDate pickerDate() const;
-    QString pickerDay() const { return pickerDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
     // Sends the edited texts. Nothing at all when the task is gone.
     Q_INVOKABLE void commit();
@@ -87,15 +90,12 @@ public:
     // so does any text while the checklist is full.
     Q_INVOKABLE void addStep();
     Q_INVOKABLE void removeDeadline();
-    // Opens the day picker for "when" or "deadline"; anything else closes it.
-    Q_INVOKABLE void openPicker(const QString& field);
-    Q_INVOKABLE void closePicker() { openPicker({}); }
-    // The picker's button: sets the open field to the day and closes the picker.
-    void pick(const QDate& date);
-    // The same with the day's text ("2025-03-05"); an unreadable text does nothing.
-    Q_INVOKABLE void pick(const QString& day) {
-        pick(QDate::fromString(day, QStringLiteral("yyyy-MM-dd")));
-    }
+    // Opens the day picker for the field; NoPicker closes it.
+    Q_INVOKABLE void openPicker(quilm::TaskEditorModel::Picker field);
+    Q_INVOKABLE void closePicker() { openPicker(NoPicker); }
+    // The picker's button: sets the open field to the day and closes the picker. A day from QML
+    // is the calendar day of a local time (a JavaScript Date made from the day's numbers).
+    Q_INVOKABLE void pick(QDate date);
     // The task menu's entries and actions, as the list model offers them.
     Q_INVOKABLE QVariantList menuEntries() const;
     Q_INVOKABLE void perform(quilm::TaskActionType::Kind action, const QString& argument = {});
@@ -126,7 +126,7 @@ private:
     QString notes_;
     QString tags_;
     QString newStep_;
-    QString datePicker_;
+    Picker datePicker_ = NoPicker;
     bool loaded_ = false;
 };
 

@@ -138,19 +138,19 @@ TEST(TaskEditor, DateMenusAndThePicker) {
     editor.model->perform(TaskActionKind::Someday);
     EXPECT_EQ(editor.model->whenLabel(), "Someday");
 
-    editor.model->openPicker("deadline");
+    editor.model->openPicker(TaskEditorModel::Deadline);
     EXPECT_EQ(editor.model->pickerTitle(), "Deadline");
     EXPECT_EQ(editor.model->pickerDate(), QDate(2025, 3, 4)) << "starts at today";
     editor.model->pick(QDate(2025, 3, 5));
     EXPECT_EQ(editor.stored().deadline, Day("2025-03-05"));
-    EXPECT_EQ(editor.model->datePicker(), "");
+    EXPECT_EQ(editor.model->datePicker(), TaskEditorModel::NoPicker);
     EXPECT_EQ(editor.model->deadlineLabel(), "Tomorrow");
 
-    editor.model->openPicker("when");
+    editor.model->openPicker(TaskEditorModel::When);
     EXPECT_EQ(editor.model->pickerTitle(), "When");
     editor.model->pick(QDate(2025, 3, 20));
     EXPECT_EQ(editor.stored().scheduledFor, Day("2025-03-20"));
-    editor.model->openPicker("when");
+    editor.model->openPicker(TaskEditorModel::When);
     EXPECT_EQ(editor.model->pickerDate(), QDate(2025, 3, 20));
     editor.model->closePicker();
 
