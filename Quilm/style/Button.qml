@@ -3,8 +3,9 @@ import QtQuick.Templates as T
 import Quilm
 
 // A push button: its title on a hairline frame. `highlighted` makes it the violet default
-// button, `flat` drops the frame until the pointer is over it. An `icon.name` from the symbol
-// set stands before the title.
+// button, `flat` drops the frame until the pointer is over it. `ControlTone.tone` colours the
+// title: violet for the accent, coral for a destructive action (flat titles are violet too).
+// An `icon.name` from the symbol set stands before the title.
 T.Button {
     id: control
 
@@ -16,15 +17,21 @@ T.Button {
     padding: Theme.spacingCompact
     horizontalPadding: Theme.spacingLarge
     spacing: Theme.spacingCompact
-    font: Theme.font(Theme.bodySize, Theme.Regular)
+    // A title in colour stands out a little in weight too.
+    font: Theme.font(Theme.bodySize, tone !== ControlTone.Plain || flat || highlighted
+                                     ? Theme.Medium : Theme.Regular)
     icon.width: 16
     icon.height: 16
     icon.color: contentColor
 
+    readonly property int tone: control.ControlTone.tone
     // The title's colour in the button's state.
-    readonly property color contentColor: !enabled ? Theme.disabledText
-                                          : highlighted ? Theme.onViolet
-                                          : flat ? Theme.violet : Theme.text
+    // (A disabled default button fades as a whole, its title stays on the violet.)
+    readonly property color contentColor: highlighted ? Theme.onViolet
+                                          : !enabled ? Theme.disabledText
+                                          : tone === ControlTone.Destructive ? Theme.coral
+                                          : tone === ControlTone.Accent || flat ? Theme.violet
+                                          : Theme.text
 
     contentItem: SymbolLabel {
         control: control

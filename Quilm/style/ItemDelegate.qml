@@ -14,6 +14,7 @@ T.ItemDelegate {
                              implicitIndicatorHeight + topPadding + bottomPadding)
 
     padding: Theme.spacing
+    verticalPadding: Theme.spacingCompact
     spacing: Theme.spacing
     font: Theme.font(Theme.bodySize, Theme.Regular)
     icon.width: 15
@@ -23,6 +24,7 @@ T.ItemDelegate {
     contentItem: SymbolLabel {
         control: control
         color: control.enabled ? Theme.text : Theme.disabledText
+        symbolColor: control.enabled ? control.icon.color : Theme.disabledText
     }
 
     background: Rectangle {

@@ -8,6 +8,8 @@ Item {
     id: content
     required property T.AbstractButton control
     property color color: Theme.text
+    // The symbol's own colour where it differs from the title's (a row's tinted symbol).
+    property color symbolColor: color
     property int alignment: Qt.AlignLeft
 
     readonly property bool showsSymbol: control.icon.name !== ""
@@ -33,7 +35,7 @@ Item {
             visible: content.showsSymbol
             name: content.showsSymbol ? content.control.icon.name : ""
             size: content.control.icon.width
-            color: content.color
+            color: content.symbolColor
         }
         Text {
             id: title
@@ -44,7 +46,9 @@ Item {
                                                               ? content.control.icon.width
                                                                 + content.control.spacing
                                                               : 0))
+            // Titles are shown as typed (a project named "<b>" included).
             text: content.control.text
+            textFormat: Text.PlainText
             font: content.control.font
             color: content.color
             elide: Text.ElideRight

@@ -17,7 +17,11 @@ T.ToolButton {
     font: Theme.font(Theme.bodySize, Theme.Regular)
     icon.width: 17
     icon.height: 17
-    icon.color: enabled ? Theme.muted : Theme.disabledText
+    // Muted, unless `ControlTone.tone` gives the accent or the destructive colour.
+    icon.color: !enabled ? Theme.disabledText
+                : control.ControlTone.tone === ControlTone.Accent ? Theme.violet
+                : control.ControlTone.tone === ControlTone.Destructive ? Theme.coral
+                : Theme.muted
 
     contentItem: SymbolLabel {
         control: control

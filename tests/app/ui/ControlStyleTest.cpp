@@ -35,6 +35,13 @@ Window {
         }
         Row {
             spacing: Theme.spacingLarge
+            Button { objectName: "destructive"; text: "Empty Trash"; ControlTone.tone: ControlTone.Destructive }
+            Button { objectName: "accent"; text: "OK"; ControlTone.tone: ControlTone.Accent }
+            Button { objectName: "destructiveOff"; text: "Revoke"; enabled: false; ControlTone.tone: ControlTone.Destructive }
+            ToolButton { objectName: "accentTool"; icon.name: "chevron.right"; ControlTone.tone: ControlTone.Accent }
+        }
+        Row {
+            spacing: Theme.spacingLarge
             ToolButton { objectName: "tool"; icon.name: "plus" }
             ToolButton { icon.name: "ellipsis.circle"; text: "More" }
             CheckBox { objectName: "check"; text: "Done"; checked: true }
@@ -42,7 +49,7 @@ Window {
         }
         TextField { width: 220; text: "Off"; enabled: false }
         TextArea { width: 220; placeholderText: "Notes" }
-        ItemDelegate { width: 220; text: "Spring garden"; icon.name: "circle.dashed" }
+        ItemDelegate { objectName: "row"; width: 220; text: "Spring garden"; icon.name: "circle.dashed" }
         ItemDelegate { width: 220; text: "Home"; icon.name: "square.grid.2x2"; highlighted: true }
     }
     Menu {
@@ -100,6 +107,40 @@ TEST_P(ControlStyle, PlainControlsTakeTheAppsLook) {
     EXPECT_EQ(picture().pixelColor(inside.toPoint()).rgb(), violet().rgb());
     // Buttons are as tall as the theme's controls.
     EXPECT_EQ(item("plain")->height(), theme()->property("controlHeight").toInt());
+}
+
+// What an action means colours its title or symbol, a disabled one is grey whatever it means,
+// and a row's symbol keeps its tint next to a title in the text colour.
+TEST_P(ControlStyle, TonesColourTitlesAndSymbols) {
+    enum Part { Symbol, Title };
+    const struct {
+        const char* control;
+        Part part;
+        const char* colour;
+    } cases[] = {
+        {"plain", Title, "text"},
+        {"destructive", Title, "coral"},
+        {"accent", Title, "violet"},
+        {"flat", Title, "violet"},
+        {"destructiveOff", Title, "disabledText"},
+        {"accentTool", Symbol, "violet"},
+        {"tool", Symbol, "muted"},
+        {"row", Symbol, "violet"},
+        {"row", Title, "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + (c.part == Symbol ? " symbol" : " title"));
+        QQuickItem* control = item(c.control);
+        ASSERT_NE(control, nullptr);
+        // The content: a row of the symbol and the title.
+        QQuickItem* content = control->property("contentItem").value<QQuickItem*>();
+        ASSERT_NE(content, nullptr);
+        ASSERT_FALSE(content->childItems().isEmpty());
+        const QList<QQuickItem*> parts = content->childItems().at(0)->childItems();
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts.at(c.part)->property("color").value<QColor>(),
+                  theme()->property(c.colour).value<QColor>());
+    }
 }
 
 TEST_P(ControlStyle, TheFocusRingShowsOnlyForTheKeyboard) {

@@ -1,0 +1,12 @@
+#include "app/ControlTone.h"
+
+namespace quilm {
+
+void ControlTone::setTone(Tone tone) {
+    if (tone == tone_)
+        return;
+    tone_ = tone;
+    emit toneChanged();
+}
+
+} // namespace quilm
