@@ -17,7 +17,6 @@ Popup {
     property int chosenDay: 1
     // The chosen day at local noon, which every zone has on every day; C++ takes its local date.
     signal picked(date day)
-    padding: 14
     // Kept inside the window, shifted up when the row sits low.
     margins: 12
     modal: false
@@ -41,33 +40,12 @@ Popup {
         shownYear = first.getFullYear()
     }
 
-    component MonthButton: AbstractButton {
-        id: monthButton
-        implicitWidth: 28
-        implicitHeight: 28
-        hoverEnabled: true
+    component MonthButton: ToolButton {
         // The arrows' glyphs say nothing when read out.
         property string spokenName
         Accessible.name: spokenName
-        background: Rectangle {
-            radius: 14
-            color: Theme.line
-            opacity: monthButton.hovered || monthButton.pressed ? 0.6 : 0
-        }
-        FocusRing {}
-        contentItem: Label {
-            text: monthButton.text
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font: Theme.font(18, Theme.Medium)
-            color: Theme.violet
-        }
-    }
-
-    background: Rectangle {
-        radius: 12
-        color: Theme.surface
-        border.color: Theme.line
+        font: Theme.font(Theme.title2Size, Theme.Medium)
+        ControlTone.tone: ControlTone.Accent
     }
 
     contentItem: ColumnLayout {
@@ -151,19 +129,7 @@ Popup {
             Layout.alignment: Qt.AlignHCenter
             text: qsTr("Set %1").arg(picker.title)
             Accessible.name: text
-            background: Rectangle {
-                implicitWidth: 100
-                implicitHeight: 32
-                radius: 8
-                color: Theme.violet
-                opacity: setButton.pressed ? 0.8 : 1
-            }
-            contentItem: Label {
-                text: setButton.text
-                horizontalAlignment: Text.AlignHCenter
-                color: Theme.onViolet
-                font: Theme.font(13, Theme.Medium)
-            }
+            highlighted: true
             onClicked: picker.picked(new Date(picker.chosenYear, picker.chosenMonth, picker.chosenDay, 12))
         }
     }

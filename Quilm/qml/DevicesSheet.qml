@@ -6,31 +6,21 @@ import Quilm
 
 // The devices and API tokens of the account, as a modal sheet of the window; open() it. Each
 // opening lists them afresh; every row but this device's can be revoked.
-Dialog {
+Sheet {
     id: sheet
     objectName: "devicesSheet"
     required property Session session
     readonly property alias model: devices
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.max(420, Math.min(520, parent ? parent.width - 40 : 520))
     // As tall as the list, within the window.
     height: Math.max(360, Math.min(listHeight + 48, parent ? parent.height - 40 : 560))
     property real listHeight: 0
-    padding: 0
-    closePolicy: Popup.CloseOnEscape
     onAboutToShow: devices.open()
 
     DevicesViewModel {
         id: devices
         session: sheet.session
-    }
-
-    background: Rectangle {
-        color: Theme.paper
-        radius: 12
-        border.color: Theme.line
     }
 
     header: SheetHeader {
@@ -122,18 +112,8 @@ Dialog {
                             anchors.verticalCenter: parent.verticalCenter
                             flat: true
                             text: section.actionTitle
-                            font: Theme.font(13, Theme.Medium)
+                            ControlTone.tone: ControlTone.Destructive
                             onClicked: devices.revoke(row.modelData.id)
-                            // A destructive action reads in the warning colour.
-                            contentItem: Text {
-                                text: revoke.text
-                                font: revoke.font
-                                color: Theme.coral
-                            }
-                            background: Rectangle {
-                                radius: 6
-                                color: revoke.hovered ? Theme.line : "transparent"
-                            }
                         }
                     }
                 }

@@ -4,7 +4,7 @@ import Quilm
 
 // Resets a forgotten password in two steps, as a modal sheet of the window: a code by e-mail,
 // then the code with a new password. openWith() starts each presentation afresh.
-Dialog {
+Sheet {
     id: sheet
     objectName: "forgotPasswordSheet"
     property Session session
@@ -17,25 +17,15 @@ Dialog {
         open();
     }
 
-    modal: true
-    anchors.centerIn: Overlay.overlay
     width: Math.max(380, Math.min(460, parent ? parent.width - 40 : 460))
     // As tall as its content, but never past the window: then the content scrolls.
     height: Math.min(Math.max(320, implicitHeight), parent ? parent.height - 24 : implicitHeight)
-    padding: 0
-    closePolicy: Popup.CloseOnEscape
 
     ForgotPasswordViewModel {
         id: reset
         session: sheet.session
         onPasswordSaved: sheet.passwordSaved()
         onDismissRequested: sheet.close()
-    }
-
-    background: Rectangle {
-        color: Theme.paper
-        radius: 12
-        border.color: Theme.line
     }
 
     header: SheetHeader {
@@ -122,24 +112,14 @@ Dialog {
                 objectName: "reset-submit"
                 Accessible.name: text
                 width: column.innerWidth
-                topPadding: 6 + 6
-                bottomPadding: 6 + 6
+                // The sheet's one action, as large as the sign-in form's.
+                topPadding: Theme.spacingLarge
+                bottomPadding: Theme.spacingLarge
                 text: reset.buttonTitle
-                font: Theme.font(14, Theme.Medium)
+                font: Theme.font(Theme.calloutSize, Theme.Medium)
+                highlighted: true
                 enabled: reset.canSubmit
                 onClicked: reset.submit()
-                opacity: enabled ? 1 : 0.45
-                contentItem: Text {
-                    text: submit.text
-                    font: submit.font
-                    color: Theme.onViolet
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
-                background: Rectangle {
-                    radius: height / 2
-                    color: Theme.violet
-                }
             }
 
             Label {

@@ -26,22 +26,7 @@ Item {
         anchors.verticalCenter: title.verticalCenter
         text: "Empty Trash"
         enabled: !trash.model.trashIsEmpty
-        font: Theme.font(13, Theme.Medium)
-        contentItem: Label {
-            text: emptyButton.text
-            font: emptyButton.font
-            color: Theme.coral
-            opacity: emptyButton.enabled ? 1 : 0.4
-            horizontalAlignment: Text.AlignHCenter
-        }
-        background: Rectangle {
-            implicitHeight: 28
-            implicitWidth: 100
-            radius: 6
-            color: emptyButton.down ? Theme.line : "transparent"
-            border.color: Theme.line
-            opacity: emptyButton.enabled ? 1 : 0.5
-        }
+        ControlTone.tone: ControlTone.Destructive
         onClicked: confirm.get().open()
     }
 
