@@ -33,13 +33,9 @@ Pane {
             Accessible.name: qsTr("Heading Options")
             implicitWidth: 28
             implicitHeight: 24
-            hoverEnabled: true
-            background: Rectangle {
-                radius: 6
-                color: Theme.line
-                opacity: parent.hovered || parent.pressed ? 0.5 : 0
-            }
-            contentItem: Symbol { name: "ellipsis"; color: Theme.muted; size: 14 }
+            icon.name: "ellipsis"
+            icon.width: 14
+            icon.height: 14
             onClicked: header.optionsRequested()
         }
     }

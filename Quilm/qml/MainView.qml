@@ -68,17 +68,6 @@ Rectangle {
             ToolBar {
                 objectName: "windowToolBar"
                 Layout.fillWidth: true
-                implicitHeight: 48
-                background: Rectangle {
-                    color: Theme.paper
-                    Rectangle {
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        height: 1
-                        color: Theme.line
-                    }
-                }
                 TextField {
                     id: searchField
                     objectName: "searchField"
@@ -89,29 +78,23 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(260, parent.width - 24)
                     placeholderText: "Search to-dos and projects"
-                    placeholderTextColor: Theme.muted
                     text: theState.searchText
                     onTextEdited: theState.searchText = text
                     Keys.onEscapePressed: {
                         theState.searchText = ""
                         focus = false
                     }
-                    font: Theme.font(13, Theme.Regular)
-                    color: Theme.text
-                    leftPadding: 30
-                    background: Rectangle {
-                        implicitHeight: 30
-                        radius: 8
-                        color: Theme.surface
-                        border.color: searchField.activeFocus ? Theme.violet : Theme.line
-                        Symbol {
-                            anchors.left: parent.left
-                            anchors.leftMargin: 9
-                            anchors.verticalCenter: parent.verticalCenter
-                            name: "magnifyingglass"
-                            color: Theme.muted
-                            size: 14
-                        }
+                    font: Theme.font(Theme.bodySize, Theme.Regular)
+                    // Room for the magnifying glass before the text.
+                    leftPadding: Theme.spacing + magnifier.size + Theme.spacing
+                    Symbol {
+                        id: magnifier
+                        anchors.left: parent.left
+                        anchors.leftMargin: Theme.spacing
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "magnifyingglass"
+                        color: Theme.muted
+                        size: 14
                     }
                 }
             }

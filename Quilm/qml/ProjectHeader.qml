@@ -106,19 +106,11 @@ ColumnLayout {
         visible: projectModel.addingHeading
         Layout.preferredWidth: 320
         placeholderText: "New heading"
-        placeholderTextColor: Theme.muted
         text: projectModel.newHeading
         onTextEdited: projectModel.newHeading = text
         onAccepted: projectModel.addHeading()
         onVisibleChanged: if (visible) forceActiveFocus()
         font: Theme.font(14, Theme.Regular)
-        color: Theme.text
-        background: Rectangle {
-            implicitHeight: 30
-            radius: 6
-            color: Theme.surface
-            border.color: headingField.activeFocus ? Theme.violet : Theme.line
-        }
     }
 
     LazyPopup {

@@ -99,18 +99,17 @@ FocusScope {
                     required property var modelData
                     width: parent.width
                     spacing: 8
-                    AbstractButton {
+                    ToolButton {
                         objectName: "step-" + modelData.title
                         Accessible.name: modelData.done ? qsTr("Mark step not done") : qsTr("Mark step done")
                         implicitWidth: 16
                         implicitHeight: 16
-                        contentItem: Symbol {
-                            name: modelData.done ? "checkmark.circle.fill" : "circle"
-                            color: modelData.done ? Theme.violet : Theme.muted
-                            size: 16
-                        }
+                        padding: 0
+                        icon.name: modelData.done ? "checkmark.circle.fill" : "circle"
+                        icon.width: 16
+                        icon.height: 16
+                        ControlTone.tone: modelData.done ? ControlTone.Accent : ControlTone.Plain
                         onClicked: editorModel.toggleStep(modelData.id)
-                        FocusRing {}
                     }
                     Label {
                         Layout.fillWidth: true
@@ -123,14 +122,16 @@ FocusScope {
                         color: modelData.done ? Theme.muted : Theme.text
                         elide: Text.ElideRight
                     }
-                    AbstractButton {
+                    ToolButton {
                         objectName: "removeStep-" + modelData.title
                         Accessible.name: qsTr("Remove Step")
                         implicitWidth: 16
                         implicitHeight: 16
-                        contentItem: Symbol { name: "xmark"; color: Theme.muted; size: 12 }
+                        padding: 0
+                        icon.name: "xmark"
+                        icon.width: 12
+                        icon.height: 12
                         onClicked: editorModel.removeStep(modelData.id)
-                        FocusRing {}
                     }
                 }
             }
