@@ -120,23 +120,19 @@ FocusScope {
         Item {
             readonly property Item keyboardItem: button
             function activate() { button.click() }
-            implicitHeight: button.implicitHeight + 16
-            AbstractButton {
+            implicitHeight: button.implicitHeight + Theme.spacingSmall
+            ToolButton {
                 id: button
                 objectName: "loggedItemsButton"
                 // The list's keyboard stops here, not Tab.
                 focusPolicy: Qt.NoFocus
-                x: 24
-                y: 12
+                // Its title lines up with the rows' titles.
+                x: 24 - leftPadding
+                y: Theme.spacingSmall
                 text: listRow.model.title
                 Accessible.name: text
-                contentItem: Label {
-                    text: button.text
-                    font: Theme.font(12, Theme.Regular)
-                    color: Theme.muted
-                }
+                font: Theme.font(Theme.footnoteSize, Theme.Regular)
                 onClicked: listRow.pane.listModel.showsFinished = !listRow.pane.listModel.showsFinished
-                FocusRing { radius: 6 }
             }
         }
     }

@@ -29,7 +29,7 @@ Pane {
             Label { text: projectRow.title; color: Theme.text; width: parent.width; elide: Text.ElideRight }
             Label { text: qsTr("Project"); font: Theme.font(11, Theme.Regular); color: Theme.muted }
         }
-        AbstractButton {
+        Button {
             id: putBack
             objectName: "putBackProject-" + projectRow.projectId
             text: qsTr("Put Back")
@@ -37,15 +37,8 @@ Pane {
             Accessible.description: projectRow.title
             // The list's keyboard stops here, not Tab.
             focusPolicy: Qt.NoFocus
-            padding: 4
-            contentItem: Label {
-                text: putBack.text
-                color: Theme.violet
-                opacity: putBack.pressed ? 0.6 : 1
-            }
-            background: null
+            flat: true
             onClicked: projectRow.putBack()
-            FocusRing { radius: 6 }
         }
     }
 }
