@@ -280,5 +280,5 @@ FocusScope {
         }
     }
 
-    Component.onCompleted: title.forceActiveFocus()
+    Component.onCompleted: if (state.claimEditorFocus()) title.forceActiveFocus()
 }

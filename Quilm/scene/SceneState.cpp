@@ -1,5 +1,7 @@
 #include "scene/SceneState.h"
 
+#include <utility>
+
 namespace quilm {
 
 namespace {
@@ -31,7 +33,12 @@ void SceneState::setExpandedTaskID(std::optional<std::string> id) {
     if (id == expandedTaskID_)
         return;
     expandedTaskID_ = std::move(id);
+    editorFocusPending_ = expandedTaskID_.has_value();
     emit expandedTaskIDChanged();
+}
+
+bool SceneState::claimEditorFocus() {
+    return std::exchange(editorFocusPending_, false);
 }
 
 void SceneState::setSearchText(std::string text) {

@@ -61,6 +61,10 @@ public:
     bool hasCurrentItem() const { return currentItem().has_value(); }
     SidebarItem currentItemValue() const { return currentItem().value_or(SidebarItem()); }
     Q_INVOKABLE void clearSelection() { setSelection(std::nullopt); }
+    // True once per opening of a row: the editor made for it takes the keyboard. An editor the
+    // list makes again for the same opening (scrolled back into view, shown in a search being
+    // typed) gets false and leaves the keyboard where the user is typing.
+    Q_INVOKABLE bool claimEditorFocus();
     // Shortcuts for QML: "today", a project id.
     Q_INVOKABLE void showList(const QString& listKind);
     Q_INVOKABLE void showProject(const QString& id);
@@ -78,6 +82,7 @@ private:
 
     std::optional<SidebarItem> selection_;
     std::optional<std::string> expandedTaskID_;
+    bool editorFocusPending_ = false;
     std::string searchText_;
     std::int64_t quickAddRequest_ = 0;
     std::int64_t findRequest_ = 0;

@@ -96,6 +96,20 @@ TEST_F(MainWindowTest, SearchReplacesTheListAndAProjectButtonLeavesIt) {
     EXPECT_TRUE(ui.item("projectHeader"));
 }
 
+// An open row that the list makes again (here: it shows in the results of the search being
+// typed) must not take the keyboard: the rest of the search would land in its title.
+TEST_F(MainWindowTest, AnOpenRowShownAgainLeavesTheKeyboardWhereItIs) {
+    ASSERT_TRUE(ui.click("taskRow-tiles"));
+    ASSERT_EQ(ui.state().expandedTaskID(), std::optional<std::string>("tiles"));
+    ASSERT_TRUE(ui.click("searchField"));
+    ui.type("tiles");
+    EXPECT_EQ(ui.state().searchText(), "tiles");
+    EXPECT_TRUE(ui.item("searchField")->hasActiveFocus());
+    // Closing the row commits what its title field holds.
+    ui.state().setExpandedTaskID(std::nullopt);
+    EXPECT_EQ(ui.store().tasks().at("tiles").title, "Order tiles");
+}
+
 TEST_F(MainWindowTest, FindFocusesTheSearchFieldEveryTime) {
     QQuickItem* field = ui.item("searchField");
     ASSERT_TRUE(field);
