@@ -63,6 +63,9 @@ class Theme final : public QObject {
     // Text of a disabled control.
     Q_PROPERTY(QColor disabledText READ disabledText NOTIFY appearanceChanged)
 
+    // The app's font for text that sets none: the window's font, which every label, field and
+    // text area inherits (the style's buttons, menus, dialogs and rows use the body size).
+    Q_PROPERTY(QFont defaultFont READ defaultFont CONSTANT)
     // Type sizes in device-independent pixels.
     Q_PROPERTY(int captionSize MEMBER captionSize_ CONSTANT)
     Q_PROPERTY(int footnoteSize MEMBER footnoteSize_ CONSTANT)
@@ -145,6 +148,7 @@ public:
 
     // The app font at a size in device-independent pixels and one of the four weights.
     Q_INVOKABLE QFont font(double size, int weight = Regular) const;
+    QFont defaultFont() const { return font(calloutSize_, Regular); }
     // A palette colour by its name ("sky", "coral", ...); transparent for an unknown name.
     Q_INVOKABLE QColor color(const QString& name) const;
     // Text and symbols on a fill of colour `fill` (a swipe button): dark ink or white, whichever

@@ -21,7 +21,7 @@ ApplicationWindow {
     visible: true
     title: "Quilm"
     color: Theme.paper
-    font: Theme.font(14, Theme.Regular)
+    font: Theme.defaultFont
 
     menuBar: QuilmMenuBar {
         commands: QuilmCommands {

@@ -13,7 +13,7 @@ ColumnLayout {
     required property SceneState state
     required property string areaId
     objectName: "areaHeader"
-    spacing: 10
+    spacing: Theme.spacingMedium
 
     AreaHeaderModel {
         id: areaModel
@@ -23,9 +23,9 @@ ColumnLayout {
     }
 
     RowLayout {
-        spacing: 10
+        spacing: Theme.spacingMedium
         Layout.fillWidth: true
-        Layout.topMargin: 6
+        Layout.topMargin: Theme.spacingCompact
         Symbol {
             Accessible.ignored: true
             name: "square.grid.2x2"
@@ -45,8 +45,8 @@ ColumnLayout {
 
     Column {
         Layout.fillWidth: true
-        Layout.bottomMargin: 6
-        spacing: 2
+        Layout.bottomMargin: Theme.spacingCompact
+        spacing: Theme.spacingTiny
         Repeater {
             model: ProjectButtonsModel {
                 store: area.store

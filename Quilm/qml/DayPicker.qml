@@ -18,7 +18,7 @@ Popup {
     // The chosen day at local noon, which every zone has on every day; C++ takes its local date.
     signal picked(date day)
     // Kept inside the window, shifted up when the row sits low.
-    margins: 12
+    margins: Theme.spacingLarge
     modal: false
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
@@ -49,7 +49,7 @@ Popup {
     }
 
     contentItem: ColumnLayout {
-        spacing: 12
+        spacing: Theme.spacingLarge
         RowLayout {
             Layout.fillWidth: true
             MonthButton {
@@ -62,7 +62,7 @@ Popup {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: new Date(picker.shownYear, picker.shownMonth, 1).toLocaleDateString(Qt.locale(), "MMMM yyyy")
-                font: Theme.font(14, Theme.Bold)
+                font: Theme.font(Theme.calloutSize, Theme.Bold)
                 color: Theme.text
             }
             MonthButton {
@@ -79,7 +79,7 @@ Popup {
                 required property string shortName
                 text: shortName
                 horizontalAlignment: Text.AlignHCenter
-                font: Theme.font(11, Theme.Medium)
+                font: Theme.font(Theme.captionSize, Theme.Medium)
                 color: Theme.muted
             }
         }
@@ -111,7 +111,7 @@ Popup {
                     anchors.centerIn: parent
                     text: cell.model.day
                     color: cell.isChosen ? Theme.onViolet : (cell.model.today ? Theme.violet : Theme.text)
-                    font: Theme.font(13, cell.model.today ? Theme.Bold : Theme.Regular)
+                    font: Theme.font(Theme.bodySize, cell.model.today ? Theme.Bold : Theme.Regular)
                 }
                 // The cell's own numbers, not the grid's clicked date (see `chosen`).
                 TapHandler {

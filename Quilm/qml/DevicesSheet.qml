@@ -38,19 +38,19 @@ Sheet {
         property var rows: []
 
         visible: rows.length > 0
-        spacing: 6
+        spacing: Theme.spacingCompact
 
         Label {
-            leftPadding: 12
+            leftPadding: Theme.spacingLarge
             text: section.title
-            font: Theme.font(12, Theme.Medium)
+            font: Theme.font(Theme.footnoteSize, Theme.Medium)
             color: Theme.muted
         }
 
         Rectangle {
             width: section.width
             height: rowColumn.height
-            radius: 10
+            radius: Theme.radiusLarge
             color: Theme.surface
             border.color: Theme.line
 
@@ -79,25 +79,25 @@ Sheet {
                         Column {
                             id: texts
                             anchors.left: parent.left
-                            anchors.leftMargin: 12
+                            anchors.leftMargin: Theme.spacingLarge
                             anchors.right: revoke.visible ? revoke.left : parent.right
-                            anchors.rightMargin: 12
+                            anchors.rightMargin: Theme.spacingLarge
                             anchors.verticalCenter: parent.verticalCenter
-                            spacing: 2
+                            spacing: Theme.spacingTiny
 
                             Label {
                                 objectName: "device-name"
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: row.modelData.name
-                                font: Theme.font(14, Theme.Regular)
+                                font: Theme.font(Theme.calloutSize, Theme.Regular)
                                 color: Theme.text
                             }
                             Label {
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: row.modelData.lastUsed
-                                font: Theme.font(12, Theme.Regular)
+                                font: Theme.font(Theme.footnoteSize, Theme.Regular)
                                 color: Theme.muted
                             }
                         }
@@ -108,7 +108,7 @@ Sheet {
                             Accessible.name: section.actionTitle
                             visible: !row.modelData.current
                             anchors.right: parent.right
-                            anchors.rightMargin: 8
+                            anchors.rightMargin: Theme.spacing
                             anchors.verticalCenter: parent.verticalCenter
                             flat: true
                             text: section.actionTitle
@@ -122,11 +122,11 @@ Sheet {
 
         Label {
             width: section.width
-            leftPadding: 12
-            rightPadding: 12
+            leftPadding: Theme.spacingLarge
+            rightPadding: Theme.spacingLarge
             wrapMode: Text.Wrap
             text: section.footer
-            font: Theme.font(12, Theme.Regular)
+            font: Theme.font(Theme.footnoteSize, Theme.Regular)
             color: Theme.muted
         }
     }
@@ -153,8 +153,8 @@ Sheet {
                 id: list
                 width: scroller.width
                 onHeightChanged: sheet.listHeight = height
-                padding: 20
-                spacing: 20
+                padding: Theme.spacingHuge
+                spacing: Theme.spacingHuge
                 readonly property real innerWidth: width - leftPadding - rightPadding
 
                 Label {

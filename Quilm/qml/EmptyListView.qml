@@ -35,7 +35,6 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: view.message
-            font: Theme.font(14, Theme.Regular)
             color: Theme.muted
             Accessible.ignored: true
         }

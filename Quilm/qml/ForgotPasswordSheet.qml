@@ -52,7 +52,7 @@ Sheet {
             id: column
             width: scroller.width
             padding: 24
-            spacing: 16
+            spacing: Theme.spacingXLarge
             readonly property real innerWidth: sheet.width - leftPadding - rightPadding
 
             Label {
@@ -60,13 +60,13 @@ Sheet {
                 width: column.innerWidth
                 wrapMode: Text.Wrap
                 text: reset.message
-                font: Theme.font(14, Theme.Regular)
+                font: Theme.font(Theme.calloutSize, Theme.Regular)
                 color: Theme.muted
             }
 
             Column {
                 width: column.innerWidth
-                spacing: 10
+                spacing: Theme.spacingMedium
 
                 QuilmField {
                     objectName: "reset-email"
@@ -103,7 +103,7 @@ Sheet {
                 width: column.innerWidth
                 wrapMode: Text.Wrap
                 text: reset.problem
-                font: Theme.font(13, Theme.Regular)
+                font: Theme.font(Theme.bodySize, Theme.Regular)
                 color: Theme.coral
             }
 
@@ -128,7 +128,7 @@ Sheet {
                 width: column.innerWidth
                 wrapMode: Text.Wrap
                 text: reset.footnote
-                font: Theme.font(12, Theme.Regular)
+                font: Theme.font(Theme.footnoteSize, Theme.Regular)
                 color: Theme.muted
             }
         }

@@ -16,12 +16,12 @@ Pane {
     readonly property Item keyboardItem: isHeading ? options : null
 
     contentItem: RowLayout {
-        spacing: 8
+        spacing: Theme.spacing
         Label {
             Layout.fillWidth: true
             text: header.title
             elide: Text.ElideRight
-            font: Theme.font(14, Theme.Bold)
+            font: Theme.font(Theme.calloutSize, Theme.Bold)
             color: header.isHeading ? Theme.violet : Theme.muted
         }
         ToolButton {

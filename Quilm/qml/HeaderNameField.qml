@@ -7,7 +7,7 @@ import Quilm
 TextField {
     id: field
     placeholderTextColor: Theme.muted
-    font: Theme.font(24, Theme.Bold)
+    font: Theme.font(Theme.largeTitleSize, Theme.Bold)
     color: Theme.text
     leftPadding: 0
     background: null

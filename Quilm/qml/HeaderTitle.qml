@@ -11,9 +11,9 @@ Row {
 
     objectName: "headerTitle"
     Accessible.name: title
-    spacing: 10
-    topPadding: 6
-    bottomPadding: 6
+    spacing: Theme.spacingMedium
+    topPadding: Theme.spacingCompact
+    bottomPadding: Theme.spacingCompact
 
     Symbol {
         anchors.verticalCenter: parent.verticalCenter
@@ -25,7 +25,7 @@ Row {
         anchors.verticalCenter: parent.verticalCenter
         text: row.title
         textFormat: Text.PlainText
-        font: Theme.font(24, Theme.Bold)
+        font: Theme.font(Theme.largeTitleSize, Theme.Bold)
         color: Theme.text
     }
 }

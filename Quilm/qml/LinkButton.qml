@@ -5,7 +5,7 @@ import Quilm
 // A borderless text button in the tint, like a link.
 AbstractButton {
     id: link
-    font: Theme.font(13, Theme.Medium)
+    font: Theme.font(Theme.bodySize, Theme.Medium)
     padding: 0
     Accessible.name: text
 
@@ -19,5 +19,5 @@ AbstractButton {
     HoverHandler {
         cursorShape: Qt.PointingHandCursor
     }
-    FocusRing { radius: 4 }
+    FocusRing { radius: Theme.radiusSmall }
 }

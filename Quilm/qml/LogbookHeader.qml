@@ -7,7 +7,7 @@ Column {
     id: logbook
     required property ListHeaderModel model
     objectName: "logbookHeader"
-    spacing: 6
+    spacing: Theme.spacingCompact
 
     HeaderTitle {
         title: logbook.model.title
@@ -16,14 +16,14 @@ Column {
     }
     Row {
         visible: logbook.model.bloomed >= 1
-        spacing: 10
+        spacing: Theme.spacingMedium
         // Monospaced digits: the count does not jostle the flowers as it changes.
         TabularText {
             id: bloomedLabel
             objectName: "bloomedText"
             anchors.bottom: parent.bottom
             text: logbook.model.bloomedText
-            font: Theme.font(12, Theme.Medium)
+            font: Theme.font(Theme.footnoteSize, Theme.Medium)
             color: Theme.muted
         }
         FlowerRow {

@@ -74,7 +74,7 @@ Rectangle {
                     Accessible.name: placeholderText
                     Accessible.searchEdit: true
                     anchors.right: parent.right
-                    anchors.rightMargin: 12
+                    anchors.rightMargin: Theme.spacingLarge
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(260, parent.width - 24)
                     placeholderText: "Search to-dos and projects"
@@ -118,7 +118,7 @@ Rectangle {
                     Accessible.name: "Pick a list"
                     anchors.centerIn: parent
                     visible: !theState.hasCurrentItem
-                    spacing: 10
+                    spacing: Theme.spacingMedium
                     Symbol {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: "checklist"
@@ -128,7 +128,7 @@ Rectangle {
                     Label {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Pick a list"
-                        font: Theme.font(17, Theme.Bold)
+                        font: Theme.font(Theme.titleSize, Theme.Bold)
                         color: Theme.muted
                     }
                 }

@@ -14,7 +14,7 @@ ColumnLayout {
     required property SceneState state
     required property string projectId
     objectName: "projectHeader"
-    spacing: 6
+    spacing: Theme.spacingCompact
 
     ProjectHeaderModel {
         id: projectModel
@@ -26,7 +26,7 @@ ColumnLayout {
     Item { implicitHeight: 0 }
 
     RowLayout {
-        spacing: 10
+        spacing: Theme.spacingMedium
         Layout.fillWidth: true
         Symbol {
             Accessible.ignored: true
@@ -62,7 +62,6 @@ ColumnLayout {
         text: projectModel.notes
         onTextChanged: if (activeFocus) projectModel.notes = text
         wrapMode: TextEdit.Wrap
-        font: Theme.font(14, Theme.Regular)
         color: Theme.muted
         leftPadding: 0
         topPadding: 0
@@ -94,7 +93,7 @@ ColumnLayout {
             id: deadlineText
             objectName: "deadlineText"
             text: projectModel.deadlineText
-            font: Theme.font(12, Theme.Regular)
+            font: Theme.font(Theme.footnoteSize, Theme.Regular)
             color: projectModel.deadlineDue ? Theme.coral : Theme.muted
         }
     }
@@ -110,7 +109,6 @@ ColumnLayout {
         onTextEdited: projectModel.newHeading = text
         onAccepted: projectModel.addHeading()
         onVisibleChanged: if (visible) forceActiveFocus()
-        font: Theme.font(14, Theme.Regular)
     }
 
     LazyPopup {

@@ -25,7 +25,7 @@ Item {
         id: row
         y: 4
         width: parent.width
-        spacing: 10
+        spacing: Theme.spacingMedium
         Symbol {
             name: "plus.circle.fill"
             color: Theme.violet

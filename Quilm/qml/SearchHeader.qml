@@ -11,7 +11,7 @@ Column {
     required property SceneState state
     required property ListHeaderModel model
     objectName: "searchHeader"
-    spacing: 10
+    spacing: Theme.spacingMedium
 
     HeaderTitle {
         title: search.model.title

@@ -57,14 +57,14 @@ AbstractButton {
         Row {
             id: content
             anchors.centerIn: parent
-            spacing: 10
+            spacing: Theme.spacingMedium
 
             Label {
                 objectName: "seed-button-words"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: text !== ""
                 text: seed.words
-                font: Theme.font(14, Theme.Medium)
+                font: Theme.font(Theme.calloutSize, Theme.Medium)
                 color: Theme.onViolet
             }
 

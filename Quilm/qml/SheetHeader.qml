@@ -15,14 +15,14 @@ Item {
     Label {
         anchors.centerIn: parent
         text: header.title
-        font: Theme.font(14, Theme.Bold)
+        font: Theme.font(Theme.calloutSize, Theme.Bold)
         color: Theme.text
     }
 
     Button {
         id: button
         anchors.right: parent.right
-        anchors.rightMargin: 12
+        anchors.rightMargin: Theme.spacingLarge
         anchors.verticalCenter: parent.verticalCenter
         Accessible.name: text
         flat: true

@@ -56,17 +56,17 @@ Rectangle {
             implicitHeight: 48
             Label {
                 anchors.left: parent.left
-                anchors.leftMargin: 16
+                anchors.leftMargin: Theme.spacingXLarge
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Quilm"
-                font: Theme.font(15, Theme.Bold)
+                font: Theme.font(Theme.headlineSize, Theme.Bold)
                 color: Theme.text
             }
             Row {
                 anchors.right: parent.right
-                anchors.rightMargin: 8
+                anchors.rightMargin: Theme.spacing
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: 2
+                spacing: Theme.spacingTiny
                 ToolButton {
                     objectName: "addMenuButton"
                     Accessible.name: "Add"
@@ -123,7 +123,7 @@ Rectangle {
                     next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
             }
             boundsBehavior: Flickable.StopAtBounds
-            bottomMargin: 8
+            bottomMargin: Theme.spacing
             ScrollBar.vertical: ScrollBar {}
 
             section.property: "section"
@@ -134,11 +134,11 @@ Rectangle {
                 Label {
                     id: sectionLabel
                     anchors.left: parent.left
-                    anchors.leftMargin: 16
+                    anchors.leftMargin: Theme.spacingXLarge
                     anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 4
+                    anchors.bottomMargin: Theme.spacingSmall
                     text: sidebarModel.sectionTitle(parent.section)
-                    font: Theme.font(11, Theme.Bold)
+                    font: Theme.font(Theme.captionSize, Theme.Bold)
                     color: Theme.muted
                 }
             }
@@ -168,21 +168,21 @@ Rectangle {
                     // The row has the keyboard only while the list has it: the ring shows then.
                     readonly property bool visualFocus: row.activeFocus
                     anchors.fill: parent
-                    anchors.leftMargin: 8
-                    anchors.rightMargin: 8
-                    radius: 6
+                    anchors.leftMargin: Theme.spacing
+                    anchors.rightMargin: Theme.spacing
+                    radius: Theme.radius
                     color: row.selected ? Theme.rowSelected
                          : dropArea.containsDrag || hover.hovered
                            ? Theme.rowHover
                            : "transparent"
-                    FocusRing { radius: 9 }
+                    FocusRing { radius: Theme.radius + Theme.focusRingGap }
                 }
 
                 RowLayout {
                     anchors.fill: parent
-                    anchors.leftMargin: 16
-                    anchors.rightMargin: 16
-                    spacing: 8
+                    anchors.leftMargin: Theme.spacingXLarge
+                    anchors.rightMargin: Theme.spacingXLarge
+                    spacing: Theme.spacing
                     Symbol {
                         name: row.symbol
                         // Rows without a tint of their own take the window's accent.
@@ -194,14 +194,14 @@ Rectangle {
                         text: row.title
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
-                        font: Theme.font(13, row.kind === "area" ? Theme.Medium : Theme.Regular)
+                        font: Theme.font(Theme.bodySize, row.kind === "area" ? Theme.Medium : Theme.Regular)
                         color: Theme.text
                     }
                     Label {
                         objectName: "badge"
                         visible: row.badge > 0
                         text: row.badge
-                        font: Theme.font(12, Theme.Regular)
+                        font: Theme.font(Theme.footnoteSize, Theme.Regular)
                         color: Theme.muted
                     }
                 }

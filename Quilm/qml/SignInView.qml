@@ -52,7 +52,7 @@ Rectangle {
             }
 
             Label {
-                readonly property font titleFont: Theme.font(28, Theme.Heavy)
+                readonly property font titleFont: Theme.font(Theme.displaySize, Theme.Heavy)
                 text: "Quilm"
                 font.family: titleFont.family
                 font.pixelSize: titleFont.pixelSize
@@ -63,7 +63,7 @@ Rectangle {
 
             Column {
                 width: column.innerWidth
-                spacing: 10
+                spacing: Theme.spacingMedium
 
                 QuilmField {
                     id: emailField
@@ -96,7 +96,7 @@ Rectangle {
                 width: column.innerWidth
                 wrapMode: Text.Wrap
                 text: form.noAccountText
-                font: Theme.font(13, Theme.Regular)
+                font: Theme.font(Theme.bodySize, Theme.Regular)
                 color: Theme.text
             }
 
@@ -107,7 +107,7 @@ Rectangle {
                 width: column.innerWidth
                 wrapMode: Text.Wrap
                 text: form.problem
-                font: Theme.font(13, Theme.Regular)
+                font: Theme.font(Theme.bodySize, Theme.Regular)
                 color: Theme.coral
             }
 
@@ -132,7 +132,7 @@ Rectangle {
                               .arg("<a href=\"%1\">%2</a>".arg(AppLinks.privacy).arg(qsTr("Privacy Policy")))
                 // A screen reader reads the words, not the markup.
                 Accessible.name: sentence.arg(qsTr("Terms")).arg(qsTr("Privacy Policy"))
-                font: Theme.font(12, Theme.Regular)
+                font: Theme.font(Theme.footnoteSize, Theme.Regular)
                 color: Theme.muted
                 linkColor: Theme.violet
                 onLinkActivated: link => AppLinks.open(link)
@@ -162,7 +162,7 @@ Rectangle {
                 width: column.innerWidth
                 wrapMode: Text.Wrap
                 text: form.notice
-                font: Theme.font(13, Theme.Regular)
+                font: Theme.font(Theme.bodySize, Theme.Regular)
                 color: Theme.muted
             }
         }

@@ -32,7 +32,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         anchors.leftMargin: 14
         anchors.rightMargin: 14
-        spacing: 6
+        spacing: Theme.spacingCompact
         Symbol {
             y: 1
             name: statusModel.symbol
@@ -44,7 +44,7 @@ Rectangle {
             width: content.width - 19
             text: statusModel.text
             textFormat: Text.PlainText
-            font: Theme.font(12, Theme.Regular)
+            font: Theme.font(Theme.footnoteSize, Theme.Regular)
             color: Theme.muted
             wrapMode: Text.Wrap
             maximumLineCount: 2

@@ -7,7 +7,7 @@ import Quilm
 Row {
     id: line
     property string text
-    property font font: Theme.font(12, Theme.Medium)
+    property font font: Theme.font(Theme.footnoteSize, Theme.Medium)
     property color color: Theme.text
     Accessible.role: Accessible.StaticText
     Accessible.name: text

@@ -39,7 +39,7 @@ FocusScope {
     ColumnLayout {
         id: layout
         width: parent.width
-        spacing: 8
+        spacing: Theme.spacing
 
         // It wraps, as the row's title does, rather than hide a long title's start; past a few
         // lines it scrolls, as the notes do, so a very long title keeps the editor on screen.
@@ -61,7 +61,7 @@ FocusScope {
                 placeholderTextColor: Theme.muted
                 text: editorModel.title
                 onEdited: (text) => { if (editorModel.title !== text) editorModel.title = text }
-                font: Theme.font(14, Theme.Medium)
+                font: Theme.font(Theme.calloutSize, Theme.Medium)
                 color: Theme.text
                 Keys.onReturnPressed: editor.close()
                 Keys.onEnterPressed: editor.close()
@@ -86,19 +86,18 @@ FocusScope {
                 text: editorModel.notes
                 onEdited: (text) => { if (editorModel.notes !== text) editorModel.notes = text }
                 color: Theme.muted
-                font: Theme.font(14, Theme.Regular)
             }
         }
 
         Column {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingSmall
             Repeater {
                 model: editorModel.checklist
                 RowLayout {
                     required property var modelData
                     width: parent.width
-                    spacing: 8
+                    spacing: Theme.spacing
                     ToolButton {
                         objectName: "step-" + modelData.title
                         Accessible.name: modelData.done ? qsTr("Mark step not done") : qsTr("Mark step done")
@@ -114,7 +113,7 @@ FocusScope {
                     Label {
                         Layout.fillWidth: true
                         text: modelData.title
-                        readonly property font base: Theme.font(13, Theme.Regular)
+                        readonly property font base: Theme.font(Theme.bodySize, Theme.Regular)
                         font.family: base.family
                         font.pixelSize: base.pixelSize
                         font.weight: base.weight
@@ -137,7 +136,7 @@ FocusScope {
             }
             RowLayout {
                 width: parent.width
-                spacing: 8
+                spacing: Theme.spacing
                 Symbol { name: "plus"; color: Theme.muted; size: 16; Accessible.ignored: true }
                 TextField {
                     objectName: "taskEditorNewStep"
@@ -151,7 +150,7 @@ FocusScope {
                     maximumLength: Limits.units(Limits.checklistItemTitle)
                     // A full checklist takes no more steps.
                     enabled: editorModel.canAddStep
-                    font: Theme.font(13, Theme.Regular)
+                    font: Theme.font(Theme.bodySize, Theme.Regular)
                     color: Theme.text
                     background: null
                     padding: 0
@@ -165,7 +164,7 @@ FocusScope {
         RowLayout {
             Layout.fillWidth: true
             // The same column as the steps' symbol and text.
-            spacing: 8
+            spacing: Theme.spacing
             Symbol {
                 name: "tag"
                 color: Theme.muted
@@ -184,7 +183,7 @@ FocusScope {
                 onTextEdited: editorModel.tags = text
                 validator: TagsValidator {}
                 maximumLength: Limits.tagsFieldUnits
-                font: Theme.font(13, Theme.Regular)
+                font: Theme.font(Theme.bodySize, Theme.Regular)
                 color: Theme.text
                 background: null
                 padding: 0
@@ -197,7 +196,7 @@ FocusScope {
         RowLayout {
             id: dates
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacing
 
             MenuButton {
                 objectName: "whenMenuButton"

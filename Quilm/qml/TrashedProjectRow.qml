@@ -11,12 +11,12 @@ Pane {
     signal putBack()
     objectName: "trashedProject-" + projectId
     readonly property Item keyboardItem: putBack
-    topPadding: 6
-    bottomPadding: 6
+    topPadding: Theme.spacingCompact
+    bottomPadding: Theme.spacingCompact
     background: null
 
     contentItem: RowLayout {
-        spacing: 10
+        spacing: Theme.spacingMedium
         Symbol {
             name: "circle.dashed"
             color: Theme.muted
@@ -25,9 +25,9 @@ Pane {
         }
         Column {
             Layout.fillWidth: true
-            spacing: 2
+            spacing: Theme.spacingTiny
             Label { text: projectRow.title; color: Theme.text; width: parent.width; elide: Text.ElideRight }
-            Label { text: qsTr("Project"); font: Theme.font(11, Theme.Regular); color: Theme.muted }
+            Label { text: qsTr("Project"); font: Theme.font(Theme.captionSize, Theme.Regular); color: Theme.muted }
         }
         Button {
             id: putBack
