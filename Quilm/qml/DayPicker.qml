@@ -23,9 +23,12 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
+    // Whether the keyboard has moved the chosen day since the picker opened: the ring shows then.
+    property bool keyed: false
     property int shownMonth: 0
     property int shownYear: 2000
     onAboutToShow: {
+        keyed = false
         const valid = !isNaN(day.getTime())
         const now = new Date()
         chosenYear = valid ? day.getUTCFullYear() : now.getFullYear()
@@ -33,6 +36,18 @@ Popup {
         chosenDay = valid ? day.getUTCDate() : now.getDate()
         shownYear = chosenYear
         shownMonth = chosenMonth
+    }
+    // A day the keyboard moved to, as [year, month from 0, day]; its month comes into view.
+    function choose(day) {
+        keyed = true
+        chosenYear = day[0]
+        chosenMonth = day[1]
+        chosenDay = day[2]
+        shownYear = chosenYear
+        shownMonth = chosenMonth
+    }
+    function pickChosen() {
+        picked(new Date(chosenYear, chosenMonth, chosenDay, 12))
     }
     function showMonth(step) {
         const first = new Date(shownYear, shownMonth + step, 1)
@@ -90,6 +105,23 @@ Popup {
             month: picker.shownMonth
             year: picker.shownYear
             locale: Qt.locale()
+            // The keyboard chooses here: arrows, Page Up/Down and Home/End move the chosen day,
+            // Return sets it. The popup hands the grid the keyboard when it opens.
+            focus: true
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Table
+            Accessible.name: DayKeys.spoken(picker.chosenYear, picker.chosenMonth, picker.chosenDay)
+            Keys.onPressed: (event) => {
+                const to = DayKeys.step(picker.chosenYear, picker.chosenMonth, picker.chosenDay,
+                                        event.key, event.modifiers)
+                if (to.length === 3) {
+                    picker.choose(to)
+                    event.accepted = true
+                } else if (DayKeys.sets(event.key, event.modifiers)) {
+                    picker.pickChosen()
+                    event.accepted = true
+                }
+            }
             delegate: Item {
                 id: cell
                 required property var model
@@ -106,6 +138,7 @@ Popup {
                     height: 26
                     radius: 13
                     color: cell.isChosen ? Theme.violet : "transparent"
+                    FocusRing { shown: cell.isChosen && grid.activeFocus && picker.keyed }
                 }
                 Label {
                     anchors.centerIn: parent
@@ -130,7 +163,7 @@ Popup {
             text: qsTr("Set %1").arg(picker.title)
             Accessible.name: text
             highlighted: true
-            onClicked: picker.picked(new Date(picker.chosenYear, picker.chosenMonth, picker.chosenDay, 12))
+            onClicked: picker.pickChosen()
         }
     }
 }

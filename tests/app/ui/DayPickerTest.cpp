@@ -76,6 +76,37 @@ TEST_P(DayPickerZones, SavesAndHighlightsTheDayClicked) {
         EXPECT_EQ(task(id).scheduledFor, picked);
 }
 
+// Without a mouse: the picker opens with the keyboard on its grid; arrows, pages and Return
+// choose and set a day, and the grid moves to the chosen day's month.
+using DayPickerKeyboard = DayPickerZones;
+
+TEST_P(DayPickerKeyboard, ArrowsPagesAndReturnSetADay) {
+    const PickCase& c = GetParam();
+    const std::string id = addTask("Pick a day", WhenInput::on(Day(c.start)));
+    state()->show(SidebarItem::forList(ListKind::upcoming));
+    click(waitForItem("taskTitle-" + QString::fromStdString(id)));
+    click(waitForItem("deadlineMenuButton"));
+    click(waitForItem("deadline-Pick"));
+    QQuickItem* grid = waitForItem("dayPickerGrid");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(waitFor([&] { return grid->hasActiveFocus(); }));
+
+    // From today: a week on, then back a day, then a month on, then to the month's last day.
+    const QDate today = QDate::currentDate();
+    for (Qt::Key k : {Qt::Key_Down, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_End})
+        key(k);
+    const QDate month = today.addDays(6).addMonths(1);
+    const QDate expected(month.year(), month.month(), month.daysInMonth());
+    EXPECT_EQ(grid->property("month").toInt(), expected.month() - 1);
+    EXPECT_EQ(grid->property("year").toInt(), expected.year());
+    key(Qt::Key_Return);
+    EXPECT_EQ(task(id).deadline, Day(expected.toString("yyyy-MM-dd").toStdString()));
+}
+
+INSTANTIATE_TEST_SUITE_P(WestAndEast, DayPickerKeyboard,
+                         ::testing::Values(PickCase{"America/New_York", "deadline", "2027-06-09", 0},
+                                           PickCase{"Asia/Tokyo", "deadline", "2027-06-09", 0}));
+
 INSTANTIATE_TEST_SUITE_P(EitherSideOfUTC, DayPickerZones,
                          ::testing::Values(
                              // West of UTC: a UTC midnight is the evening before.
