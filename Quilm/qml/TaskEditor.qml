@@ -198,84 +198,101 @@ FocusScope {
             Layout.fillWidth: true
             spacing: Theme.spacing
 
+            // The menus and the day picker are made when first opened: most edits never open
+            // them, and making them with the editor doubled its cost.
             MenuButton {
+                id: whenButton
                 objectName: "whenMenuButton"
                 icon.name: "calendar"
                 text: editorModel.whenLabel
-                onClicked: whenMenu.popup(this, 0, height)
-                Menu {
+                onClicked: whenMenu.get().popup(whenButton, 0, whenButton.height)
+                LazyPopup {
                     id: whenMenu
-                    objectName: "whenMenu"
-                    MenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.perform(TaskAction.Today) }
-                    MenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.perform(TaskAction.Tomorrow) }
-                    MenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker(TaskEditorModel.When) }
-                    MenuSeparator {}
-                    MenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.perform(TaskAction.Anytime) }
-                    MenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.perform(TaskAction.Someday) }
-                    MenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.perform(TaskAction.Inbox) }
+                    host: whenButton
+                    Menu {
+                        objectName: "whenMenu"
+                        MenuItem { objectName: "when-Today"; text: qsTr("Today"); onTriggered: editorModel.perform(TaskAction.Today) }
+                        MenuItem { objectName: "when-Tomorrow"; text: qsTr("Tomorrow"); onTriggered: editorModel.perform(TaskAction.Tomorrow) }
+                        MenuItem { objectName: "when-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker(TaskEditorModel.When) }
+                        MenuSeparator {}
+                        MenuItem { objectName: "when-Anytime"; text: qsTr("Anytime"); onTriggered: editorModel.perform(TaskAction.Anytime) }
+                        MenuItem { objectName: "when-Someday"; text: qsTr("Someday"); onTriggered: editorModel.perform(TaskAction.Someday) }
+                        MenuItem { objectName: "when-Inbox"; text: qsTr("Inbox"); onTriggered: editorModel.perform(TaskAction.Inbox) }
+                    }
                 }
             }
             MenuButton {
+                id: deadlineButton
                 objectName: "deadlineMenuButton"
                 icon.name: "flag"
                 text: editorModel.deadlineLabel
-                onClicked: deadlineMenu.popup(this, 0, height)
-                Menu {
+                onClicked: deadlineMenu.get().popup(deadlineButton, 0, deadlineButton.height)
+                LazyPopup {
                     id: deadlineMenu
-                    objectName: "deadlineMenu"
-                    MenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker(TaskEditorModel.Deadline) }
-                    MenuItem {
-                        objectName: "deadline-Remove"
-                        text: qsTr("Remove Deadline")
-                        enabled: editorModel.hasDeadline
-                        visible: editorModel.hasDeadline
-                        height: visible ? implicitHeight : 0
-                        icon.color: Theme.coral
-                        onTriggered: editorModel.removeDeadline()
+                    host: deadlineButton
+                    Menu {
+                        objectName: "deadlineMenu"
+                        MenuItem { objectName: "deadline-Pick"; text: qsTr("Pick a Date…"); onTriggered: editorModel.openPicker(TaskEditorModel.Deadline) }
+                        MenuItem {
+                            objectName: "deadline-Remove"
+                            text: qsTr("Remove Deadline")
+                            enabled: editorModel.hasDeadline
+                            visible: editorModel.hasDeadline
+                            height: visible ? implicitHeight : 0
+                            icon.color: Theme.coral
+                            onTriggered: editorModel.removeDeadline()
+                        }
                     }
                 }
             }
             Item { Layout.fillWidth: true }
             MenuButton {
+                id: moreButton
                 objectName: "moreMenuButton"
                 Accessible.name: qsTr("More")
                 icon.name: "ellipsis"
                 implicitWidth: 36
                 implicitHeight: 28
                 onClicked: {
-                    moreMenu.entries = editorModel.menuEntries()
-                    moreMenu.popup(this, 0, height)
+                    const menu = moreMenu.get()
+                    menu.entries = editorModel.menuEntries()
+                    menu.popup(moreButton, 0, moreButton.height)
                 }
-                TaskMenu {
+                LazyPopup {
                     id: moreMenu
-                    objectName: "moreMenu"
-                    onChosen: (action, argument) => editorModel.perform(action, argument)
+                    host: moreButton
+                    TaskMenu {
+                        objectName: "moreMenu"
+                        onChosen: (action, argument) => editorModel.perform(action, argument)
+                    }
                 }
             }
         }
     }
 
-    DayPicker {
+    LazyPopup {
         id: picker
-        objectName: "dayPicker"
-        parent: dates
-        y: dates.height + 4
-        title: editorModel.pickerTitle
-        day: editorModel.pickerDate
-        onPicked: (day) => editorModel.pick(day)
-        onClosed: {
-            editorModel.closePicker()
-            // Back to the editor, so that Escape closes it next.
-            editor.forceActiveFocus()
+        host: dates
+        DayPicker {
+            objectName: "dayPicker"
+            y: dates.height + 4
+            title: editorModel.pickerTitle
+            day: editorModel.pickerDate
+            onPicked: (day) => editorModel.pick(day)
+            onClosed: {
+                editorModel.closePicker()
+                // Back to the editor, so that Escape closes it next.
+                editor.forceActiveFocus()
+            }
         }
     }
     Connections {
         target: editorModel
         function onDatePickerChanged() {
             if (editorModel.datePicker !== TaskEditorModel.NoPicker)
-                picker.open()
-            else
-                picker.close()
+                picker.get().open()
+            else if (picker.made)
+                picker.made.close()
         }
     }
 
