@@ -2,8 +2,9 @@
 // Anytime holds 10,000 tasks and whose snapshot is a real file. Each run sends one input event and
 // stops the clock at the first frame swapped once the interaction's effect is in the items, so
 // the time holds the handler, the store's edit and save, the models and the frame. Beside it, the
-// same for a trivial window: a click that recolours a rectangle. Medians in "median_ms"; a list
-// switch also reports when its frames stop ("settled_ms").
+// same for a trivial window: a click that recolours a rectangle. The app draws with its own
+// controls style, as for its users. Medians in "median_ms"; a list switch also reports when its
+// frames stop ("settled_ms").
 //
 //   build/bench/frames/input_frames_bench --benchmark_filter=Floor|Complete
 
@@ -11,6 +12,7 @@
 #include "ScriptedTransport.h"
 
 #include "Model/SnapshotStorage.h"
+#include "app/Theme.h"
 #include "scene/SceneState.h"
 #include "viewmodels/TaskListModel.h"
 
@@ -18,7 +20,6 @@
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtQml/qqmlextensionplugin.h>
@@ -168,7 +169,8 @@ struct App {
         const std::string path = folder.filePath("account.json").toStdString();
         (void)FileSnapshotStorage(path).save(makeAccount());
         SessionEnvironment environment = AppHarness::memoryEnvironment(
-            ScriptedTransport::quiet(), Credentials{QUrl("http://quilm.test"), "tok", std::string("acct")});
+            ScriptedTransport::quiet(),
+            Credentials{QUrl("http://quilm.test"), "tok", std::string("acct")});
         environment.makeStorage = [path](const Credentials&) {
             return std::make_shared<FileSnapshotStorage>(path);
         };
@@ -424,7 +426,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    Theme::useStyle();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
