@@ -174,8 +174,9 @@ QCoro::Task<SignInResult<void>> Session::signIn(std::string server, std::string 
         co_return failure<void>(account.error());
     }
     credentials.accountID = account->id;
-    // An account still on the server's default zone takes the device's; a failure is harmless.
-    if (account->timezone == "UTC" && !isUTC(zone))
+    // An account still on the server's default zone (under any of UTC's names) takes the
+    // device's; a failure is harmless.
+    if (isUTC(account->timezone) && !isUTC(zone))
         (void)co_await client.updateMe(zone);
     if (!self)
         co_return std::unexpected(sessionGone());

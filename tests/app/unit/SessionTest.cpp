@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 namespace quilm::test {
 namespace {
@@ -28,6 +29,11 @@ constexpr char accountJSON[] =
     R"({"id":"acct-1","email":"ann@example.com","timezone":"Europe/Berlin","today":"2026-03-05"})";
 constexpr char utcAccountJSON[] =
     R"({"id":"acct-1","email":"ann@example.com","timezone":"UTC","today":"2026-03-05"})";
+// An account whose stored zone is `zone`.
+std::string accountIn(std::string_view zone) {
+    return R"({"id":"acct-1","email":"ann@example.com","timezone":")" + std::string(zone) +
+           R"(","today":"2026-03-05"})";
+}
 constexpr char signedInJSON[] =
     R"({"user":{"id":"acct-1","email":"ignored@example.com"},"token":{"token":"tok-new"}})";
 constexpr char offlineText[] = "Can't reach Quilm. Check your connection and try again.";
@@ -411,6 +417,37 @@ TEST_F(SessionTest, SignInWithATokenTable) {
          "Europe/Berlin",
          ScriptedTransport::json(200, utcAccountJSON),
          {"GET /v1/me", "PATCH /v1/me", "GET /v1/me"},
+         std::nullopt},
+        // An account stored under another of UTC's names is still on the server's default.
+        {"Etc/UTC account takes the device's zone",
+         "other.test",
+         "Europe/Berlin",
+         ScriptedTransport::json(200, accountIn("Etc/UTC")),
+         {"GET /v1/me", "PATCH /v1/me", "GET /v1/me"},
+         std::nullopt},
+        {"Etc/Universal account takes the device's zone",
+         "other.test",
+         "Europe/Berlin",
+         ScriptedTransport::json(200, accountIn("Etc/Universal")),
+         {"GET /v1/me", "PATCH /v1/me", "GET /v1/me"},
+         std::nullopt},
+        {"Zulu account takes the device's zone",
+         "other.test",
+         "Europe/Berlin",
+         ScriptedTransport::json(200, accountIn("Zulu")),
+         {"GET /v1/me", "PATCH /v1/me", "GET /v1/me"},
+         std::nullopt},
+        {"Etc/UTC account on an Etc/UTC device sends no zone",
+         "other.test",
+         "Etc/UTC",
+         ScriptedTransport::json(200, accountIn("Etc/UTC")),
+         {"GET /v1/me", "GET /v1/me"},
+         std::nullopt},
+        {"Etc/GMT+5 account keeps its zone",
+         "other.test",
+         "Europe/Berlin",
+         ScriptedTransport::json(200, accountIn("Etc/GMT+5")),
+         {"GET /v1/me", "GET /v1/me"},
          std::nullopt},
         {"UTC device sends no zone",
          "other.test",
