@@ -35,17 +35,19 @@ void AtSpiClient::start(QProcess& process, const QString& mode, const QString& a
             more);
 }
 
-bool AtSpiClient::type(const QStringList& keys, const QString& application,
-                       std::chrono::milliseconds limit) {
+bool AtSpiClient::drive(const QStringList& steps, const QString& application, QString* transcript,
+                        std::chrono::milliseconds limit) {
     QProcess process;
-    start(process, QStringLiteral("keys"), application, keys);
+    start(process, QStringLiteral("drive"), application, steps);
     QString output;
-    const bool typed = process.waitForStarted(10000) &&
-                       waitForLine(process, output, QStringLiteral("typed"), limit);
+    const bool done = process.waitForStarted(10000) &&
+                      waitForLine(process, output, QStringLiteral("done"), limit);
     if (!process.waitForFinished(5000))
         process.kill();
     process.waitForFinished(5000);
-    return typed;
+    if (transcript)
+        *transcript = output + QString::fromUtf8(process.readAllStandardOutput());
+    return done;
 }
 
 bool AtSpiClient::waitForLine(QProcess& process, QString& output, const QString& line,

@@ -57,10 +57,14 @@ public:
     describe(const QString& application = {},
              std::chrono::milliseconds limit = std::chrono::seconds(60));
 
-    // Gives the application's first window the keyboard and types the keys on the X server
-    // (XTest), each "ctrl+q", a key name ("Return", "Tab", "Escape"...) or text; true once typed.
-    static bool type(const QStringList& keys, const QString& application = {},
-                     std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Does the steps as a person would with keyboard and mouse (XTest on the X server), each
+    // one "wait ROLE/NAME", "gone ROLE/NAME", "focus ROLE/NAME", "click ROLE/NAME" (the showing
+    // object of that role and name, waited for up to 60 s) or "key K" ("ctrl+q", "Return", or
+    // text): see atspi_client.py. True once all are done; the client's transcript goes to
+    // `transcript`.
+    static bool drive(const QStringList& steps, const QString& application = {},
+                      QString* transcript = nullptr,
+                      std::chrono::milliseconds limit = std::chrono::minutes(5));
 
 private:
     static std::optional<QStringList> readTree(const QString& mode, const QString& application,
