@@ -76,6 +76,8 @@ TEST_F(SessionServerTest, CreateSyncManageDevicesAndSignOut) {
     ASSERT_TRUE(onServer) << onServer.error().message();
     ASSERT_EQ(onServer->size(), 1u);
     EXPECT_EQ(onServer->front().id, added.id);
+    // Saves run on the store's writer thread.
+    store->flush();
     EXPECT_TRUE(QFileInfo::exists(snapshotFile(*created)));
 
     // A second device signs in; this one lists and revokes it.
