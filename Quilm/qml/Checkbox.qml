@@ -12,6 +12,13 @@ AbstractButton {
     property var look: ({ symbol: "circle", color: "muted", accessibleName: qsTr("Complete") })
     signal toggled()
     property int shownStatus: status
+    // False while its row is being given to another task: the new status shows without motion.
+    property bool animates: true
+    // Ends the swap and the bounce where they would end.
+    function settle() {
+        swap.complete()
+        bounceAnimation.complete()
+    }
 
     implicitWidth: 20
     implicitHeight: 20
@@ -32,7 +39,7 @@ AbstractButton {
     onStatusChanged: {
         const bounce = (status === TaskStatus.Completed) !== (shownStatus === TaskStatus.Completed)
         shownStatus = status
-        if (Theme.reduceMotion)
+        if (Theme.reduceMotion || !animates)
             return
         swap.restart()
         if (bounce)

@@ -35,6 +35,25 @@ FocusScope {
             event.accepted = false
     }
 
+    // A row the list keeps aside for reuse is hidden, so that a screen reader and a search by
+    // name pass over it; it gives the keyboard back to the list, as a row that goes away does,
+    // and drops what it had open (a task row's editor commits as when its row went away).
+    ListView.onPooled: {
+        if (activeFocus)
+            ListView.view.forceActiveFocus()
+        visible = false
+        fadeIn.stop()
+        opacity = 1
+        if (loader.item && loader.item.pool)
+            loader.item.pool()
+    }
+    // Taken again for another row: shown at once, as a new row is.
+    ListView.onReused: {
+        if (loader.item && loader.item.reuse)
+            loader.item.reuse()
+        visible = true
+    }
+
     // A row the model inserts fades in. The list's own add transition is not used: while it runs
     // the list keeps the rows below where they were, and a row that grows meanwhile overlaps them.
     ListView.onAdd: if (pane.animates) fadeIn.start()

@@ -102,6 +102,9 @@ Rectangle {
         // is the pane's own.
         currentIndex: -1
         keyNavigationEnabled: false
+        // Rows that scroll away or leave the results are kept and given to the rows that come:
+        // making a task row costs more than a frame's worth of rows (see ListRow's pooled/reused).
+        reuseItems: true
         Accessible.role: Accessible.List
         Accessible.name: rows.title
         // A row that goes away with the keyboard leaves it to the list: the next key brings it

@@ -12,7 +12,8 @@ SwipeDelegate {
     // The list model's row: taskID (recordID), title, status, trashed, details, checkbox, swipes.
     required property var row
     required property int rowIndex
-    readonly property string taskID: row.recordID
+    // Empty while the list keeps the row aside: no name, not expanded, no editor.
+    readonly property string taskID: live ? row.recordID : ""
     readonly property bool expanded: pane.state.expandedTaskID !== "" && pane.state.expandedTaskID === taskID
     readonly property var leading: row.leadingSwipe
     // The list's keyboard stops on the row; Return or Space opens it.
@@ -32,8 +33,34 @@ SwipeDelegate {
     onExpandedChanged: {
         if (expanded)
             swipe.close()
-        heightAnimates = true
+        heightAnimates = live && !reusing
         opened = expanded
+    }
+
+    // The list keeps rows that leave the screen and hands them to rows that come (ListRow):
+    // a kept row closes its swipe, drops a drag and its editor; a row taken again starts as a
+    // new one does, at its height, without motion.
+    property bool live: true
+    property bool reusing: false
+    function pool() {
+        checkbox.animates = false
+        heightAnimates = false
+        live = false
+        swipe.close()
+        if (grip.dragging) {
+            grip.dragging = false
+            pane.cancelDrag()
+        }
+    }
+    function reuse() {
+        reusing = true
+        heightAnimates = false
+        live = true
+        opened = expanded
+        swipedLeading = leading
+        checkbox.settle()
+        checkbox.animates = true
+        reusing = false
     }
 
     objectName: "taskRow-" + taskID
@@ -106,6 +133,7 @@ SwipeDelegate {
     contentItem: RowLayout {
         spacing: 10
         Checkbox {
+            id: checkbox
             objectName: "checkbox-" + control.taskID
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: control.opened ? 2 : 0
@@ -159,13 +187,17 @@ SwipeDelegate {
             }
             // A row that goes away mid-drag (the list switched) takes its card with it.
             Component.onDestruction: if (dragging) control.pane.cancelDrag()
-            Column {
+            // Its lines are made while they show: a list has many rows, few of them hovered.
+            Loader {
                 anchors.centerIn: parent
-                spacing: 3
-                opacity: control.hovered || grip.containsMouse || grip.pressed ? 0.9 : 0
-                Repeater {
-                    model: 3
-                    Rectangle { width: 12; height: 1.5; radius: 1; color: Theme.muted }
+                active: control.hovered || grip.containsMouse || grip.pressed
+                opacity: 0.9
+                sourceComponent: Column {
+                    spacing: 3
+                    Repeater {
+                        model: 3
+                        Rectangle { width: 12; height: 1.5; radius: 1; color: Theme.muted }
+                    }
                 }
             }
         }
