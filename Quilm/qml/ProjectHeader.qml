@@ -139,7 +139,7 @@ ColumnLayout {
                 objectName: "deleteProjectItem"
                 text: "Delete Project"
                 icon.name: "trash"
-                icon.color: Theme.coral
+                ControlTone.tone: ControlTone.Destructive
                 onTriggered: projectModel.trash()
             }
         }

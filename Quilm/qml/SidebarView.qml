@@ -299,7 +299,7 @@ Rectangle {
                 objectName: "deleteAccountItem"
                 text: "Delete Account\u2026"
                 icon.name: "person.crop.circle.badge.xmark"
-                icon.color: Theme.coral
+                ControlTone.tone: ControlTone.Destructive
                 onTriggered: deleteConfirmation.get().open()
             }
             MenuSeparator {}
@@ -383,7 +383,7 @@ Rectangle {
             MenuItem {
                 objectName: "projectDeleteItem"
                 text: "Delete Project"
-                icon.color: Theme.coral
+                ControlTone.tone: ControlTone.Destructive
                 onTriggered: sidebarModel.trashProject(projectPopup.projectId)
             }
         }
@@ -403,7 +403,7 @@ Rectangle {
             MenuItem {
                 objectName: "deleteAreaItem"
                 text: "Delete Area"
-                icon.color: Theme.coral
+                ControlTone.tone: ControlTone.Destructive
                 onTriggered: sidebarModel.deleteArea(areaPopup.areaId)
             }
         }

@@ -239,7 +239,7 @@ FocusScope {
                             enabled: editorModel.hasDeadline
                             visible: editorModel.hasDeadline
                             height: visible ? implicitHeight : 0
-                            icon.color: Theme.coral
+                            ControlTone.tone: ControlTone.Destructive
                             onTriggered: editorModel.removeDeadline()
                         }
                     }

@@ -306,7 +306,7 @@ Rectangle {
             MenuItem {
                 objectName: "deleteHeading"
                 text: qsTr("Delete Heading")
-                icon.color: Theme.coral
+                ControlTone.tone: ControlTone.Destructive
                 onTriggered: rows.trashHeading(headingOptions.headingId)
             }
         }

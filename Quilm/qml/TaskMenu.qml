@@ -50,7 +50,7 @@ Menu {
             objectName: "taskMenu-" + entry.title
             text: entry.title
             icon.name: entry.symbol
-            icon.color: entry.destructive ? Theme.coral : Theme.text
+            ControlTone.tone: entry.destructive ? ControlTone.Destructive : ControlTone.Plain
             onTriggered: taskMenu.chosen(entry.action, entry.argument)
         }
     }

@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Quilm
 
 // One entry of a Menu: an optional symbol (`icon.name`), the title and, on the right, the
-// action's shortcut or a submenu's chevron. The symbol and title take `icon.color`: coral for a
-// destructive entry. When any entry of the menu has a symbol, the others keep its room so the
+// action's shortcut or a submenu's chevron. The symbol and title take `icon.color`, by default
+// from `ControlTone.tone` (coral for a destructive entry, violet for the accent). When any entry of the menu has a symbol, the others keep its room so the
 // titles line up. Checkable entries show a check mark while checked.
 T.MenuItem {
     id: control
@@ -22,7 +22,8 @@ T.MenuItem {
     font: Theme.font(Theme.bodySize, Theme.Regular)
     icon.width: 14
     icon.height: 14
-    icon.color: Theme.text
+    icon.color: control.ControlTone.tone === ControlTone.Destructive ? Theme.coral
+                : control.ControlTone.tone === ControlTone.Accent ? Theme.violet : Theme.text
     Accessible.name: text
 
     // Whether another entry of the menu has a symbol, so this one keeps the room for one.

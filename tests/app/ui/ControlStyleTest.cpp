@@ -58,7 +58,7 @@ Window {
         MenuItem { text: "New Project"; icon.name: "circle.dashed" }
         MenuItem { text: "No symbol" }
         MenuSeparator {}
-        MenuItem { text: "Delete"; icon.name: "trash"; icon.color: Theme.coral }
+        MenuItem { objectName: "deleteEntry"; text: "Delete"; icon.name: "trash"; ControlTone.tone: ControlTone.Destructive }
         MenuItem { text: "Off"; enabled: false }
         MenuItem { action: Action { text: "Find…"; shortcut: "Ctrl+F" } }
     }
@@ -185,10 +185,8 @@ TEST_P(ControlStyle, MenuTitlesLineUpAndShortcutsShow) {
         return item ? item->property("contentItem").value<QQuickItem*>() : nullptr;
     };
     // The content: the row of symbol and title, then the shortcut.
-    auto titleX = [&](int index) {
-        QQuickItem* title = entry(index)->childItems().at(0)->childItems().at(1);
-        return title->mapToScene(QPointF(0, 0)).x();
-    };
+    auto title = [&](int index) { return entry(index)->childItems().at(0)->childItems().at(1); };
+    auto titleX = [&](int index) { return title(index)->mapToScene(QPointF(0, 0)).x(); };
     auto shortcut = [&](int index) {
         return entry(index)->childItems().at(1)->property("text").toString();
     };
@@ -197,6 +195,11 @@ TEST_P(ControlStyle, MenuTitlesLineUpAndShortcutsShow) {
     EXPECT_EQ(shortcut(5),
               QKeySequence(QStringLiteral("Ctrl+F")).toString(QKeySequence::NativeText));
     EXPECT_EQ(shortcut(0), "");
+    // A destructive entry's title is in the warning colour, an ordinary one in the text colour.
+    EXPECT_EQ(title(3)->property("color").value<QColor>(),
+              theme()->property("coral").value<QColor>());
+    EXPECT_EQ(title(0)->property("color").value<QColor>(),
+              theme()->property("text").value<QColor>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, ControlStyle, ::testing::Values(false, true),
