@@ -1,5 +1,5 @@
-pragma ComponentBehavior: Bound
-
+// Not a bound component file: Qt 6.4 cannot make the list's section delegate from one ("Component
+// is not ready") and the sidebar would lose its section titles.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts

@@ -63,6 +63,25 @@ TEST_F(MainWindowTest, OpensOnTodayAndPublishesItsStateToTheWindow) {
     EXPECT_EQ(text("headerTitle", "title"), "Inbox");
 }
 
+// Every visible item under `item` whose text is `wanted`.
+int visibleTexts(QQuickItem* item, const QString& wanted) {
+    if (!item || !item->isVisible())
+        return 0;
+    int found = item->property("text").toString() == wanted ? 1 : 0;
+    for (QQuickItem* child : item->childItems())
+        found += visibleTexts(child, wanted);
+    return found;
+}
+
+TEST_F(MainWindowTest, TheSidebarTitlesItsProjectsAndTags) {
+    ASSERT_TRUE(ui.item("sidebarRow:list:inbox"));
+    for (const char* title : {"Projects", "Tags"}) {
+        SCOPED_TRACE(title);
+        EXPECT_TRUE(AppHarness::waitFor(
+            [&] { return visibleTexts(ui.window()->contentItem(), title) == 1; }));
+    }
+}
+
 TEST_F(MainWindowTest, EachWindowKeepsItsOwnSelectionAndSearch) {
     QQuickWindow* second = ui.app().openWindow();
     ASSERT_NE(second, nullptr);
