@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -89,7 +91,6 @@ Popup {
         }
         DayOfWeekRow {
             Layout.fillWidth: true
-            locale: grid.locale
             delegate: Label {
                 required property string shortName
                 text: shortName
@@ -104,7 +105,6 @@ Popup {
             Layout.fillWidth: true
             month: picker.shownMonth
             year: picker.shownYear
-            locale: Qt.locale()
             // The keyboard chooses here: arrows, Page Up/Down and Home/End move the chosen day,
             // Return sets it. The popup hands the grid the keyboard when it opens.
             focus: true

@@ -9,8 +9,9 @@ import Quilm
 //   FocusRing {}                          // while parent.visualFocus (a control of our own)
 //   FocusRing { shown: row.activeFocus && row.keyboardFocus; radius: Theme.radius + Theme.focusRingGap }
 Rectangle {
-    // The control whose visual focus shows the ring: the item it is placed in unless named.
-    property Item control: parent
+    // The control whose visual focus shows the ring: the item it is placed in unless named. Any
+    // item with a `visualFocus`: a Control, or an item of ours that declares one.
+    property var control: parent
     // Whether the ring shows; by default while the control has visual (keyboard) focus.
     property bool shown: control !== null && control.visualFocus === true
 

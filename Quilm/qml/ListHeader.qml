@@ -39,6 +39,9 @@ Item {
         }
     }
 
+    // Qt 6.4's Loader cannot make a component bound to this file, so these components stay
+    // unbound and reach the file's ids through their context, which qmllint cannot follow.
+    // qmllint disable unqualified
     Component {
         id: titleHeader
         Item {
@@ -88,4 +91,5 @@ Item {
             areaId: header.item.id
         }
     }
+    // qmllint enable unqualified
 }

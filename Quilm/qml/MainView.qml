@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -103,10 +105,12 @@ Rectangle {
                 Layout.fillWidth: true
                 Layout.fillHeight: true
 
-                Loader {
-                    anchors.fill: parent
-                    active: theState.hasCurrentItem
-                    sourceComponent: TaskListView {
+                // The pane while a list is chosen. A Repeater, not a Loader: Qt 6.4's Loader
+                // cannot make a component bound to this file.
+                Repeater {
+                    model: theState.hasCurrentItem ? 1 : 0
+                    TaskListView {
+                        anchors.fill: parent
                         store: view.store
                         state: theState
                         item: theState.currentItem

@@ -287,7 +287,7 @@ Rectangle {
                 objectName: "devicesItem"
                 text: "Devices\u2026"
                 icon.name: "laptopcomputer.and.iphone"
-                onTriggered: devicesSheet.createObject(sidebar).open()
+                onTriggered: (devicesSheet.createObject(sidebar) as DevicesSheet).open()
             }
             MenuItem {
                 objectName: "signOutItem"

@@ -116,7 +116,10 @@ Rectangle {
                 width: column.innerWidth
                 title: form.title
                 phase: form.phase
+                // qmllint disable type
+                // (Qt 6.4's qmllint does not know qint64 properties; QML reads them as numbers.)
                 flowerSeed: form.flowerSeed
+                // qmllint enable type
                 enabled: form.canSubmit
                 onClicked: form.submit()
             }

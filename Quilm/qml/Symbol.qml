@@ -19,8 +19,8 @@ Item {
         // The colour travels in the address as hex digits ("#" would start a fragment).
         source: symbol.name === "" ? "" : "image://symbol/" + symbol.name + "/"
                                           + String(symbol.color).substring(1)
-        sourceSize: Qt.size(Math.ceil(symbol.size * Screen.devicePixelRatio),
-                            Math.ceil(symbol.size * Screen.devicePixelRatio))
+        sourceSize.width: Math.ceil(symbol.size * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(symbol.size * Screen.devicePixelRatio)
         smooth: true
         Accessible.ignored: true
     }

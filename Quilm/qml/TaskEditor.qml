@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -95,34 +97,35 @@ FocusScope {
             Repeater {
                 model: editorModel.checklist
                 RowLayout {
+                    id: step
                     required property var modelData
                     width: parent.width
                     spacing: Theme.spacing
                     ToolButton {
-                        objectName: "step-" + modelData.title
-                        Accessible.name: modelData.done ? qsTr("Mark step not done") : qsTr("Mark step done")
+                        objectName: "step-" + step.modelData.title
+                        Accessible.name: step.modelData.done ? qsTr("Mark step not done") : qsTr("Mark step done")
                         implicitWidth: 16
                         implicitHeight: 16
                         padding: 0
-                        icon.name: modelData.done ? "checkmark.circle.fill" : "circle"
+                        icon.name: step.modelData.done ? "checkmark.circle.fill" : "circle"
                         icon.width: 16
                         icon.height: 16
-                        ControlTone.tone: modelData.done ? ControlTone.Accent : ControlTone.Plain
-                        onClicked: editorModel.toggleStep(modelData.id)
+                        ControlTone.tone: step.modelData.done ? ControlTone.Accent : ControlTone.Plain
+                        onClicked: editorModel.toggleStep(step.modelData.id)
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.title
+                        text: step.modelData.title
                         readonly property font base: Theme.font(Theme.bodySize, Theme.Regular)
                         font.family: base.family
                         font.pixelSize: base.pixelSize
                         font.weight: base.weight
-                        font.strikeout: modelData.done
-                        color: modelData.done ? Theme.muted : Theme.text
+                        font.strikeout: step.modelData.done
+                        color: step.modelData.done ? Theme.muted : Theme.text
                         elide: Text.ElideRight
                     }
                     ToolButton {
-                        objectName: "removeStep-" + modelData.title
+                        objectName: "removeStep-" + step.modelData.title
                         Accessible.name: qsTr("Remove Step")
                         implicitWidth: 16
                         implicitHeight: 16
@@ -130,7 +133,7 @@ FocusScope {
                         icon.name: "xmark"
                         icon.width: 12
                         icon.height: 12
-                        onClicked: editorModel.removeStep(modelData.id)
+                        onClicked: editorModel.removeStep(step.modelData.id)
                     }
                 }
             }
@@ -277,7 +280,10 @@ FocusScope {
             objectName: "dayPicker"
             y: dates.height + 4
             title: editorModel.pickerTitle
+            // qmllint disable type
+            // (Qt 6.4's qmllint does not know QDate properties; QML reads them as dates.)
             day: editorModel.pickerDate
+            // qmllint enable type
             onPicked: (day) => editorModel.pick(day)
             onClosed: {
                 editorModel.closePicker()
