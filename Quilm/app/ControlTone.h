@@ -14,7 +14,7 @@ class ControlTone : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("ControlTone is only an attached property")
-    QML_ATTACHED(ControlTone)
+    QML_ATTACHED(quilm::ControlTone)
     Q_PROPERTY(Tone tone READ tone WRITE setTone NOTIFY toneChanged FINAL)
 
 public:
