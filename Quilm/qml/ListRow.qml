@@ -9,28 +9,28 @@ FocusScope {
     id: listRow
     required property var model
     required property int index
-    required property Item pane
+    required property RowHost host
     implicitHeight: loader.implicitHeight
     height: implicitHeight
     readonly property Item keyboardItem: loader.item && loader.item.keyboardItem !== undefined
                                          ? loader.item.keyboardItem : null
 
     // A row the model has just removed has no key left to remember.
-    onActiveFocusChanged: if (activeFocus && listRow.model.key !== undefined) pane.keyboardKey = listRow.model.key
+    onActiveFocusChanged: if (activeFocus && listRow.model.key !== undefined) listRow.host.keyboardKey = listRow.model.key
     // Only keys pressed on the row itself move or act: its editor's fields keep theirs.
     Keys.onPressed: (event) => {
         if (keyboardItem && keyboardItem.activeFocus)
-            pane.rowKeyPressed(listRow.index, event, () => loader.item.activate())
+            listRow.host.rowKeyPressed(listRow.index, event, () => loader.item.activate())
     }
     Keys.onTabPressed: (event) => {
         if (keyboardItem && keyboardItem.activeFocus)
-            pane.leaveRows(true)
+            listRow.host.leaveRows(true)
         else
             event.accepted = false
     }
     Keys.onBacktabPressed: (event) => {
         if (keyboardItem && keyboardItem.activeFocus)
-            pane.leaveRows(false)
+            listRow.host.leaveRows(false)
         else
             event.accepted = false
     }
@@ -56,7 +56,7 @@ FocusScope {
 
     // A row the model inserts fades in. The list's own add transition is not used: while it runs
     // the list keeps the rows below where they were, and a row that grows meanwhile overlaps them.
-    ListView.onAdd: if (pane.animates) fadeIn.start()
+    ListView.onAdd: if (listRow.host.animates) fadeIn.start()
     NumberAnimation {
         id: fadeIn
         target: listRow
@@ -76,7 +76,7 @@ FocusScope {
     Component {
         id: taskRow
         TaskRow {
-            pane: listRow.pane
+            host: listRow.host
             row: listRow.model
             rowIndex: listRow.index
         }
@@ -92,7 +92,7 @@ FocusScope {
             bottomPadding: 4
             title: listRow.model.title
             isHeading: listRow.model.isHeading
-            onOptionsRequested: listRow.pane.openHeadingMenu(listRow.model.recordID)
+            onOptionsRequested: listRow.host.headingMenuRequested(listRow.model.recordID)
         }
     }
 
@@ -104,7 +104,7 @@ FocusScope {
             rightPadding: 24
             title: listRow.model.title
             projectId: listRow.model.recordID
-            onPutBack: listRow.pane.listModel.restoreProject(listRow.model.recordID)
+            onPutBack: listRow.host.listModel.restoreProject(listRow.model.recordID)
         }
     }
 
@@ -151,7 +151,7 @@ FocusScope {
                 text: listRow.model.title
                 Accessible.name: text
                 font: Theme.font(Theme.footnoteSize, Theme.Regular)
-                onClicked: listRow.pane.listModel.showsFinished = !listRow.pane.listModel.showsFinished
+                onClicked: listRow.host.listModel.showsFinished = !listRow.host.listModel.showsFinished
             }
         }
     }

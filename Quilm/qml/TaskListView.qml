@@ -21,7 +21,7 @@ Rectangle {
     Accessible.name: rows.title
 
     // The row the keyboard is on, by its key, which outlives the row's index.
-    property string keyboardKey: ""
+    property alias keyboardKey: rowHost.keyboardKey
     ListKeyboard {
         id: rowKeys
         model: rows
@@ -73,7 +73,7 @@ Rectangle {
         return rowsEntry ? rowsEntry.nextItemInFocusChain(forward) : null
     }
     // The open row's editor registers itself, so that Tab from the rows reaches it.
-    property Item openEditor: null
+    property alias openEditor: rowHost.openEditor
     property Item rowsEntry: null
 
     TaskListModel {
@@ -88,6 +88,24 @@ Rectangle {
     readonly property bool animates: !Theme.reduceMotion
     readonly property real springStiffness: 15.8
     readonly property real springDamping: 0.85
+
+    RowHost {
+        id: rowHost
+        listModel: rows
+        store: pane.store
+        state: pane.state
+        animates: pane.animates
+        springStiffness: pane.springStiffness
+        springDamping: pane.springDamping
+        onRowKeyPressed: (row, event, activate) => pane.rowKeyPressed(row, event, activate)
+        onLeaveRows: (forward) => pane.leaveRows(forward)
+        onTaskMenuRequested: (taskID, item, x, y) => pane.openTaskMenu(taskID, item, x, y)
+        onHeadingMenuRequested: (headingId) => pane.openHeadingMenu(headingId)
+        onDragBegun: (row, taskID, title, sceneX, sceneY) => pane.beginDrag(row, taskID, title, sceneX, sceneY)
+        onDragMoved: (sceneX, sceneY) => pane.moveDrag(sceneX, sceneY)
+        onDragEnded: pane.endDrag()
+        onDragCanceled: pane.cancelDrag()
+    }
 
     ListView {
         id: list
@@ -148,7 +166,7 @@ Rectangle {
 
         delegate: ListRow {
             width: list.width
-            pane: list.parent
+            host: rowHost
         }
 
         // The list's spring (response 0.2 s, damping fraction 0.85): Qt's spring steps every

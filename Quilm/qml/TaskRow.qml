@@ -8,19 +8,19 @@ import Quilm
 // for Delete, Today and Someday (Put Back in the Trash); the grip at the end drags the task.
 SwipeDelegate {
     id: control
-    required property Item pane
+    required property RowHost host
     // The list model's row: taskID (recordID), title, status, trashed, details, checkbox, swipes.
     required property var row
     required property int rowIndex
     // Empty while the list keeps the row aside: no name, not expanded, no editor.
     readonly property string taskID: live ? row.recordID : ""
-    readonly property bool expanded: pane.state.expandedTaskID !== "" && pane.state.expandedTaskID === taskID
+    readonly property bool expanded: host.state.expandedTaskID !== "" && host.state.expandedTaskID === taskID
     readonly property var leading: row.leadingSwipe
     // The list's keyboard stops on the row; Return or Space opens it.
     readonly property Item keyboardItem: control
     function activate() {
         if (!expanded)
-            pane.state.expandedTaskID = taskID
+            host.state.expandedTaskID = taskID
     }
     // Space opens the row, as Return does, rather than press it as a button.
     Keys.onSpacePressed: activate()
@@ -49,7 +49,7 @@ SwipeDelegate {
         swipe.close()
         if (grip.dragging) {
             grip.dragging = false
-            pane.cancelDrag()
+            host.dragCanceled()
         }
     }
     function reuse() {
@@ -82,8 +82,8 @@ SwipeDelegate {
     property bool opened: false
     Component.onCompleted: opened = expanded
     Behavior on implicitHeight {
-        enabled: control.heightAnimates && control.pane.animates
-        SpringAnimation { spring: control.pane.springStiffness; damping: control.pane.springDamping }
+        enabled: control.heightAnimates && control.host.animates
+        SpringAnimation { spring: control.host.springStiffness; damping: control.host.springDamping }
     }
 
     background: Item {
@@ -142,7 +142,7 @@ SwipeDelegate {
             enabled: !control.row.trashed
             // Tab reaches it on the open row only: the list's rows are one stop.
             focusPolicy: control.expanded ? Qt.StrongFocus : Qt.NoFocus
-            onToggled: control.pane.listModel.perform(control.taskID, TaskAction.Toggle)
+            onToggled: control.host.listModel.perform(control.taskID, TaskAction.Toggle)
         }
         Loader {
             Layout.fillWidth: true
@@ -170,23 +170,23 @@ SwipeDelegate {
                 const scene = mapToItem(null, mouse.x, mouse.y)
                 if (!dragging && Math.abs(mouse.x - start.x) + Math.abs(mouse.y - start.y) > 4) {
                     dragging = true
-                    control.pane.beginDrag(control.rowIndex, control.taskID, control.row.title, scene.x, scene.y)
+                    control.host.dragBegun(control.rowIndex, control.taskID, control.row.title, scene.x, scene.y)
                 }
                 if (dragging)
-                    control.pane.moveDrag(scene.x, scene.y)
+                    control.host.dragMoved(scene.x, scene.y)
             }
             onReleased: {
                 if (dragging)
-                    control.pane.endDrag()
+                    control.host.dragEnded()
                 dragging = false
             }
             onCanceled: {
                 if (dragging)
-                    control.pane.endDrag()
+                    control.host.dragEnded()
                 dragging = false
             }
             // A row that goes away mid-drag (the list switched) takes its card with it.
-            Component.onDestruction: if (dragging) control.pane.cancelDrag()
+            Component.onDestruction: if (dragging) control.host.dragCanceled()
             // Its lines are made while they show: a list has many rows, few of them hovered.
             Loader {
                 anchors.centerIn: parent
@@ -250,16 +250,16 @@ SwipeDelegate {
         id: editor
         TaskEditor {
             id: taskEditor
-            store: control.pane.store
-            state: control.pane.state
+            store: control.host.store
+            state: control.host.state
             taskID: control.taskID
             // Closing it with the keyboard gives the keyboard back to the row.
             // (with Tab's reason, so that the row shows its focus ring)
             onClosing: control.forceActiveFocus(Qt.TabFocusReason)
-            Component.onCompleted: control.pane.openEditor = taskEditor
+            Component.onCompleted: control.host.openEditor = taskEditor
             Component.onDestruction: {
-                if (control.pane.openEditor === taskEditor)
-                    control.pane.openEditor = null
+                if (control.host.openEditor === taskEditor)
+                    control.host.openEditor = null
             }
         }
     }
@@ -271,13 +271,13 @@ SwipeDelegate {
         enabled: control.swipe.position === 0
         onTapped: {
             if (!control.expanded)
-                control.pane.state.expandedTaskID = control.taskID
+                control.host.state.expandedTaskID = control.taskID
         }
     }
 
     TapHandler {
         acceptedButtons: Qt.RightButton
-        onTapped: (point) => control.pane.openTaskMenu(control.taskID, control, point.position.x,
+        onTapped: (point) => control.host.taskMenuRequested(control.taskID, control, point.position.x,
                                                         point.position.y)
     }
 
@@ -313,7 +313,7 @@ SwipeDelegate {
         if (swipe.position > 0 && swipedLeading) {
             const action = swipedLeading
             swipe.close()
-            pane.listModel.perform(taskID, action.action, action.argument)
+            host.listModel.perform(taskID, action.action, action.argument)
         }
     }
 
@@ -356,7 +356,7 @@ SwipeDelegate {
                 SwipeDelegate.onClicked: {
                     const action = modelData
                     control.swipe.close()
-                    control.pane.listModel.perform(control.taskID, action.action, action.argument)
+                    control.host.listModel.perform(control.taskID, action.action, action.argument)
                 }
             }
         }
