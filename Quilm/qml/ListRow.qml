@@ -12,8 +12,11 @@ FocusScope {
     required property RowHost host
     implicitHeight: loader.implicitHeight
     height: implicitHeight
+    // (Every kind of row names its own; qmllint sees the loaded item only as an object.)
+    // qmllint disable type
     readonly property Item keyboardItem: loader.item && loader.item.keyboardItem !== undefined
                                          ? loader.item.keyboardItem : null
+    // qmllint enable type
 
     // A row the model has just removed has no key left to remember.
     onActiveFocusChanged: if (activeFocus && listRow.model.key !== undefined) listRow.host.keyboardKey = listRow.model.key
@@ -73,6 +76,10 @@ FocusScope {
         sourceComponent: [taskRow, groupHeader, trashedProject, placeholder, loggedToggle][listRow.model.rowType]
     }
 
+    // Qt 6.4's Loader cannot make a component bound to this file, so these components stay
+    // unbound and reach the file's ids through their context, which qmllint cannot follow.
+    // Qt 6.4's description of AbstractButton also leaves out its click().
+    // qmllint disable unqualified type
     Component {
         id: taskRow
         TaskRow {
@@ -155,4 +162,5 @@ FocusScope {
             }
         }
     }
+    // qmllint enable unqualified type
 }

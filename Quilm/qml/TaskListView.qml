@@ -133,6 +133,10 @@ Rectangle {
         }
         ScrollBar.vertical: ScrollBar {}
 
+        // Qt 6.4's list view makes its header in a context of its own, which a component bound to
+        // this file refuses; so the file stays unbound and its ids are reached through the
+        // context, which qmllint cannot follow.
+        // qmllint disable unqualified
         header: Column {
             width: list.width
             ListHeader {
@@ -168,6 +172,7 @@ Rectangle {
             width: list.width
             host: rowHost
         }
+        // qmllint enable unqualified
 
         // The list's spring (response 0.2 s, damping fraction 0.85): Qt's spring steps every
         // 16 ms, so stiffness = (2 pi / 0.2)^2 * 0.016 and damping = 2 * 0.85 * (2 pi / 0.2) * 0.016.
@@ -325,7 +330,7 @@ Rectangle {
                 objectName: "deleteHeading"
                 text: qsTr("Delete Heading")
                 ControlTone.tone: ControlTone.Destructive
-                onTriggered: rows.trashHeading(headingOptions.headingId)
+                onTriggered: rows.trashHeading(headingOptions.headingId) // qmllint disable unqualified
             }
         }
     }

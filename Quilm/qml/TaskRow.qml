@@ -86,6 +86,10 @@ SwipeDelegate {
         SpringAnimation { spring: control.host.springStiffness; damping: control.host.springDamping }
     }
 
+    // Qt 6.4's Loader and the swipe make these components in contexts of their own, which a
+    // component bound to this file refuses; so the file stays unbound and its ids are reached
+    // through the context, which qmllint cannot follow.
+    // qmllint disable unqualified
     background: Item {
         // Opaque, so the swipe buttons show only where the row has moved away, also round the card.
         Rectangle {
@@ -361,4 +365,5 @@ SwipeDelegate {
             }
         }
     }
+    // qmllint enable unqualified
 }
