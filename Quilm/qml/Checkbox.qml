@@ -26,8 +26,8 @@ AbstractButton {
     Accessible.role: Accessible.Button
     onClicked: toggled()
 
+    // No id inside: the control makes its content item late, which an id would prevent.
     contentItem: Symbol {
-        id: symbol
         name: box.look ? box.look.symbol : "circle"
         color: box.look ? Theme.color(box.look.color) : Theme.muted
         size: 20
@@ -48,7 +48,7 @@ AbstractButton {
 
     NumberAnimation {
         id: swap
-        target: symbol
+        target: box.contentItem
         property: "opacity"
         from: 0.2
         to: box.enabled ? 1 : 0.5
@@ -56,7 +56,7 @@ AbstractButton {
     }
     SequentialAnimation {
         id: bounceAnimation
-        NumberAnimation { target: symbol; property: "scale"; to: 1.25; duration: 110; easing.type: Easing.OutQuad }
-        NumberAnimation { target: symbol; property: "scale"; to: 1; duration: 220; easing.type: Easing.OutBack }
+        NumberAnimation { target: box.contentItem; property: "scale"; to: 1.25; duration: 110; easing.type: Easing.OutQuad }
+        NumberAnimation { target: box.contentItem; property: "scale"; to: 1; duration: 220; easing.type: Easing.OutBack }
     }
 }

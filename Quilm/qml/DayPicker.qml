@@ -65,7 +65,10 @@ Popup {
         ControlTone.tone: ControlTone.Accent
     }
 
-    contentItem: ColumnLayout {
+    // The popup's one child, not its contentItem: a content item with ids inside could not be
+    // made late.
+    ColumnLayout {
+        anchors.fill: parent
         spacing: Theme.spacingLarge
         RowLayout {
             Layout.fillWidth: true

@@ -131,7 +131,10 @@ Sheet {
         }
     }
 
-    contentItem: Item {
+    // The popup's one child, not its contentItem: a content item with ids inside could not be
+    // made late.
+    Item {
+        anchors.fill: parent
         BusyIndicator {
             objectName: "devices-spinner"
             anchors.centerIn: parent

@@ -35,9 +35,12 @@ Sheet {
         onButtonClicked: sheet.close()
     }
 
-    contentItem: Flickable {
+    // The popup's one child, not its contentItem: a content item with ids inside could not be
+    // made late.
+    Flickable {
         id: scroller
         objectName: "reset-scroller"
+        anchors.fill: parent
         implicitHeight: column.implicitHeight
         contentHeight: column.implicitHeight
         clip: true

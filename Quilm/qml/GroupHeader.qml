@@ -15,7 +15,10 @@ Pane {
     // A heading's options take the list's keyboard; a day's title does not.
     readonly property Item keyboardItem: isHeading ? options : null
 
-    contentItem: RowLayout {
+    // The row is the pane's one child, not its contentItem: a content item with ids inside
+    // could not be made late.
+    RowLayout {
+        anchors.fill: parent
         spacing: Theme.spacing
         Label {
             Layout.fillWidth: true

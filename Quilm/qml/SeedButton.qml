@@ -12,8 +12,8 @@ AbstractButton {
     property var flowerSeed: 0
     readonly property alias model: seed
 
-    implicitWidth: Math.max(content.implicitWidth, 28) + 40
-    implicitHeight: Math.max(content.implicitHeight, 28) + 20
+    implicitWidth: Math.max(implicitContentWidth, 28) + 40
+    implicitHeight: Math.max(implicitContentHeight, 28) + 20
     opacity: seed.opacity
     scale: button.pressed && seed.pressable && !Theme.reduceMotion ? 0.97 : 1
     Behavior on scale {
@@ -37,6 +37,15 @@ AbstractButton {
         onGlyphChanged: if (!Theme.reduceMotion) pop.restart()
     }
 
+    // The glyph's short pop when it changes. Kept out of the content item, which has no ids so
+    // that the control can make it late.
+    property real glyphBounce: 1
+    SequentialAnimation {
+        id: pop
+        NumberAnimation { target: button; property: "glyphBounce"; to: 0.8; duration: 40 }
+        SpringAnimation { target: button; property: "glyphBounce"; to: 1; spring: 4; damping: 0.5; epsilon: 0.002 }
+    }
+
     // Hover and clicks count on the capsule only, not in the corners around its round ends.
     containmentMask: seed
 
@@ -51,11 +60,10 @@ AbstractButton {
     }
 
     contentItem: Item {
-        implicitWidth: content.implicitWidth
-        implicitHeight: content.implicitHeight
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
 
         Row {
-            id: content
             anchors.centerIn: parent
             spacing: Theme.spacingMedium
 
@@ -69,9 +77,7 @@ AbstractButton {
             }
 
             Text {
-                id: glyph
                 objectName: "seed-button-glyph"
-                property real bounce: 1
                 anchors.verticalCenter: parent.verticalCenter
                 text: seed.glyph
                 textFormat: Text.PlainText
@@ -80,18 +86,12 @@ AbstractButton {
                 font.pixelSize: 13
                 font.bold: true
                 transformOrigin: Item.Bottom
-                scale: seed.glyphScale * bounce
+                scale: seed.glyphScale * button.glyphBounce
                 Behavior on scale {
                     enabled: !Theme.reduceMotion
                     SpringAnimation { spring: 4; damping: 0.5; epsilon: 0.002 }
                 }
                 Accessible.ignored: true
-
-                SequentialAnimation {
-                    id: pop
-                    NumberAnimation { target: glyph; property: "bounce"; to: 0.8; duration: 40 }
-                    SpringAnimation { target: glyph; property: "bounce"; to: 1; spring: 4; damping: 0.5; epsilon: 0.002 }
-                }
             }
         }
     }

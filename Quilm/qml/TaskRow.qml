@@ -101,10 +101,12 @@ SwipeDelegate {
             model: control.expanded ? 3 : 0
             Rectangle {
                 required property int index
-                anchors.fill: card
-                anchors.margins: -(index + 1) * 1.5
-                anchors.topMargin: -(index + 1) * 1.5 + 2
-                anchors.bottomMargin: -(index + 1) * 1.5 - 2
+                // Round the card (14 in from the sides, 4 from the top, 6 from the bottom).
+                anchors.fill: parent
+                anchors.leftMargin: 14 - (index + 1) * 1.5
+                anchors.rightMargin: 14 - (index + 1) * 1.5
+                anchors.topMargin: 4 - (index + 1) * 1.5 + 2
+                anchors.bottomMargin: 6 - (index + 1) * 1.5 - 2
                 radius: 14 + (index + 1) * 1.5
                 color: "transparent"
                 border.width: 2
@@ -122,7 +124,6 @@ SwipeDelegate {
             FocusRing { radius: 11 }
         }
         Rectangle {
-            id: card
             anchors.fill: parent
             anchors.leftMargin: 14
             anchors.rightMargin: 14
@@ -134,7 +135,10 @@ SwipeDelegate {
         }
     }
 
+    // pool() reaches the checkbox and the grip by id, so the content item is made at once.
+    // qmllint disable deferred-property-id
     contentItem: RowLayout {
+        // qmllint enable deferred-property-id
         spacing: 10
         Checkbox {
             id: checkbox

@@ -15,7 +15,10 @@ Pane {
     bottomPadding: Theme.spacingCompact
     background: null
 
-    contentItem: RowLayout {
+    // The row is the pane's one child, not its contentItem: a content item with ids inside
+    // could not be made late.
+    RowLayout {
+        anchors.fill: parent
         spacing: Theme.spacingMedium
         Symbol {
             name: "circle.dashed"

@@ -6,7 +6,7 @@ import Quilm
 // of a highlighted button, the hover and pressed patches, and the keyboard focus ring.
 Rectangle {
     id: background
-    required property T.AbstractButton control
+    required property T.Button control
     // A hairline frame while at rest; without it the button shows only under the pointer.
     property bool framed: true
 
