@@ -64,14 +64,16 @@ T.MenuItem {
         color: Theme.muted
     }
 
+    // No ids inside (the control makes its content item late): the title row is children[0],
+    // the shortcut children[1].
     contentItem: Item {
-        implicitWidth: row.implicitWidth + (keyLabel.text !== "" ? keyLabel.implicitWidth + 32 : 0)
+        implicitWidth: children[0].implicitWidth
+                       + (keys.nativeText !== "" ? children[1].implicitWidth + 32 : 0)
                        + (control.subMenu || control.checkable ? 16 : 0)
-        implicitHeight: Math.max(row.implicitHeight, keyLabel.implicitHeight)
+        implicitHeight: Math.max(children[0].implicitHeight, children[1].implicitHeight)
         opacity: control.enabled ? 1 : 0.4
 
         Row {
-            id: row
             anchors.left: parent.left
             anchors.verticalCenter: parent.verticalCenter
             spacing: control.spacing
@@ -91,7 +93,6 @@ T.MenuItem {
             }
         }
         Text {
-            id: keyLabel
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: keys.nativeText
