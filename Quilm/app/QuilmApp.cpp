@@ -1,6 +1,7 @@
 #include "app/QuilmApp.h"
 
 #include "app/AppFont.h"
+#include "app/ButtonAccessibility.h"
 #include "app/PasswordAccessibility.h"
 #include "app/SingleInstance.h"
 #include "app/Symbols.h"
@@ -69,6 +70,7 @@ QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     : QObject(parent), engine_(std::make_unique<QQmlApplicationEngine>()) {
     registerFonts();
     installPasswordAccessibility();
+    installButtonAccessibility();
     // The app's modules sit at the root of the resources: the controls style imports Quilm
     // from there.
     engine_->addImportPath(QStringLiteral("qrc:/"));

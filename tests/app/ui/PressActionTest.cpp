@@ -1,0 +1,95 @@
+// Assistive tools activate a button through its accessibility "Press" action (a screen reader's
+// activate, a voice command): on every kind of button the app shows it does what a click does.
+#include "ListPaneFixture.h"
+#include "SpokenNames.h"
+
+#include <QAccessible>
+
+namespace quilm::test {
+namespace {
+
+class PressAction : public ListPane {
+public:
+    void SetUp() override {
+        activateAccessibility();
+        ListPane::SetUp();
+        taskID = addTask("Water the beans", WhenInput::today());
+        state()->show(SidebarItem::forList(ListKind::today));
+    }
+    void openEditor() { click(waitForItem("taskTitle-" + QString::fromStdString(taskID))); }
+    void openDeadlinePicker() {
+        openEditor();
+        click(waitForItem("deadlineMenuButton"));
+        click(waitForItem("deadline-Pick"));
+        waitForItem("dayPickerGrid");
+    }
+    // Menus of an editor live in the list's delegates: found by their items.
+    bool showing(const char* item) { return find(item) != nullptr; }
+    bool opened(const char* menu) {
+        QObject* popup = AppHarness::findObject(window, menu);
+        return popup && popup->property("opened").toBool();
+    }
+    // Presses the button as an assistive tool does; false when it offers no Press.
+    bool press(const QString& name) {
+        QQuickItem* button = waitForItem(name);
+        QAccessibleInterface* node =
+            button ? QAccessible::queryAccessibleInterface(button) : nullptr;
+        QAccessibleActionInterface* actions = node ? node->actionInterface() : nullptr;
+        if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+            return false;
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        return true;
+    }
+
+    bool hasDeadline() { return task(taskID).deadline.has_value(); }
+    bool completed() { return task(taskID).status == TaskStatus::completed; }
+    // The month the picker shows, 0 for January.
+    int shownMonth() { return find("dayPickerGrid")->property("month").toInt(); }
+
+    std::string taskID;
+};
+
+struct PressCase {
+    const char* button; // objectName; "checkbox" is the task's status button
+    void (PressAction::*before)();
+    bool (*done)(PressAction&);
+};
+
+std::ostream& operator<<(std::ostream& out, const PressCase& c) {
+    return out << c.button;
+}
+
+class PressButtons : public PressAction, public ::testing::WithParamInterface<PressCase> {};
+
+TEST_P(PressButtons, PressDoesWhatAClickDoes) {
+    const PressCase& c = GetParam();
+    if (c.before)
+        (this->*c.before)();
+    const QString name = std::string_view(c.button) == "checkbox"
+                             ? "checkbox-" + QString::fromStdString(taskID)
+                             : QString(c.button);
+    ASSERT_TRUE(press(name)) << "offers Press";
+    EXPECT_TRUE(waitFor([&] { return c.done(*this); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppButtons, PressButtons,
+    ::testing::Values(
+        // Tool buttons that open a menu.
+        PressCase{"addMenuButton", nullptr, [](PressAction& t) { return t.opened("addMenu"); }},
+        PressCase{"deadlineMenuButton", &PressAction::openEditor,
+                  [](PressAction& t) { return t.showing("deadline-Pick"); }},
+        // The day picker's month button and its default push button.
+        PressCase{"nextMonth", &PressAction::openDeadlinePicker,
+                  [](PressAction& t) {
+                      const QDate next = QDate::currentDate().addMonths(1);
+                      return t.shownMonth() == next.month() - 1;
+                  }},
+        PressCase{"dayPickerSet", &PressAction::openDeadlinePicker,
+                  [](PressAction& t) { return t.hasDeadline(); }},
+        // The app's own AbstractButton.
+        PressCase{"checkbox", nullptr, [](PressAction& t) { return t.completed(); }}),
+    [](const auto& info) { return std::string(info.param.button); });
+
+} // namespace
+} // namespace quilm::test
