@@ -41,6 +41,8 @@ FocusScope {
     // A row the list keeps aside for reuse is hidden, so that a screen reader and a search by
     // name pass over it; it gives the keyboard back to the list, as a row that goes away does,
     // and drops what it had open (a task row's editor commits as when its row went away).
+    // (A task row has pool() and reuse(); qmllint sees the loaded item only as an object.)
+    // qmllint disable type
     ListView.onPooled: {
         if (activeFocus)
             ListView.view.forceActiveFocus()
@@ -56,6 +58,7 @@ FocusScope {
             loader.item.reuse()
         visible = true
     }
+    // qmllint enable type
 
     // A row the model inserts fades in. The list's own add transition is not used: while it runs
     // the list keeps the rows below where they were, and a row that grows meanwhile overlaps them.
