@@ -1,5 +1,7 @@
 // Not a bound component file: Qt 6.4 cannot make the list's section delegate from one ("Component
-// is not ready") and the sidebar would lose its section titles.
+// is not ready") and the sidebar would lose its section titles. Its components therefore reach
+// the file's ids through their context, which qmllint cannot follow.
+// qmllint disable unqualified
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
