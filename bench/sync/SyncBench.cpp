@@ -1,7 +1,8 @@
 // The sync engine under load: a full pull of 10,000 tasks decoded, merged and saved to a real
 // snapshot file (into an empty store and into one that holds them already), served by a
 // transport that answers with a prepared reply; and the push of 1,000 queued writes to a
-// quilm-server on loopback.
+// quilm-server on loopback. The ...Stall benchmarks report the longest time the main thread went
+// without running its event loop while a pass ran: what a person typing would feel.
 
 #include "API/APIClient.h"
 #include "API/NetworkTransport.h"
@@ -10,15 +11,19 @@
 #include "Store/QuilmStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,7 +32,7 @@ using namespace quilm;
 constexpr int pullTasks = 10'000;
 
 // The reply of a full pull: tasks of every shape, with a few dozen projects and areas.
-std::string fullPullReply() {
+std::string fullPullReply(int taskCount = pullTasks, const std::string& titleEnd = {}) {
     SyncResponse reply;
     reply.rev = 40'000;
     reply.full = true;
@@ -49,10 +54,10 @@ std::string fullPullReply() {
         area.rev = 100 + a;
         reply.areas.push_back(area);
     }
-    for (int i = 0; i < pullTasks; ++i) {
+    for (int i = 0; i < taskCount; ++i) {
         QuilmTask task;
         task.id = "task" + std::to_string(100000 + i);
-        task.title = "Call the plumber about the kitchen sink " + std::to_string(i);
+        task.title = "Call the plumber about the kitchen sink " + std::to_string(i) + titleEnd;
         if (i % 3 == 0)
             task.notes = "Ask whether Tuesday works; bring the old receipt and the warranty card.";
         task.when = i % 5 == 0 ? Bucket::inbox : Bucket::anytime;
@@ -80,19 +85,21 @@ std::string fullPullReply() {
     return encodeJSON(reply).value();
 }
 
-// Answers every request at once with the same reply.
+// Answers every request at once, with its replies in turn.
 class PreparedTransport final : public HTTPTransport {
 public:
-    explicit PreparedTransport(std::string body) : body_(std::move(body)) {}
+    explicit PreparedTransport(std::string body) : bodies_{std::move(body)} {}
+    explicit PreparedTransport(std::vector<std::string> bodies) : bodies_(std::move(bodies)) {}
     QCoro::Task<TransportResult> send(HTTPRequest) override {
         HTTPResponse response;
         response.status = 200;
-        response.body = body_;
+        response.body = bodies_[next_++ % bodies_.size()];
         co_return response;
     }
 
 private:
-    std::string body_;
+    std::vector<std::string> bodies_;
+    std::size_t next_ = 0;
 };
 
 QCoro::Task<void> finish(QuilmStore& store, bool& done) {
@@ -112,6 +119,64 @@ void syncOnce(QuilmStore& store) {
 
 QDateTime clock() {
     return QDateTime::currentDateTimeUtc();
+}
+
+// Ticks every millisecond on the main thread and keeps the longest gap between two ticks (or
+// between a tick and the start or stop): the longest time the event loop was not run.
+class StallMeter {
+public:
+    StallMeter() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+
+    void start() {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    // The longest gap since start(), in milliseconds.
+    double stop() {
+        tick();
+        timer_.stop();
+        return static_cast<double>(longest_) / 1e6;
+    }
+
+private:
+    void tick() {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// Runs `pass` once per iteration and reports the longest stall it measured, over all
+// iterations, and their mean. The pass starts and stops the meter around the part it measures.
+template <class Pass> void reportStalls(benchmark::State& state, Pass pass) {
+    StallMeter meter;
+    double longest = 0;
+    double sum = 0;
+    for (auto _ : state) {
+        const double stall = pass(state, meter);
+        longest = std::max(longest, stall);
+        sum += stall;
+    }
+    state.counters["longest_stall_ms"] = longest;
+    state.counters["mean_stall_ms"] = sum / static_cast<double>(state.iterations());
+}
+
+// One pass to its end under the meter.
+double syncMeasured(QuilmStore& store, StallMeter& meter) {
+    meter.start();
+    syncOnce(store);
+    return meter.stop();
 }
 
 struct PullSetup {
@@ -166,6 +231,38 @@ void BM_FullPullIntoFullStore(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPullIntoFullStore)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// A full pull of range(0) tasks, into an empty store (range(1) == 0) or into one that holds
+// them all with other titles (range(1) == 1).
+void BM_PullStall(benchmark::State& state) {
+    const int taskCount = static_cast<int>(state.range(0));
+    const bool filled = state.range(1) == 1;
+    QTemporaryDir folder;
+    const APIClient client(QUrl("http://quilm.test"), std::string("token"),
+                           std::make_shared<PreparedTransport>(std::vector<std::string>{
+                               fullPullReply(taskCount), fullPullReply(taskCount, " again")}));
+    reportStalls(state, [&](benchmark::State& state, StallMeter& meter) {
+        state.PauseTiming();
+        auto storage =
+            std::make_shared<FileSnapshotStorage>(folder.filePath("snapshot.json").toStdString());
+        (void)storage->erase();
+        auto store = std::make_unique<QuilmStore>(client, storage, QTimeZone::utc(), false, clock);
+        if (filled)
+            syncOnce(*store);
+        state.ResumeTiming();
+        const double stall = syncMeasured(*store, meter);
+        state.PauseTiming();
+        if (store->tasks().size() != static_cast<std::size_t>(taskCount))
+            state.SkipWithError("the pull was not merged");
+        store.reset();
+        state.ResumeTiming();
+        return stall;
+    });
+}
+BENCHMARK(BM_PullStall)
+    ->ArgsProduct({{1'000, 10'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
+
 QCoro::Task<void> enter(QUrl baseURL, std::shared_ptr<HTTPTransport> transport,
                         std::optional<APIResult<SignedIn>>& result) {
     APIClient::Entry entry{"bench@example.com", "long enough password", true, "UTC", "bench"};
@@ -184,6 +281,7 @@ public:
 enum class Kept { nowhere, memory, file };
 
 // 1,000 task creations queued offline, then one pass that sends them one by one and pulls.
+// The stall is measured over the pass, not while the writes are queued.
 void BM_PushQueuedWrites(benchmark::State& state, Kept kept) {
     constexpr int writes = 1000;
     test::ServerProcess server;
@@ -211,15 +309,16 @@ void BM_PushQueuedWrites(benchmark::State& state, Kept kept) {
             std::make_shared<FileSnapshotStorage>(folder.filePath("snapshot.json").toStdString());
     QuilmStore store(client, storage, QTimeZone::utc(), false, clock);
     syncOnce(store);
-    for (auto _ : state) {
+    reportStalls(state, [&](benchmark::State& state, StallMeter& meter) {
         state.PauseTiming();
         for (int i = 0; i < writes; ++i)
             store.addTask(TaskDraft("Queued task " + std::to_string(i)));
         state.ResumeTiming();
-        syncOnce(store);
+        const double stall = syncMeasured(store, meter);
         if (!store.outbox().empty())
             state.SkipWithError("writes were left unsent");
-    }
+        return stall;
+    });
     state.SetItemsProcessed(state.iterations() * writes);
 }
 BENCHMARK_CAPTURE(BM_PushQueuedWrites, noSnapshot, Kept::nowhere)
