@@ -2,7 +2,12 @@
 
 #include "Model/Wire.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
 #include <algorithm>
+#include <memory>
 
 namespace quilm {
 
@@ -193,6 +198,25 @@ struct APIClientCalls {
         co_return APIClient::decode<Reply>(*data);
     }
 
+    // For replies big enough to hold up the window (a pull of thousands of records): the body is
+    // decoded on a worker thread while the event loop runs on. The worker owns the bytes it reads
+    // and hands back a plain value, so the call may outlive whoever started it.
+    template <class Reply>
+    static QCoro::Task<APIResult<Reply>> fetchLarge(APIClient client, std::string method,
+                                                    std::string path, APIClient::Query query = {}) {
+        APIResult<std::string> data = co_await request(std::move(client), std::move(method),
+                                                       std::move(path), std::move(query), {});
+        if (!data)
+            co_return std::unexpected(std::move(data.error()));
+        // Through a pointer: a QFuture hands its result out by copy.
+        QFuture<std::shared_ptr<APIResult<Reply>>> decoding =
+            QtConcurrent::run([bytes = std::move(*data)] {
+                return std::make_shared<APIResult<Reply>>(APIClient::decode<Reply>(bytes));
+            });
+        const std::shared_ptr<APIResult<Reply>> decoded = co_await decoding;
+        co_return std::move(*decoded);
+    }
+
     // For wrapped replies: decodes the wrapper and gives one of its members.
     template <class Reply, class Field>
     static QCoro::Task<APIResult<Field>>
@@ -201,9 +225,23 @@ struct APIClientCalls {
         APIResult<Reply> reply =
             co_await fetch<Reply>(std::move(client), std::move(method), std::move(path),
                                   std::move(query), std::move(body));
+        co_return member(field, std::move(reply));
+    }
+
+    template <class Reply, class Field>
+    static QCoro::Task<APIResult<Field>> fetchLargeField(Field Reply::*field, APIClient client,
+                                                         std::string method, std::string path,
+                                                         APIClient::Query query) {
+        APIResult<Reply> reply = co_await fetchLarge<Reply>(std::move(client), std::move(method),
+                                                            std::move(path), std::move(query));
+        co_return member(field, std::move(reply));
+    }
+
+    template <class Reply, class Field>
+    static APIResult<Field> member(Field Reply::*field, APIResult<Reply> reply) {
         if (!reply)
-            co_return std::unexpected(std::move(reply.error()));
-        co_return std::move(*reply.*field);
+            return std::unexpected(std::move(reply.error()));
+        return std::move(*reply.*field);
     }
 
     // For calls whose reply body is not read.
@@ -318,7 +356,7 @@ QCoro::Task<APIResult<SyncResponse>> APIClient::sync(std::int64_t since) const {
     Query query;
     if (since >= 1)
         query.emplace("since", std::to_string(since));
-    return APIClientCalls::fetch<SyncResponse>(*this, "GET", paths::sync, std::move(query));
+    return APIClientCalls::fetchLarge<SyncResponse>(*this, "GET", paths::sync, std::move(query));
 }
 
 QCoro::Task<APIResult<std::vector<QuilmTask>>>
@@ -326,8 +364,8 @@ APIClient::tasks(std::optional<ListKind> list) const {
     Query query;
     if (list)
         query.emplace("view", std::string(toString(*list)));
-    return APIClientCalls::fetchField(&TaskList::tasks, *this, "GET", paths::tasks,
-                                      std::move(query));
+    return APIClientCalls::fetchLargeField(&TaskList::tasks, *this, "GET", paths::tasks,
+                                           std::move(query));
 }
 
 QCoro::Task<APIResult<std::string>> APIClient::perform(PendingWrite write) const {
