@@ -21,6 +21,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -156,6 +157,9 @@ public:
     QCoro::Task<void> sync();
     // True while the outbox holds writes; changes with outboxChanged().
     bool hasUnsentChanges() const { return !outbox_.empty(); }
+    // How many of a pull's tasks one step of its merge stores at most; the event loop runs
+    // between the steps. 2,000 unless set; at least 1.
+    void setMergeStep(std::size_t tasks) { mergeStep_ = std::max<std::size_t>(tasks, 1); }
 
 signals:
     // Says which records of a table changed; sent just before that table's ...Changed signal.
@@ -269,6 +273,7 @@ private:
     std::shared_ptr<SnapshotStorage> storage_;
     QTimeZone timeZone_;
     bool autoSync_ = false;
+    std::size_t mergeStep_ = 2000;
     Clock now_;
     // Last, so that it is destroyed first: its thread may still call into the store.
     std::unique_ptr<SnapshotSaver> saver_;

@@ -6,10 +6,13 @@
 #include "Store/QuilmStore.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -77,17 +80,45 @@ bool isPending(const PendingSet& pending, EntityKind kind, std::string_view id) 
     return pending.contains(PendingLookup{kind, id});
 }
 
-// Stores the reply's records that have no unsent write, marking each stored record that
-// differs from the one it replaced.
+// Removes the records that a full reply leaves out, except those with unsent writes.
 template <class Record>
-void storeUnlessPending(RecordMap<Record>& table, std::vector<Record>& records,
+void dropLeftOut(RecordMap<Record>& table, const std::vector<Record>& records,
+                 const PendingSet& pending, ChangeBuilder& changed) {
+    const EntityKind kind = changed.table();
+    std::unordered_set<std::string_view> sent;
+    sent.reserve(records.size());
+    for (const Record& record : records)
+        sent.insert(record.id);
+    std::erase_if(table, [&](const auto& entry) {
+        if (sent.contains(entry.first) || isPending(pending, kind, entry.first))
+            return false;
+        changed.removed(entry.first);
+        return true;
+    });
+}
+
+template <class Record> bool isPurged(const Record& record) {
+    if constexpr (requires { record.purged; })
+        return record.purged;
+    return false;
+}
+
+// Stores the reply's records that have no unsent write, marking each stored record that
+// differs from the one it replaced. A purged record is not stored: its local copy goes.
+template <class Record>
+void storeUnlessPending(RecordMap<Record>& table, std::span<Record> records,
                         const PendingSet& pending, ChangeBuilder& changed) {
     const EntityKind kind = changed.table();
     for (Record& record : records) {
         if (isPending(pending, kind, record.id))
             continue;
         auto at = table.find(record.id);
-        if (at == table.end()) {
+        if (isPurged(record)) {
+            if (at != table.end()) {
+                changed.removed(record.id);
+                table.erase(at);
+            }
+        } else if (at == table.end()) {
             changed.inserted(record.id);
             std::string id = record.id;
             table.emplace(std::move(id), std::move(record));
@@ -98,28 +129,8 @@ void storeUnlessPending(RecordMap<Record>& table, std::vector<Record>& records,
     }
 }
 
-// Merges a reply's records of one kind into their table, without telling anyone: the caller
-// announces `changed` once the whole merge is done. A full reply replaces everything except the
-// records with unsent writes. The table is changed in place, so a record that stays keeps its
-// address.
-template <class Record>
-void mergeTable(RecordMap<Record>& table, std::vector<Record>& records, const PendingSet& pending,
-                bool full, ChangeBuilder& changed) {
-    const EntityKind kind = changed.table();
-    if (full) {
-        std::unordered_set<std::string_view> sent;
-        sent.reserve(records.size());
-        for (const Record& record : records)
-            sent.insert(record.id);
-        std::erase_if(table, [&](const auto& entry) {
-            if (sent.contains(entry.first) || isPending(pending, kind, entry.first))
-                return false;
-            changed.removed(entry.first);
-            return true;
-        });
-    }
-    storeUnlessPending(table, records, pending, changed);
-    // Over the whole table: a purged record may also have come in as a write's reply.
+// Over the whole table: a purged record may also have come in as a write's reply.
+template <class Record> void dropPurged(RecordMap<Record>& table, ChangeBuilder& changed) {
     if constexpr (requires(Record record) { record.purged; }) {
         std::erase_if(table, [&](const auto& entry) {
             if (!entry.second.purged)
@@ -129,6 +140,36 @@ void mergeTable(RecordMap<Record>& table, std::vector<Record>& records, const Pe
         });
     }
 }
+
+// Merges a reply's records of one kind into their table, without telling anyone: the caller
+// announces `changed` once the merge is done. A full reply replaces everything except the
+// records with unsent writes. The table is changed in place, so a record that stays keeps its
+// address.
+template <class Record>
+void mergeTable(RecordMap<Record>& table, std::vector<Record>& records, const PendingSet& pending,
+                bool full, ChangeBuilder& changed) {
+    if (full)
+        dropLeftOut(table, records, pending, changed);
+    storeUnlessPending(table, std::span(records), pending, changed);
+    dropPurged(table, changed);
+}
+
+// The next `count` records at the front of `left`, which keeps the rest.
+template <class Record> std::span<Record> takeFront(std::span<Record>& left, std::size_t count) {
+    const std::span<Record> front = left.first(std::min(count, left.size()));
+    left = left.subspan(front.size());
+    return front;
+}
+
+// Suspends until a later turn of the event loop, so that the input that came meanwhile is
+// handled first.
+struct NextTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const {
+        QTimer::singleShot(0, [waiting] { waiting.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
 
 template <class Record> std::optional<Record> decodeRecord(std::string_view bytes) {
     Decoded<Record> record = decodeJSON<Record>(bytes);
@@ -277,13 +318,23 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
         co_return std::move(reply.error());
 
     // Built only now, so that records edited while the pull was in flight keep their versions.
-    const PendingSet pending = pendingSet(outbox_);
+    PendingSet pending = pendingSet(outbox_);
     const bool full = reply->full;
     ChangeBuilder tasks(EntityKind::task);
     ChangeBuilder projects(EntityKind::project);
     ChangeBuilder areas(EntityKind::area);
     ChangeBuilder headings(EntityKind::heading);
-    mergeTable(tasks_, reply->tasks, pending, full, tasks);
+    const auto announceAll = [&] {
+        // Once per table and step: the views redraw once, and a slot that edits finds every
+        // record whole.
+        for (ChangeBuilder* changed : {&tasks, &projects, &areas, &headings})
+            announce(changed->take());
+    };
+
+    std::span<QuilmTask> unmerged(reply->tasks);
+    if (full)
+        dropLeftOut(tasks_, reply->tasks, pending, tasks);
+    storeUnlessPending(tasks_, takeFront(unmerged, mergeStep_), pending, tasks);
     for (const Project& incoming : reply->projects) {
         auto local = projects_.find(incoming.id);
         if (local != projects_.end() && !isPending(pending, EntityKind::project, incoming.id))
@@ -293,16 +344,30 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
     mergeTable(areas_, reply->areas, pending, full, areas);
     mergeTable(headings_, reply->headings, pending, full, headings);
 
+    // The rest of a long reply's tasks go in steps, with the event loop run between them, so that
+    // input waits for one step at most, never for the whole merge. Each step is announced and
+    // saved on its own; the revision moves only after the last, so a snapshot saved between
+    // steps asks for the whole reply again (a full one in full).
+    if (full && !unmerged.empty())
+        needsFullSync_ = true;
+    while (!unmerged.empty()) {
+        announceAll();
+        persist();
+        co_await NextTurn{};
+        if (!guard.holds())
+            co_return std::nullopt;
+        // Again: edits made between the steps keep their versions too.
+        pending = pendingSet(outbox_);
+        storeUnlessPending(tasks_, takeFront(unmerged, mergeStep_), pending, tasks);
+    }
+    dropPurged(tasks_, tasks);
+
     // Taken as it comes, even when lower: the server's revision is the one to ask from next.
     rev_ = reply->rev;
     needsFullSync_ = false;
 
-    // Once per table, after the merge: the views redraw once, and a slot that edits finds the
-    // store whole. The save that follows holds the whole merge.
-    announce(tasks.take());
-    announce(projects.take());
-    announce(areas.take());
-    announce(headings.take());
+    // The save that follows holds the whole merge.
+    announceAll();
     persist();
     co_return std::nullopt;
 }
