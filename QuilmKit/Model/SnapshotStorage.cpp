@@ -161,17 +161,25 @@ bool isTemporaryName(std::string_view name, std::string_view prefix) {
 // The temporary files of saves that a killed process never finished. They hold no data that is
 // not elsewhere, but each is as big as a snapshot, so they are removed rather than left to pile
 // up.
-void removeLeftoverTemporaries(const std::string& path) {
+// Removes the files beside `path` whose names `ours` picks.
+template <class Pick> void removeSiblings(const std::string& path, Pick ours) {
     const fs::path target(path);
-    const std::string prefix = temporaryPrefix(target);
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (isTemporaryName(it->path().filename().string(), prefix)) {
+        if (ours(it->path().filename().string())) {
             ::unlink(it->path().c_str());
         }
     }
 }
+
+void removeLeftoverTemporaries(const std::string& path) {
+    const std::string prefix = temporaryPrefix(fs::path(path));
+    removeSiblings(path, [&](std::string_view name) { return isTemporaryName(name, prefix); });
+}
+
+// What setAside() puts between the file's name and the stamp.
+constexpr std::string_view setAsideMark = ".damaged-";
 
 // The data goes to a temporary file of the same folder, reaches the disk, and only then takes
 // the old file's name in one rename; the folder is synced too, so that the rename itself
@@ -406,7 +414,7 @@ SnapshotStorage::setAside(std::string_view) {
 
 std::expected<std::optional<std::string>, StorageError>
 FileSnapshotStorage::setAside(std::string_view stamp) {
-    const std::string base = path_ + ".damaged-" + std::string(stamp);
+    const std::string base = path_ + std::string(setAsideMark) + std::string(stamp);
     for (int attempt = 1;; ++attempt) {
         const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         // A second name first, then the old one goes: nothing is ever replaced on the way.
@@ -436,9 +444,15 @@ std::expected<void, StorageError> FileSnapshotStorage::erase() {
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT) {
         return failure("Could not remove the snapshot file", path_, errno);
     }
-    // What a crash left behind goes too: nothing of the account stays.
+    // What a crash left behind goes too, and the unreadable copies kept aside: nothing of the
+    // account stays.
     ::unlink(oldName(path_).c_str());
-    removeLeftoverTemporaries(path_);
+    const std::string temporary = temporaryPrefix(fs::path(path_));
+    const std::string setAside = fs::path(path_).filename().string() + std::string(setAsideMark);
+    removeSiblings(path_, [&](std::string_view name) {
+        return isTemporaryName(name, temporary) ||
+               (name.size() > setAside.size() && name.starts_with(setAside));
+    });
     return {};
 }
 

@@ -62,6 +62,7 @@ public:
 
     std::expected<std::optional<Snapshot>, StorageError> load() override;
     std::expected<void, StorageError> save(const Snapshot& snapshot) override;
+    // Also removes the copies that setAside() kept.
     std::expected<void, StorageError> erase() override;
     // To "<file>.damaged-<stamp>" in the same folder ("-2", "-3"... added when that is taken).
     std::expected<std::optional<std::string>, StorageError>

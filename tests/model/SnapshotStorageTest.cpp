@@ -293,6 +293,36 @@ TEST_F(FileStorageTest, ReplacingABigFileLeavesNothingBehind) {
     EXPECT_TRUE(filesIn(folder.path().toStdString()).empty());
 }
 
+// An unreadable file kept aside holds the account's data like the snapshot itself: loading
+// leaves it for the person to recover, erasing (signing out) takes it away.
+TEST_F(FileStorageTest, EraseRemovesTheUnreadableCopiesKeptAsideAndOnlyThose) {
+    FileSnapshotStorage storage(path("account.json"));
+    write(path("account.json"), "{\"rev\": 3, \"tasks\": [");
+    ASSERT_FALSE(storage.load());
+    const auto kept = storage.setAside("20250304T050607Z");
+    ASSERT_TRUE(kept && *kept);
+    write(path("account.json"), "{\"rev");
+    ASSERT_TRUE(storage.setAside("20250304T050607Z"));
+    ASSERT_TRUE(storage.save(sample(2)));
+    const std::vector<std::string> others = {"account.json.damaged", "account.json.damaged-",
+                                             "other.json.damaged-20250304T050607Z",
+                                             "my account.json.damaged-1"};
+    for (const std::string& name : others)
+        write(path(name), "not ours to remove");
+    std::vector<std::string> all = others;
+    all.insert(all.end(), {"account.json", "account.json.damaged-20250304T050607Z",
+                           "account.json.damaged-20250304T050607Z-2"});
+    std::sort(all.begin(), all.end());
+
+    EXPECT_EQ(storage.load().value(), sample(2));
+    EXPECT_EQ(filesIn(folder.path().toStdString()), all);
+
+    ASSERT_TRUE(storage.erase());
+    std::vector<std::string> left = others;
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(filesIn(folder.path().toStdString()), left);
+}
+
 TEST_F(FileStorageTest, LoadAndEraseRemoveTemporariesOfInterruptedSaves) {
     FileSnapshotStorage storage(path("account.json"));
     ASSERT_TRUE(storage.save(sample(2)));
