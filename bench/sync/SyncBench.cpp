@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -122,9 +123,16 @@ QDateTime clock() {
 }
 
 // Ticks every millisecond on the main thread and keeps the longest gap between two ticks (or
-// between a tick and the start or stop): the longest time the event loop was not run.
+// between a tick and the start or stop): the longest time the event loop was not run. Also the
+// main thread's own CPU time within the longest such gap, which a loaded machine does not
+// stretch the way it stretches wall time.
 class StallMeter {
 public:
+    struct Stall {
+        double wallMs = 0;
+        double cpuMs = 0;
+    };
+
     StallMeter() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(1);
@@ -133,47 +141,60 @@ public:
 
     void start() {
         clock_.start();
-        last_ = 0;
-        longest_ = 0;
+        last_ = {0, threadCPU()};
+        longest_ = {};
         timer_.start();
     }
-    // The longest gap since start(), in milliseconds.
-    double stop() {
+    Stall stop() {
         tick();
         timer_.stop();
-        return static_cast<double>(longest_) / 1e6;
+        return {static_cast<double>(longest_.wall) / 1e6, static_cast<double>(longest_.cpu) / 1e6};
     }
 
 private:
+    struct Instant {
+        qint64 wall = 0;
+        qint64 cpu = 0;
+    };
+
+    static qint64 threadCPU() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+    }
+
     void tick() {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
+        const Instant now{clock_.nsecsElapsed(), threadCPU()};
+        longest_.wall = std::max(longest_.wall, now.wall - last_.wall);
+        longest_.cpu = std::max(longest_.cpu, now.cpu - last_.cpu);
         last_ = now;
     }
 
     QTimer timer_;
     QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
+    Instant last_;
+    Instant longest_;
 };
 
 // Runs `pass` once per iteration and reports the longest stall it measured, over all
 // iterations, and their mean. The pass starts and stops the meter around the part it measures.
 template <class Pass> void reportStalls(benchmark::State& state, Pass pass) {
     StallMeter meter;
-    double longest = 0;
+    StallMeter::Stall longest;
     double sum = 0;
     for (auto _ : state) {
-        const double stall = pass(state, meter);
-        longest = std::max(longest, stall);
-        sum += stall;
+        const StallMeter::Stall stall = pass(state, meter);
+        longest.wallMs = std::max(longest.wallMs, stall.wallMs);
+        longest.cpuMs = std::max(longest.cpuMs, stall.cpuMs);
+        sum += stall.wallMs;
     }
-    state.counters["longest_stall_ms"] = longest;
+    state.counters["longest_stall_ms"] = longest.wallMs;
     state.counters["mean_stall_ms"] = sum / static_cast<double>(state.iterations());
+    state.counters["longest_stall_cpu_ms"] = longest.cpuMs;
 }
 
 // One pass to its end under the meter.
-double syncMeasured(QuilmStore& store, StallMeter& meter) {
+StallMeter::Stall syncMeasured(QuilmStore& store, StallMeter& meter) {
     meter.start();
     syncOnce(store);
     return meter.stop();
@@ -249,7 +270,7 @@ void BM_PullStall(benchmark::State& state) {
         if (filled)
             syncOnce(*store);
         state.ResumeTiming();
-        const double stall = syncMeasured(*store, meter);
+        const StallMeter::Stall stall = syncMeasured(*store, meter);
         state.PauseTiming();
         if (store->tasks().size() != static_cast<std::size_t>(taskCount))
             state.SkipWithError("the pull was not merged");
@@ -314,7 +335,7 @@ void BM_PushQueuedWrites(benchmark::State& state, Kept kept) {
         for (int i = 0; i < writes; ++i)
             store.addTask(TaskDraft("Queued task " + std::to_string(i)));
         state.ResumeTiming();
-        const double stall = syncMeasured(store, meter);
+        const StallMeter::Stall stall = syncMeasured(store, meter);
         if (!store.outbox().empty())
             state.SkipWithError("writes were left unsent");
         return stall;
