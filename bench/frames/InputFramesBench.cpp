@@ -149,6 +149,13 @@ void calm(QQuickWindow* window) {
     FrameClock(window).settle(150);
 }
 
+// One timed run: its time for the benchmark (a run that timed out, -1, counts as none) and its
+// figure for the report.
+void record(benchmark::State& state, std::vector<double>& ms, double took) {
+    state.SetIterationTime(std::max(took, 0.0) / 1000);
+    ms.push_back(took);
+}
+
 void report(benchmark::State& state, std::vector<double>& ms, const char* name = "median_ms") {
     if (ms.empty())
         return;
@@ -269,8 +276,7 @@ void BM_Floor(benchmark::State& state) {
                 QTest::mouseClick(view, Qt::LeftButton, {}, {300, 300});
             },
             [&] { return root->property("color").value<QColor>() != before; });
-        state.SetIterationTime(took / 1000);
-        ms.push_back(took);
+        record(state, ms, took);
         calm(view);
     }
     report(state, ms);
@@ -298,8 +304,7 @@ void BM_Complete(benchmark::State& state) {
                                                   found->second.status == TaskStatus::completed &&
                                                   a.rowOfTask(id) < 0;
                                        });
-        state.SetIterationTime(std::max(took, 0.0) / 1000);
-        ms.push_back(took);
+        record(state, ms, took);
         calm(a.window());
     }
     report(state, ms);
@@ -324,8 +329,7 @@ void BM_SearchKeystroke(benchmark::State& state) {
         const double took = clock.time(
             [&] { typing ? a.ui->type("2") : a.ui->press(Qt::Key_Backspace); },
             [&] { return a.ui->state().searchText() == wanted && a.listCount() != before; });
-        state.SetIterationTime(std::max(took, 0.0) / 1000);
-        ms.push_back(took);
+        record(state, ms, took);
         calm(a.window());
     }
     report(state, ms);
@@ -351,8 +355,7 @@ void BM_OpenEditor(benchmark::State& state) {
                                            QQuickItem* editor = a.ui->find("taskEditor");
                                            return editor && editor->isVisible();
                                        });
-        state.SetIterationTime(std::max(took, 0.0) / 1000);
-        ms.push_back(took);
+        record(state, ms, took);
         calm(a.window());
         a.ui->press(Qt::Key_Escape);
         AppHarness::waitFor([&] { return a.ui->find("taskEditor") == nullptr; });
@@ -387,8 +390,7 @@ void BM_QuickAdd(benchmark::State& state) {
         const double took = clock.time([&] { a.ui->press(Qt::Key_Return); },
                                        [&] { return row() >= 0 && a.rowInView(row()); },
                                        [&] { return row() >= 0; });
-        state.SetIterationTime(std::max(took, 0.0) / 1000);
-        ms.push_back(took);
+        record(state, ms, took);
         listed.push_back(clock.partly());
         calm(a.window());
     }
@@ -409,8 +411,7 @@ void BM_SwitchToList(benchmark::State& state) {
             clock.time([&] { a.ui->click(QStringLiteral("sidebarRow:list:anytime")); },
                        [&] { return a.listCount() >= taskCount && a.rowItem(0) != nullptr; });
         settled.push_back(clock.settle());
-        state.SetIterationTime(std::max(took, 0.0) / 1000);
-        ms.push_back(took);
+        record(state, ms, took);
     }
     report(state, ms);
     report(state, settled, "settled_ms");
