@@ -6,10 +6,9 @@ import Quilm
 ApplicationWindow {
     id: window
     required property Session session
-    // Set by the main window while it shows: what the menu commands act on. Null while the
-    // sign-in form shows, so every command does nothing.
-    property SceneState sceneState: null
-    property QuilmStore sceneStore
+    // What the menu commands act on: null while the sign-in form shows, so every command does
+    // nothing.
+    readonly property Scene scene: root.scene
 
     // 980 x 680 of content, the menu bar above it.
     width: 980
@@ -25,12 +24,12 @@ ApplicationWindow {
 
     menuBar: QuilmMenuBar {
         commands: QuilmCommands {
-            sceneState: window.sceneState
-            store: window.sceneStore
+            scene: window.scene
         }
     }
 
     RootView {
+        id: root
         anchors.fill: parent
         session: window.session
     }

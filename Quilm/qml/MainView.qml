@@ -6,43 +6,30 @@ import QtQuick.Layouts
 import Quilm
 
 // The content of a signed-in window: the sidebar and the list pane side by side, the window's
-// search field above the pane, and the window's own SceneState (starting at Today), which it
-// publishes to the window for the menu bar while it is shown. Its model keeps the store synced
-// while the content exists and syncs once more whenever the window becomes active.
+// search field above the pane. Its model makes the window's scene (the store and the window's own
+// state, starting at Today), which every view below and the window's menu bar act on. The model
+// keeps the store synced while the content exists and syncs once more whenever the window becomes
+// active.
 Rectangle {
     id: view
     objectName: "mainView"
     required property QuilmStore store
     required property Session session
+    readonly property Scene scene: windowModel.scene
     color: Theme.paper
 
-    SceneState {
-        id: theState
-        Component.onCompleted: showList("today")
-        // Find… focuses the field on every use, also when it already has the focus.
-        onFindRequestChanged: {
-            searchField.forceActiveFocus()
-            searchField.selectAll()
-        }
-    }
-
     MainWindowModel {
+        id: windowModel
         store: view.store
         active: view.Window.active
     }
 
-    Component.onCompleted: {
-        const window = ApplicationWindow.window
-        if (window) {
-            window.sceneState = theState
-            window.sceneStore = view.store
-        }
-    }
-    Component.onDestruction: {
-        const window = ApplicationWindow.window
-        if (window && window.sceneState === theState) {
-            window.sceneState = null
-            window.sceneStore = null
+    Connections {
+        target: view.scene.state
+        // Find… focuses the field on every use, also when it already has the focus.
+        function onFindRequestChanged() {
+            searchField.forceActiveFocus()
+            searchField.selectAll()
         }
     }
 
@@ -57,9 +44,9 @@ Rectangle {
         SidebarView {
             SplitView.minimumWidth: 200
             SplitView.preferredWidth: 230
-            store: view.store
+            store: view.scene.store
             session: view.session
-            state: theState
+            state: view.scene.state
         }
 
         ColumnLayout {
@@ -80,10 +67,10 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     width: Math.min(260, parent.width - 24)
                     placeholderText: "Search to-dos and projects"
-                    text: theState.searchText
-                    onTextEdited: theState.searchText = text
+                    text: view.scene.state.searchText
+                    onTextEdited: view.scene.state.searchText = text
                     Keys.onEscapePressed: {
-                        theState.searchText = ""
+                        view.scene.state.searchText = ""
                         focus = false
                     }
                     font: Theme.font(Theme.bodySize, Theme.Regular)
@@ -108,12 +95,12 @@ Rectangle {
                 // The pane while a list is chosen. A Repeater, not a Loader: Qt 6.4's Loader
                 // cannot make a component bound to this file.
                 Repeater {
-                    model: theState.hasCurrentItem ? 1 : 0
+                    model: view.scene.state.hasCurrentItem ? 1 : 0
                     TaskListView {
                         anchors.fill: parent
-                        store: view.store
-                        state: theState
-                        item: theState.currentItem
+                        store: view.scene.store
+                        state: view.scene.state
+                        item: view.scene.state.currentItem
                     }
                 }
 
@@ -121,7 +108,7 @@ Rectangle {
                     objectName: "pickAList"
                     Accessible.name: "Pick a list"
                     anchors.centerIn: parent
-                    visible: !theState.hasCurrentItem
+                    visible: !view.scene.state.hasCurrentItem
                     spacing: Theme.spacingMedium
                     Symbol {
                         anchors.horizontalCenter: parent.horizontalCenter

@@ -11,12 +11,16 @@ import Quilm
 Item {
     id: root
     required property Session session
+    // The main content's scene while it shows, null while the sign-in form does: what the menu
+    // commands act on. A view that gave way lives on hidden for a while but is no longer asked.
+    readonly property Scene scene: d.main ? d.main.scene : null
     // How long a view that gave way lives on hidden.
     property int retiredLifetime: 5000
 
     QtObject {
         id: d
         property Item view: null
+        property MainView main: null
         property bool signedIn: false
         // Hidden views waiting for their turn to be destroyed, oldest first, each with the
         // time it gave way.
@@ -36,6 +40,7 @@ Item {
         d.view = signedIn
             ? mainComponent.createObject(root, {store: root.session.store, session: root.session})
             : signInComponent.createObject(root, {session: root.session})
+        d.main = signedIn ? d.view as MainView : null
         if (previous)
             retire(previous)
     }

@@ -8,57 +8,55 @@ namespace quilm {
 
 QuilmCommands::QuilmCommands(QObject* parent) : QObject(parent) {}
 
-void QuilmCommands::setSceneState(SceneState* state) {
-    if (state == state_)
+void QuilmCommands::setScene(Scene* scene) {
+    if (scene == scene_)
         return;
-    state_ = state;
-    disconnect(stateChanged_);
-    disconnect(stateGone_);
-    if (state) {
-        stateChanged_ =
-            connect(state, &SceneState::expandedTaskIDChanged, this, &QuilmCommands::update);
-        // The pointer is already clear when this arrives.
-        stateGone_ = connect(state, &QObject::destroyed, this, &QuilmCommands::update);
+    scene_ = scene;
+    for (const QMetaObject::Connection& connection : sceneConnections_)
+        disconnect(connection);
+    sceneConnections_.clear();
+    if (scene) {
+        sceneConnections_ = {
+            connect(scene->state(), &SceneState::expandedTaskIDChanged, this,
+                    &QuilmCommands::update),
+            connect(scene, &Scene::storeChanged, this, &QuilmCommands::watchStore),
+            // The pointer is already clear when this arrives.
+            connect(scene, &QObject::destroyed, this, &QuilmCommands::watchStore),
+        };
     }
-    emit sceneStateChanged();
+    emit sceneChanged();
+    watchStore();
+}
+
+void QuilmCommands::watchStore() {
+    storeWatch_.watch(scene_ ? scene_->store() : nullptr, StoreWatch::Tasks, this,
+                      [this] { update(); });
     update();
 }
 
-void QuilmCommands::setStore(QuilmStore* store) {
-    if (store == store_)
-        return;
-    store_ = store;
-    storeWatch_.watch(store, StoreWatch::Tasks, this, [this] { update(); });
-    emit storeChanged();
-    update();
+Scene* QuilmCommands::context() const {
+    return scene_ && scene_->store() ? scene_.data() : nullptr;
 }
 
-std::optional<SceneContext> QuilmCommands::context() const {
-    SceneContext context{state_, store_};
-    if (!context.isValid())
+std::optional<std::pair<Scene*, std::string>> QuilmCommands::selection() const {
+    Scene* context = this->context();
+    if (!context || !context->state()->expandedTaskID())
         return std::nullopt;
-    return context;
-}
-
-std::optional<std::pair<SceneContext, std::string>> QuilmCommands::selection() const {
-    std::optional<SceneContext> context = this->context();
-    if (!context || !context->state->expandedTaskID())
+    const std::string& id = *context->state()->expandedTaskID();
+    if (!context->store()->tasks().contains(id))
         return std::nullopt;
-    const std::string& id = *context->state->expandedTaskID();
-    if (!context->store->tasks().contains(id))
-        return std::nullopt;
-    return std::pair(*context, id);
+    return std::pair(context, id);
 }
 
 std::optional<QuilmTask> QuilmCommands::selectedTask() const {
-    std::optional<std::pair<SceneContext, std::string>> selected = selection();
+    std::optional<std::pair<Scene*, std::string>> selected = selection();
     if (!selected)
         return std::nullopt;
-    return selected->first.store->tasks().find(selected->second)->second;
+    return selected->first->store()->tasks().find(selected->second)->second;
 }
 
 void QuilmCommands::update() {
-    const bool hasContext = context().has_value();
+    const bool hasContext = context() != nullptr;
     if (hasContext != hadContext_) {
         hadContext_ = hasContext;
         emit hasContextChanged();
@@ -71,54 +69,54 @@ void QuilmCommands::update() {
 }
 
 void QuilmCommands::newToDo() {
-    if (std::optional<SceneContext> context = this->context())
-        context->state->requestQuickAdd();
+    if (Scene* context = this->context())
+        context->state()->requestQuickAdd();
 }
 
 void QuilmCommands::newProject() {
-    if (std::optional<SceneContext> context = this->context())
-        command::newProject(*context->store, context->state);
+    if (Scene* context = this->context())
+        command::newProject(*context->store(), context->state());
 }
 
 void QuilmCommands::newArea() {
-    if (std::optional<SceneContext> context = this->context())
-        command::newArea(*context->store, context->state);
+    if (Scene* context = this->context())
+        command::newArea(*context->store(), context->state());
 }
 
 void QuilmCommands::find() {
-    if (std::optional<SceneContext> context = this->context())
-        context->state->requestFind();
+    if (Scene* context = this->context())
+        context->state()->requestFind();
 }
 
 void QuilmCommands::syncNow() {
-    if (std::optional<SceneContext> context = this->context())
-        command::syncNow(context->store);
+    if (Scene* context = this->context())
+        command::syncNow(context->store());
 }
 
 void QuilmCommands::go(ListKind list) {
-    if (std::optional<SceneContext> context = this->context())
-        context->state->show(SidebarItem::forList(list));
+    if (Scene* context = this->context())
+        context->state()->show(SidebarItem::forList(list));
 }
 
 void QuilmCommands::finish(TaskStatus status) {
-    if (std::optional<std::pair<SceneContext, std::string>> selected = selection()) {
+    if (std::optional<std::pair<Scene*, std::string>> selected = selection()) {
         auto& [context, id] = *selected;
-        context.state->setExpandedTaskID(std::nullopt);
-        command::setTaskStatus(*context.store, id, status);
+        context->state()->setExpandedTaskID(std::nullopt);
+        command::setTaskStatus(*context->store(), id, status);
     }
 }
 
 void QuilmCommands::schedule(const WhenInput& when) {
-    if (std::optional<std::pair<SceneContext, std::string>> selected = selection()) {
-        command::scheduleTask(*selected->first.store, selected->second, when);
+    if (std::optional<std::pair<Scene*, std::string>> selected = selection()) {
+        command::scheduleTask(*selected->first->store(), selected->second, when);
     }
 }
 
 void QuilmCommands::moveToTrash() {
-    if (std::optional<std::pair<SceneContext, std::string>> selected = selection()) {
+    if (std::optional<std::pair<Scene*, std::string>> selected = selection()) {
         auto& [context, id] = *selected;
-        context.state->setExpandedTaskID(std::nullopt);
-        command::trashTask(*context.store, id);
+        context->state()->setExpandedTaskID(std::nullopt);
+        command::trashTask(*context->store(), id);
     }
 }
 

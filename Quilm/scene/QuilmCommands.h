@@ -1,14 +1,12 @@
 #pragma once
 
-// The menu commands of one window. The window hands in its SceneState and the store it shows;
-// together they are the context every command acts on. While either is missing (the window shows
-// the sign-in form) there is no context and every command does nothing.
+// The menu commands of one window, acting on the window's scene. While there is no scene or it
+// has no store (the window shows the sign-in form) every command does nothing.
 
 #include "Model/Records.h"
 #include "Store/QuilmStore.h"
 #include "app/KitTypes.h"
-#include "scene/SceneContext.h"
-#include "scene/SceneState.h"
+#include "scene/Scene.h"
 #include "viewmodels/StoreWatch.h"
 
 #include <QMetaObject>
@@ -17,6 +15,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+#include <vector>
 
 namespace quilm {
 
@@ -24,9 +23,7 @@ namespace quilm {
 class QuilmCommands : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(
-        quilm::SceneState* sceneState READ sceneState WRITE setSceneState NOTIFY sceneStateChanged)
-    Q_PROPERTY(quilm::QuilmStore* store READ store WRITE setStore NOTIFY storeChanged)
+    Q_PROPERTY(quilm::Scene* scene READ scene WRITE setScene NOTIFY sceneChanged)
     Q_PROPERTY(bool hasContext READ hasContext NOTIFY hasContextChanged)
     // The To-Do menu is enabled exactly while this holds.
     Q_PROPERTY(bool hasSelectedTask READ hasSelectedTask NOTIFY hasSelectedTaskChanged)
@@ -34,13 +31,12 @@ class QuilmCommands : public QObject {
 public:
     explicit QuilmCommands(QObject* parent = nullptr);
 
-    SceneState* sceneState() const { return state_; }
-    void setSceneState(SceneState* state);
-    QuilmStore* store() const { return store_; }
-    void setStore(QuilmStore* store);
+    Scene* scene() const { return scene_; }
+    void setScene(Scene* scene);
 
-    std::optional<SceneContext> context() const;
-    bool hasContext() const { return context().has_value(); }
+    // The scene while it has a store, else null.
+    Scene* context() const;
+    bool hasContext() const { return context() != nullptr; }
     // The task whose row is open in the context's window, when the store still holds it.
     std::optional<QuilmTask> selectedTask() const;
     bool hasSelectedTask() const { return hasSelectedTask_; }
@@ -72,8 +68,7 @@ public:
     Q_INVOKABLE static QString shortcutText(const QString& shortcut);
 
 signals:
-    void sceneStateChanged();
-    void storeChanged();
+    void sceneChanged();
     void hasContextChanged();
     void hasSelectedTaskChanged();
 
@@ -82,12 +77,12 @@ private:
     void finish(TaskStatus status);
     void schedule(const WhenInput& when);
     // The selected task's id together with the context, or nothing.
-    std::optional<std::pair<SceneContext, std::string>> selection() const;
+    std::optional<std::pair<Scene*, std::string>> selection() const;
+    void watchStore();
     void update();
 
-    QPointer<SceneState> state_;
-    QPointer<QuilmStore> store_;
-    QMetaObject::Connection stateChanged_, stateGone_;
+    QPointer<Scene> scene_;
+    std::vector<QMetaObject::Connection> sceneConnections_;
     StoreWatch storeWatch_;
     bool hadContext_ = false;
     bool hasSelectedTask_ = false;

@@ -6,7 +6,7 @@
 
 namespace quilm {
 
-MainWindowModel::MainWindowModel(QObject* parent) : QObject(parent) {
+MainWindowModel::MainWindowModel(QObject* parent) : QObject(parent), scene_(new Scene(this)) {
     timer_.setSingleShot(true);
     timer_.setInterval(defaultSyncInterval);
     timer_.setTimerType(Qt::CoarseTimer);
@@ -18,6 +18,7 @@ void MainWindowModel::setStore(QuilmStore* store) {
         return;
     timer_.stop();
     store_ = store;
+    scene_->setStore(store);
     emit storeChanged();
     syncThenWait();
 }

@@ -1,6 +1,5 @@
 #include "MainWindowDriver.h"
 
-#include "scene/SceneState.h"
 
 #include "Model/SnapshotStorage.h"
 
@@ -134,8 +133,8 @@ MainWindowDriver::MainWindowDriver(SessionEnvironment environment) : app_(std::m
     window_ = app_.openWindow();
 }
 
-SceneState& MainWindowDriver::state() {
-    return *qobject_cast<SceneState*>(window_->property("sceneState").value<QObject*>());
+Scene& MainWindowDriver::scene() {
+    return *window_->property("scene").value<Scene*>();
 }
 
 QQuickItem* MainWindowDriver::find(const QString& objectName) const {

@@ -10,7 +10,7 @@
 #include "AppHarness.h"
 
 #include "Model/Snapshot.h"
-#include "scene/SceneState.h"
+#include "scene/Scene.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -36,7 +36,9 @@ public:
     AppHarness& app() { return app_; }
     QQuickWindow* window() const { return window_; }
     QuilmStore& store() { return *app_.session().store(); }
-    SceneState& state();
+    // The scene the window's main view published, and its state.
+    Scene& scene();
+    SceneState& state() { return *scene().state(); }
 
     // The item under the window with this objectName, shown or not; nothing when absent.
     QQuickItem* find(const QString& objectName) const;

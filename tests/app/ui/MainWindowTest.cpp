@@ -52,7 +52,7 @@ TEST_F(MainWindowTest, OpensOnTodayAndPublishesItsStateToTheWindow) {
     ASSERT_NE(ui.window(), nullptr);
     EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::today));
     EXPECT_EQ(text("headerTitle", "title"), "Today");
-    EXPECT_EQ(ui.window()->property("sceneStore").value<QObject*>(), &ui.store());
+    EXPECT_EQ(ui.scene().store(), &ui.store());
 
     ui.state().clearSelection();
     EXPECT_TRUE(ui.item("pickAList"));
@@ -85,8 +85,10 @@ TEST_F(MainWindowTest, TheSidebarTitlesItsProjectsAndTags) {
 TEST_F(MainWindowTest, EachWindowKeepsItsOwnSelectionAndSearch) {
     QQuickWindow* second = ui.app().openWindow();
     ASSERT_NE(second, nullptr);
-    auto* other = qobject_cast<SceneState*>(second->property("sceneState").value<QObject*>());
-    ASSERT_NE(other, nullptr);
+    auto* otherScene = second->property("scene").value<Scene*>();
+    ASSERT_NE(otherScene, nullptr);
+    EXPECT_EQ(otherScene->store(), &ui.store());
+    SceneState* other = otherScene->state();
     ASSERT_NE(other, &ui.state());
     EXPECT_EQ(other->selection(), SidebarItem::forList(ListKind::today));
 

@@ -6,7 +6,7 @@
 
 #include "app/Theme.h"
 #include "scene/QuilmCommands.h"
-#include "scene/SceneState.h"
+#include "scene/Scene.h"
 
 #include <QKeySequence>
 #include <QQmlApplicationEngine>
@@ -50,12 +50,12 @@ QObject* actionOf(QObject* menuItem) {
     return QQmlProperty::read(menuItem, "action").value<QObject*>();
 }
 
-// A window signed in on the shared store, with its own state, as the main window sets it up.
-SceneState* giveState(AppHarness& app, QQuickWindow* window) {
-    auto* state = new SceneState(SidebarItem::forList(ListKind::today), window);
-    window->setProperty("sceneState", QVariant::fromValue(state));
-    window->setProperty("sceneStore", QVariant::fromValue<QObject*>(app.session().store()));
-    return state;
+// The state of a signed-in window, as its main view published it with the shared store.
+SceneState* stateOf(AppHarness& app, QQuickWindow* window) {
+    auto* scene = window->property("scene").value<Scene*>();
+    EXPECT_NE(scene, nullptr);
+    EXPECT_EQ(scene ? scene->store() : nullptr, app.session().store());
+    return scene ? scene->state() : nullptr;
 }
 
 TEST(MenuBar, HasTheThreeMenusWithTheirTitlesAndShortcuts) {
@@ -138,7 +138,7 @@ TEST(MenuBar, TheToDoMenuIsEnabledOnlyWithAnOpenRow) {
     EXPECT_FALSE(complete->property("enabled").toBool());
     EXPECT_TRUE(goTrash->property("enabled").toBool());
 
-    SceneState* state = giveState(app, window);
+    SceneState* state = stateOf(app, window);
     const QuilmTask task = app.session().store()->addTask(TaskDraft("Open me"));
     EXPECT_FALSE(complete->property("enabled").toBool());
     state->setExpandedTaskID(task.id);
@@ -155,8 +155,8 @@ TEST(MenuBar, ACommandActsOnItsOwnWindowOnly) {
     AppHarness app(AppHarness::memoryEnvironment(offline(), stored));
     QQuickWindow* first = app.openWindow();
     QQuickWindow* second = app.openWindow();
-    SceneState* firstState = giveState(app, first);
-    SceneState* secondState = giveState(app, second);
+    SceneState* firstState = stateOf(app, first);
+    SceneState* secondState = stateOf(app, second);
 
     // Through the menu, as a user clicks it.
     QObject* goMenu = AppHarness::findObject(second, "goMenu");
@@ -187,11 +187,14 @@ TEST(MenuBar, ACommandActsOnItsOwnWindowOnly) {
 TEST(MenuBar, WithTheSignInFormShownNothingHappens) {
     AppHarness app(AppHarness::memoryEnvironment(offline()));
     QQuickWindow* window = app.openWindow();
-    auto* state = new SceneState(SidebarItem::forList(ListKind::today), window);
-    window->setProperty("sceneState", QVariant::fromValue(state));
+    EXPECT_EQ(window->property("scene").value<Scene*>(), nullptr);
     auto* commands = qobject_cast<QuilmCommands*>(
         QQmlProperty::read(menuBarOf(window), "commands").value<QObject*>());
     ASSERT_NE(commands, nullptr);
+    // Even a scene without a store, as no main view ever makes one, takes no command.
+    auto* scene = new Scene(window);
+    commands->setScene(scene);
+    SceneState* state = scene->state();
     EXPECT_FALSE(commands->hasContext());
     for (const char* name : {"goTrashMenuItem", "newToDoMenuItem", "findMenuItem"})
         QMetaObject::invokeMethod(actionOf(AppHarness::findObject(window, name)), "trigger");
@@ -202,7 +205,7 @@ TEST(MenuBar, WithTheSignInFormShownNothingHappens) {
 TEST(MenuBar, Pictures) {
     AppHarness app(AppHarness::memoryEnvironment(offline(), stored));
     QQuickWindow* window = app.openWindow();
-    SceneState* state = giveState(app, window);
+    SceneState* state = stateOf(app, window);
     const std::string task = app.session().store()->addTask(TaskDraft("Call Mia")).id;
     auto* theme = app.app().engine()->singletonInstance<Theme*>(qmlTypeId("Quilm", 1, 0, "Theme"));
     ASSERT_NE(theme, nullptr);

@@ -3,6 +3,10 @@
 #include "AppHarness.h"
 #include "ScriptedTransport.h"
 
+#include "scene/Scene.h"
+
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace quilm::test {
@@ -33,6 +37,36 @@ TEST(RootView, StoredCredentialsShowTheMainContentOnToday) {
 
     app.session().signOut();
     EXPECT_TRUE(AppHarness::waitFor([&] { return AppHarness::find(window, "signInView"); }));
+}
+
+// Each showing of an account has a scene of its own, published to the window for its menu bar:
+// a sign-in after a sign-out starts at Today again, and the content that gave way (still alive
+// for a while, hidden) does not follow the new account.
+TEST(RootView, EachSignInHasASceneOfItsOwn) {
+    const Credentials stored{QUrl("http://quilm.test"), "tok", std::string("acct")};
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->setHandler([](const HTTPRequest&) { return ScriptedTransport::json(503, "{}"); });
+    AppHarness app(AppHarness::memoryEnvironment(transport, stored));
+    QQuickWindow* window = app.openWindow();
+    ASSERT_NE(window, nullptr);
+    const auto sceneOf = [&] { return window->property("scene").value<Scene*>(); };
+    const QPointer<Scene> first = sceneOf();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->store(), app.session().store());
+    first->state()->show(SidebarItem::forList(ListKind::someday));
+
+    app.session().signOut();
+    ASSERT_TRUE(AppHarness::waitFor([&] { return AppHarness::find(window, "signInView"); }));
+    EXPECT_EQ(sceneOf(), nullptr) << "the menu commands have nothing to act on";
+
+    ASSERT_TRUE(app.session().persist(stored));
+    ASSERT_TRUE(AppHarness::waitFor([&] { return AppHarness::find(window, "mainView"); }));
+    Scene* second = sceneOf();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first.data());
+    EXPECT_EQ(second->store(), app.session().store());
+    EXPECT_EQ(second->state()->selection(), SidebarItem::forList(ListKind::today));
+    EXPECT_TRUE(!first || first->store() != app.session().store());
 }
 
 } // namespace

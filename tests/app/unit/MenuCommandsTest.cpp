@@ -131,14 +131,15 @@ TEST(SceneStateTest, EqualValuesDoNotNotifyAndCountersAlwaysDo) {
 class MenuCommandsTest : public ::testing::Test {
 protected:
     AccountFixture account;
-    SceneState state{item("list:today")};
+    Scene scene;
+    SceneState& state = *scene.state();
     QuilmCommands commands;
 
     void SetUp() override {
         account.task("t1", "Open row");
         account.open();
-        commands.setSceneState(&state);
-        commands.setStore(account.store.get());
+        scene.setStore(account.store.get());
+        commands.setScene(&scene);
     }
 
     const QuilmTask& task() const { return account.store->tasks().at("t1"); }
@@ -239,7 +240,7 @@ TEST_F(MenuCommandsTest, EveryCommandOnAWindowState) {
         state.setSearchText(c.search);
         state.setExpandedTaskID(c.openRow ? std::optional<std::string>(*c.openRow) : std::nullopt);
         account.open();
-        commands.setStore(account.store.get());
+        scene.setStore(account.store.get());
         const std::int64_t quickAdds = state.quickAddRequest();
         const std::int64_t finds = state.findRequest();
 
@@ -272,7 +273,7 @@ TEST_F(MenuCommandsTest, NewRecordsHaveTheirTitles) {
     EXPECT_EQ(keyOf(state.selection()), "area:" + account.store->areas().begin()->second.id);
 }
 
-TEST_F(MenuCommandsTest, WithoutAWindowStateOrAStoreNothingHappens) {
+TEST_F(MenuCommandsTest, WithoutASceneOrAStoreNothingHappens) {
     const Command all[] = {
         &QuilmCommands::newToDo,         &QuilmCommands::newProject,
         &QuilmCommands::newArea,         &QuilmCommands::find,
@@ -285,11 +286,11 @@ TEST_F(MenuCommandsTest, WithoutAWindowStateOrAStoreNothingHappens) {
         &QuilmCommands::scheduleAnytime, &QuilmCommands::scheduleSomeday,
         &QuilmCommands::moveToTrash,
     };
-    for (bool withState : {false, true}) {
-        SCOPED_TRACE(withState ? "state without store" : "store without state");
+    for (bool withScene : {false, true}) {
+        SCOPED_TRACE(withScene ? "a scene without a store" : "no scene");
         QuilmCommands lone;
-        lone.setSceneState(withState ? &state : nullptr);
-        lone.setStore(withState ? nullptr : account.store.get());
+        scene.setStore(withScene ? nullptr : account.store.get());
+        lone.setScene(withScene ? &scene : nullptr);
         state.setSearchText("milk");
         state.setExpandedTaskID("t1");
         EXPECT_FALSE(lone.hasContext());
@@ -324,7 +325,7 @@ TEST_F(MenuCommandsTest, TheToDoMenuFollowsTheOpenRowAndTheStore) {
     EXPECT_EQ(changed.count(), 4);
 
     account.open();
-    commands.setStore(account.store.get());
+    scene.setStore(account.store.get());
     EXPECT_TRUE(commands.hasSelectedTask());
     QSignalSpy context(&commands, &QuilmCommands::hasContextChanged);
     account.store.reset(); // the window's content went away with its store
@@ -343,13 +344,14 @@ TEST(MenuSyncNowTest, SyncsTheContextsStoreInTheBackground) {
     QuilmStore store(APIClient(QUrl("http://quilm.test"), std::string("tok"), transport),
                      MemorySnapshotStorage::make(), QTimeZone::utc(), false,
                      [] { return QDateTime::currentDateTimeUtc(); });
-    SceneState state(SidebarItem::forList(ListKind::today));
+    Scene scene;
     QuilmCommands commands;
-    commands.setStore(&store);
-    commands.syncNow(); // no window state: nothing
+    commands.syncNow(); // no scene: nothing
+    commands.setScene(&scene);
+    commands.syncNow(); // a scene without a store: nothing
     EXPECT_TRUE(transport->requests().empty());
 
-    commands.setSceneState(&state);
+    scene.setStore(&store);
     commands.syncNow();
     EXPECT_TRUE(store.isSyncing()) << "the command returns while the pull is under way";
     ASSERT_EQ(transport->requests().size(), 1u);
