@@ -9,16 +9,15 @@ import Quilm
 // submit and when the header goes away, never per keystroke.
 ColumnLayout {
     id: area
-    required property QuilmStore store
-    required property SceneState state
+    required property Scene scene
     required property string areaId
     objectName: "areaHeader"
     spacing: Theme.spacingMedium
 
     AreaHeaderModel {
         id: areaModel
-        store: area.store
-        state: area.state
+        store: area.scene.store
+        state: area.scene.state
         recordID: area.areaId
     }
 
@@ -49,11 +48,11 @@ ColumnLayout {
         spacing: Theme.spacingTiny
         Repeater {
             model: ProjectButtonsModel {
-                store: area.store
+                store: area.scene.store
                 areaId: area.areaId
             }
             ProjectButton {
-                onClicked: area.state.showProject(projectId)
+                onClicked: area.scene.state.showProject(projectId)
             }
         }
     }

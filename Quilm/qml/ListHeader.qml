@@ -7,8 +7,7 @@ import Quilm
 // A project or area the store does not have gets no header.
 Item {
     id: header
-    required property QuilmStore store
-    required property SceneState state
+    required property Scene scene
     required property sidebarItem item
     objectName: "listHeader"
     // The pane's rows start 24 in; the header lines up with them.
@@ -17,7 +16,7 @@ Item {
 
     ListHeaderModel {
         id: headerModel
-        store: header.store
+        store: header.scene.store
         item: header.item
     }
 
@@ -68,8 +67,7 @@ Item {
     Component {
         id: searchHeader
         SearchHeader {
-            store: header.store
-            state: header.state
+            scene: header.scene
             model: headerModel
         }
     }
@@ -77,8 +75,7 @@ Item {
     Component {
         id: projectHeader
         ProjectHeader {
-            store: header.store
-            state: header.state
+            scene: header.scene
             projectId: header.item.id
         }
     }
@@ -86,8 +83,7 @@ Item {
     Component {
         id: areaHeader
         AreaHeader {
-            store: header.store
-            state: header.state
+            scene: header.scene
             areaId: header.item.id
         }
     }

@@ -44,9 +44,8 @@ Rectangle {
         SidebarView {
             SplitView.minimumWidth: 200
             SplitView.preferredWidth: 230
-            store: view.scene.store
+            scene: view.scene
             session: view.session
-            state: view.scene.state
         }
 
         ColumnLayout {
@@ -98,8 +97,7 @@ Rectangle {
                     model: view.scene.state.hasCurrentItem ? 1 : 0
                     TaskListView {
                         anchors.fill: parent
-                        store: view.scene.store
-                        state: view.scene.state
+                        scene: view.scene
                         item: view.scene.state.currentItem
                     }
                 }

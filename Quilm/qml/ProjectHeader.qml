@@ -10,16 +10,15 @@ import Quilm
 // project (its model sees to that), never per keystroke.
 ColumnLayout {
     id: project
-    required property QuilmStore store
-    required property SceneState state
+    required property Scene scene
     required property string projectId
     objectName: "projectHeader"
     spacing: Theme.spacingCompact
 
     ProjectHeaderModel {
         id: projectModel
-        store: project.store
-        state: project.state
+        store: project.scene.store
+        state: project.scene.state
         recordID: project.projectId
     }
 

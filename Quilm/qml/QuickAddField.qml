@@ -7,8 +7,7 @@ import Quilm
 // empties and keeps the keyboard for the next one. New To-Do (Ctrl+N) focuses it.
 Item {
     id: quickAdd
-    required property QuilmStore store
-    required property SceneState state
+    required property Scene scene
     required property sidebarItem item
     implicitHeight: row.implicitHeight + 8
     // The id of each task added here.
@@ -16,7 +15,7 @@ Item {
 
     QuickAddModel {
         id: adder
-        store: quickAdd.store
+        store: quickAdd.scene.store
         item: quickAdd.item
         onAdded: (taskID) => quickAdd.added(taskID)
     }
@@ -53,7 +52,7 @@ Item {
     }
 
     Connections {
-        target: quickAdd.state
+        target: quickAdd.scene.state
         function onQuickAddRequestChanged() { field.forceActiveFocus() }
     }
     // A new list starts with an empty field.

@@ -6,8 +6,7 @@ import Quilm
 // pane is made of rows.
 QtObject {
     required property TaskListModel listModel
-    required property QuilmStore store
-    required property SceneState state
+    required property Scene scene
     // The list's spring: rows that appear, vanish or move, and a row opening; none with reduce
     // motion.
     property bool animates: true

@@ -7,8 +7,7 @@ import Quilm
 // The search results' title and the matching projects, each opening its project.
 Column {
     id: search
-    required property QuilmStore store
-    required property SceneState state
+    required property Scene scene
     required property ListHeaderModel model
     objectName: "searchHeader"
     spacing: Theme.spacingMedium
@@ -20,11 +19,11 @@ Column {
     }
     Repeater {
         model: ProjectButtonsModel {
-            store: search.store
-            query: search.state.searchText
+            store: search.scene.store
+            query: search.scene.state.searchText
         }
         ProjectButton {
-            onClicked: search.state.showProject(projectId)
+            onClicked: search.scene.state.showProject(projectId)
         }
     }
 }

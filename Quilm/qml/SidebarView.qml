@@ -12,16 +12,15 @@ import Quilm
 // context menus.
 Rectangle {
     id: sidebar
-    required property QuilmStore store
+    required property Scene scene
     required property Session session
-    required property SceneState state
     objectName: "sidebar"
     color: Theme.sidebar
 
     SidebarModel {
         id: sidebarModel
-        store: sidebar.store
-        state: sidebar.state
+        store: sidebar.scene.store
+        state: sidebar.scene.state
     }
 
     AccountMenuModel {
@@ -231,7 +230,7 @@ Rectangle {
 
         SyncStatusBar {
             Layout.fillWidth: true
-            store: sidebar.store
+            store: sidebar.scene.store
         }
     }
 

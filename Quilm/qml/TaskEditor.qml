@@ -10,16 +10,15 @@ import Quilm
 // commits; leaving the screen commits too (the C++ editor does it when it goes away).
 FocusScope {
     id: editor
-    required property QuilmStore store
-    required property SceneState state
+    required property Scene scene
     required property string taskID
     objectName: "taskEditor"
     implicitHeight: layout.implicitHeight
 
     TaskEditorModel {
         id: editorModel
-        store: editor.store
-        state: editor.state
+        store: editor.scene.store
+        state: editor.scene.state
         taskID: editor.taskID
     }
 
@@ -302,5 +301,5 @@ FocusScope {
         }
     }
 
-    Component.onCompleted: if (state.claimEditorFocus()) title.forceActiveFocus()
+    Component.onCompleted: if (editor.scene.state.claimEditorFocus()) title.forceActiveFocus()
 }

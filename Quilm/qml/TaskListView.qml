@@ -8,8 +8,7 @@ import Quilm
 Rectangle {
     id: pane
     objectName: "taskListView"
-    required property QuilmStore store
-    required property SceneState state
+    required property Scene scene
     required property sidebarItem item
     readonly property alias listModel: rows
     // The row being dragged by its grip: the source row and its task.
@@ -78,8 +77,8 @@ Rectangle {
 
     TaskListModel {
         id: rows
-        store: pane.store
-        state: pane.state
+        store: pane.scene.store
+        state: pane.scene.state
         item: pane.item
     }
 
@@ -92,8 +91,7 @@ Rectangle {
     RowHost {
         id: rowHost
         listModel: rows
-        store: pane.store
-        state: pane.state
+        scene: pane.scene
         animates: pane.animates
         springStiffness: pane.springStiffness
         springDamping: pane.springDamping
@@ -141,8 +139,7 @@ Rectangle {
             width: list.width
             ListHeader {
                 width: parent.width
-                store: pane.store
-                state: pane.state
+                scene: pane.scene
                 item: pane.item
             }
             QuickAddField {
@@ -150,8 +147,7 @@ Rectangle {
                 width: parent.width - 48
                 visible: rows.quickAdd
                 height: visible ? implicitHeight : 0
-                store: pane.store
-                state: pane.state
+                scene: pane.scene
                 item: pane.item
                 onAdded: (taskID) => pane.reveal(taskID)
             }

@@ -14,13 +14,13 @@ SwipeDelegate {
     required property int rowIndex
     // Empty while the list keeps the row aside: no name, not expanded, no editor.
     readonly property string taskID: live ? row.recordID : ""
-    readonly property bool expanded: host.state.expandedTaskID !== "" && host.state.expandedTaskID === taskID
+    readonly property bool expanded: host.scene.state.expandedTaskID !== "" && host.scene.state.expandedTaskID === taskID
     readonly property var leading: row.leadingSwipe
     // The list's keyboard stops on the row; Return or Space opens it.
     readonly property Item keyboardItem: control
     function activate() {
         if (!expanded)
-            host.state.expandedTaskID = taskID
+            host.scene.state.expandedTaskID = taskID
     }
     // Space opens the row, as Return does, rather than press it as a button.
     Keys.onSpacePressed: activate()
@@ -258,8 +258,7 @@ SwipeDelegate {
         id: editor
         TaskEditor {
             id: taskEditor
-            store: control.host.store
-            state: control.host.state
+            scene: control.host.scene
             taskID: control.taskID
             // Closing it with the keyboard gives the keyboard back to the row.
             // (with Tab's reason, so that the row shows its focus ring)
@@ -279,7 +278,7 @@ SwipeDelegate {
         enabled: control.swipe.position === 0
         onTapped: {
             if (!control.expanded)
-                control.host.state.expandedTaskID = control.taskID
+                control.host.scene.state.expandedTaskID = control.taskID
         }
     }
 

@@ -8,7 +8,7 @@
 
 #include "Model/SnapshotStorage.h"
 #include "app/Theme.h"
-#include "scene/SceneState.h"
+#include "scene/Scene.h"
 
 #include <QQmlApplicationEngine>
 
@@ -50,7 +50,7 @@ protected:
 
     QuilmStore* store() { return app->session().store(); }
     QQuickItem* pane() { return find("taskListView"); }
-    SceneState* state() { return pane()->property("state").value<SceneState*>(); }
+    SceneState* state() { return pane()->property("scene").value<Scene*>()->state(); }
     // Walks the visual tree too: delegates and popup contents are not QObject children.
     QQuickItem* find(const QString& name) { return findItem(window->contentItem(), name); }
     static QQuickItem* findItem(QQuickItem* under, const QString& name) {
