@@ -2,6 +2,7 @@
 
 #include "app/AppFont.h"
 #include "app/ButtonAccessibility.h"
+#include "app/MenuOpening.h"
 #include "app/PasswordAccessibility.h"
 #include "app/SingleInstance.h"
 #include "app/Symbols.h"
@@ -71,6 +72,7 @@ QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     registerFonts();
     installPasswordAccessibility();
     installButtonAccessibility();
+    MenuOpening::instance();
     // The app's modules sit at the root of the resources: the controls style imports Quilm
     // from there.
     engine_->addImportPath(QStringLiteral("qrc:/"));

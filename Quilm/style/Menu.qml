@@ -17,6 +17,8 @@ T.Menu {
     overlap: 1
     padding: Theme.spacingSmall
     font: Theme.font(Theme.bodySize, Theme.Regular)
+    // From the keyboard a menu starts on its first entry, so Return picks it at once.
+    onOpened: MenuOpening.opened(control)
 
     delegate: MenuItem {
         objectName: subMenu && subMenu.objectName !== "" ? subMenu.objectName + "Item" : ""

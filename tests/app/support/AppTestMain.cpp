@@ -1,5 +1,6 @@
 // The main of every app test program: a QGuiApplication with the app's controls style, private
 // data and config folders (snapshots never land in the tester's home), and the app's QML module.
+#include "app/MenuOpening.h"
 #include "app/Theme.h"
 
 #include <QGuiApplication>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     quilm::Theme::useStyle();
+    quilm::MenuOpening::instance();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
