@@ -6,6 +6,7 @@
 #include "Store/QuilmStore.h"
 
 #include <QPointer>
+
 #include <QTimer>
 
 #include <algorithm>
@@ -129,6 +130,15 @@ void storeUnlessPending(RecordMap<Record>& table, std::span<Record> records,
     }
 }
 
+// Frees the reply's records a step has stored or passed over, so that their memory goes back in
+// that step, not all at once when the merge ends. A record moved into the table holds the old
+// copy's strings then: a string moved into hands its old buffer to the one moved from.
+template <class Record> void release(std::span<Record> records) {
+    for (Record& record : records) {
+        const Record gone = std::move(record);
+    }
+}
+
 // Over the whole table: a purged record may also have come in as a write's reply.
 template <class Record> void dropPurged(RecordMap<Record>& table, ChangeBuilder& changed) {
     if constexpr (requires(Record record) { record.purged; }) {
@@ -161,12 +171,21 @@ template <class Record> std::span<Record> takeFront(std::span<Record>& left, std
     return front;
 }
 
-// Suspends until a later turn of the event loop, so that the input that came meanwhile is
-// handled first.
+// Suspends until a later turn of the event loop, so that the input, posted events and timers
+// (a repaint) that came meanwhile are handled first. A zero-interval timer, not a posted call
+// (which QTimer::singleShot(0) is): with the GLib dispatcher a timer that has fired waits for
+// the posted events to be sent, so a chain of posted calls would let timers in only after
+// every other step.
 struct NextTurn {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting) const {
-        QTimer::singleShot(0, [waiting] { waiting.resume(); });
+        auto* timer = new QTimer;
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, [timer, waiting] {
+            timer->deleteLater();
+            waiting.resume();
+        });
+        timer->start(0);
     }
     void await_resume() const noexcept {}
 };
@@ -332,9 +351,17 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
     };
 
     std::span<QuilmTask> unmerged(reply->tasks);
+    const auto storeNext = [&] {
+        const std::span<QuilmTask> next = takeFront(unmerged, mergeStep_);
+        storeUnlessPending(tasks_, next, pending, tasks);
+        release(next);
+    };
     if (full)
         dropLeftOut(tasks_, reply->tasks, pending, tasks);
-    storeUnlessPending(tasks_, takeFront(unmerged, mergeStep_), pending, tasks);
+    // A long reply's first step holds the removals and the small tables, and its tasks come in
+    // the steps that follow; a short reply is merged whole.
+    if (unmerged.size() <= mergeStep_)
+        storeNext();
     for (const Project& incoming : reply->projects) {
         auto local = projects_.find(incoming.id);
         if (local != projects_.end() && !isPending(pending, EntityKind::project, incoming.id))
@@ -358,7 +385,7 @@ QCoro::Task<std::optional<APIError>> QuilmStore::pullChanges() {
             co_return std::nullopt;
         // Again: edits made between the steps keep their versions too.
         pending = pendingSet(outbox_);
-        storeUnlessPending(tasks_, takeFront(unmerged, mergeStep_), pending, tasks);
+        storeNext();
     }
     dropPurged(tasks_, tasks);
 

@@ -7,9 +7,13 @@
 
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quilm::test {
@@ -75,25 +79,55 @@ TEST_P(MergeStepTest, EachStepIsAnnouncedAndTheRevisionMovesAtTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, MergeStepTest,
-    ::testing::Values(
-        StepCase{
-            "oneStep",
-            2000,
-            {"task +[t3,t4,t5] ~[t1] -[t7,t8]", "tasksChanged", "project +[p1]", "projectsChanged"},
-            {9}},
-        StepCase{"stepsOfTwo",
-                 2,
-                 {"task ~[t1] -[t8]", "tasksChanged", "project +[p1]", "projectsChanged",
-                  "task +[t3] -[t7]", "tasksChanged", "task +[t4,t5]", "tasksChanged"},
-                 {4, 4, 9}},
-        // t2 is unchanged: its step announces nothing.
-        StepCase{"stepsOfOne",
-                 1,
-                 {"task ~[t1] -[t8]", "tasksChanged", "project +[p1]", "projectsChanged",
-                  "task -[t7]", "tasksChanged", "task +[t3]", "tasksChanged", "task +[t4]",
-                  "tasksChanged", "task +[t5]", "tasksChanged"},
-                 {4, 4, 4, 4, 9}}),
+    ::testing::Values(StepCase{"oneStep",
+                               2000,
+                               {"task +[t3,t4,t5] ~[t1] -[t7,t8]", "tasksChanged", "project +[p1]",
+                                "projectsChanged"},
+                               {9}},
+                      // The first step removes what the reply leaves out and merges the projects;
+                      // the tasks follow.
+                      StepCase{"stepsOfTwo",
+                               2,
+                               {"task -[t8]", "tasksChanged", "project +[p1]", "projectsChanged",
+                                "task ~[t1]", "tasksChanged", "task +[t3] -[t7]", "tasksChanged",
+                                "task +[t4,t5]", "tasksChanged"},
+                               {4, 4, 4, 9}},
+                      // t2 is unchanged: its step announces nothing.
+                      StepCase{"stepsOfOne",
+                               1,
+                               {"task -[t8]", "tasksChanged", "project +[p1]", "projectsChanged",
+                                "task ~[t1]", "tasksChanged", "task -[t7]", "tasksChanged",
+                                "task +[t3]", "tasksChanged", "task +[t4]", "tasksChanged",
+                                "task +[t5]", "tasksChanged"},
+                               {4, 4, 4, 4, 4, 9}}),
     [](const auto& info) { return info.param.name; });
+
+// Timers (a window's repaint, an animation) that are due run between every two steps, not only
+// between some: otherwise the window stays frozen for two steps or more at a time.
+TEST_F(SyncTest, DueTimersRunBetweenEveryTwoMergeSteps) {
+    QuilmStore& s = open(savedTasks());
+    s.setMergeStep(1);
+    expect(ok(longFullReply()));
+    int ticks = 0;
+    QTimer frame;
+    frame.setTimerType(Qt::PreciseTimer);
+    frame.setInterval(1);
+    QObject::connect(&frame, &QTimer::timeout, [&] { ++ticks; });
+    std::vector<int> ticksAtSteps;
+    QObject::connect(&s, &QuilmStore::tasksChanged, [&] {
+        ticksAtSteps.push_back(ticks);
+        // A step that takes longer than the timer's interval, so that it is due after each.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    });
+    frame.start();
+
+    runSync();
+
+    ASSERT_GE(ticksAtSteps.size(), 3u);
+    EXPECT_TRUE(std::ranges::adjacent_find(ticksAtSteps, std::greater_equal<>()) ==
+                ticksAtSteps.end())
+        << ::testing::PrintToString(ticksAtSteps);
+}
 
 // A view that commits an edit as soon as the first step is shown edits a task that a later
 // step brings: the edit is the one kept, and it is sent.
