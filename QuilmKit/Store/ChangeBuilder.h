@@ -6,13 +6,13 @@
 
 #include "Store/StoreChange.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace quilm {
 
@@ -30,28 +30,25 @@ public:
 
     StoreChange take() {
         if (!change_.everything) {
-            for (auto& [id, entry] : marks_) {
-                switch (entry.mark) {
+            // In the order the operation touched them: each entry's order is its place.
+            std::vector<const std::pair<const std::string, Entry>*> byOrder(marks_.size());
+            for (const auto& entry : marks_)
+                byOrder[entry.second.order] = &entry;
+            for (const auto* entry : byOrder) {
+                switch (entry->second.mark) {
                 case Mark::inserted:
-                    change_.inserted.push_back(id);
+                    change_.inserted.push_back(entry->first);
                     break;
                 case Mark::updated:
-                    change_.updated.push_back(id);
+                    change_.updated.push_back(entry->first);
                     break;
                 case Mark::removed:
-                    change_.removed.push_back(id);
+                    change_.removed.push_back(entry->first);
                     break;
                 case Mark::none:
                     break;
                 }
             }
-            // In the order the operation touched them.
-            auto byOrder = [this](const std::string& left, const std::string& right) {
-                return marks_.find(left)->second.order < marks_.find(right)->second.order;
-            };
-            std::ranges::sort(change_.inserted, byOrder);
-            std::ranges::sort(change_.updated, byOrder);
-            std::ranges::sort(change_.removed, byOrder);
         }
         marks_.clear();
         StoreChange next;
@@ -64,6 +61,7 @@ private:
 
     struct Entry {
         Mark mark;
+        // Marks are never erased, so the orders are 0 to size - 1.
         std::size_t order;
     };
 

@@ -16,9 +16,9 @@ void writeRecords(JSONWriter& out, std::string_view key, const RecordMap<Record>
 }
 
 template <class Record>
-void putChange(RecordMap<Record>& table, const std::string& id, std::optional<Record> record) {
+void putChange(RecordMap<Record>& table, std::string id, std::optional<Record> record) {
     if (record)
-        table.insert_or_assign(id, std::move(*record));
+        table.insert_or_assign(std::move(id), std::move(*record));
     else
         table.erase(id);
 }
@@ -27,34 +27,21 @@ void putChange(RecordMap<Record>& table, const std::string& id, std::optional<Re
 
 // --- deltas -------------------------------------------------------------------------------
 
-template <class Record> void TableDelta<Record>::absorb(TableDelta later) {
-    if (later.whole) {
-        *this = std::move(later);
-        return;
-    }
-    for (auto& [id, record] : later.changed) {
-        if (whole)
-            putChange(*whole, id, std::move(record));
-        else
-            changed.insert_or_assign(id, std::move(record));
-    }
-}
-
 template <class Record> void TableDelta<Record>::applyTo(RecordMap<Record>& table) {
     if (whole)
         table = std::move(*whole);
     for (auto& [id, record] : changed)
-        putChange(table, id, std::move(record));
+        putChange(table, std::move(id), std::move(record));
 }
 
-void SaveDelta::absorb(SaveDelta later) {
-    tasks.absorb(std::move(later.tasks));
-    projects.absorb(std::move(later.projects));
-    areas.absorb(std::move(later.areas));
-    headings.absorb(std::move(later.headings));
-    rev = later.rev;
-    needsFullSync = later.needsFullSync;
-    outbox = std::move(later.outbox);
+void SaveDelta::applyTo(SaveState& state) {
+    tasks.applyTo(state.tasks);
+    projects.applyTo(state.projects);
+    areas.applyTo(state.areas);
+    headings.applyTo(state.headings);
+    state.rev = rev;
+    state.needsFullSync = needsFullSync;
+    state.outbox = std::move(outbox);
 }
 
 SnapshotSaver::Unsaved& SnapshotSaver::unsaved(EntityKind kind) {
@@ -95,10 +82,12 @@ TableDelta<Record> takeTable(Unsaved& unsaved, const RecordMap<Record>& records)
         delta.whole = records;
     } else {
         delta.changed.reserve(unsaved.ids.size());
-        for (const std::string& id : unsaved.ids) {
-            auto found = records.find(id);
-            delta.changed.emplace(id, found == records.end() ? std::nullopt
-                                                             : std::optional(found->second));
+        while (!unsaved.ids.empty()) {
+            auto id = unsaved.ids.extract(unsaved.ids.begin());
+            auto found = records.find(id.value());
+            delta.changed.emplace_back(std::move(id.value()), found == records.end()
+                                                                  ? std::nullopt
+                                                                  : std::optional(found->second));
         }
     }
     unsaved = {};
@@ -139,23 +128,22 @@ void SnapshotSaver::submit(SaveDelta delta) {
         std::lock_guard lock(mutex_);
         if (closed_)
             return;
-        if (queued_)
-            queued_->absorb(std::move(delta));
-        else
-            queued_ = std::move(delta);
+        // Only queued here: the writer takes them in, so that the main thread never merges one
+        // save into another.
+        queued_.push_back(std::move(delta));
     }
     wake_.notify_one();
 }
 
 void SnapshotSaver::flush() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return !queued_ && !writing_; });
+    idle_.wait(lock, [this] { return queued_.empty() && !writing_; });
 }
 
 void SnapshotSaver::close() {
     std::unique_lock lock(mutex_);
     closed_ = true;
-    queued_.reset();
+    queued_.clear();
     idle_.wait(lock, [this] { return !writing_; });
 }
 
@@ -167,22 +155,18 @@ SnapshotSaver::Result SnapshotSaver::lastResult() const {
 void SnapshotSaver::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || queued_; });
+        wake_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
         // Stopping still writes what was queued: quitting must not lose the last edit.
-        if (!queued_)
+        if (queued_.empty())
             return;
-        SaveDelta delta = std::move(*queued_);
-        queued_.reset();
+        std::vector<SaveDelta> deltas = std::exchange(queued_, {});
         writing_ = true;
         lock.unlock();
 
-        delta.tasks.applyTo(tasks_);
-        delta.projects.applyTo(projects_);
-        delta.areas.applyTo(areas_);
-        delta.headings.applyTo(headings_);
-        rev_ = delta.rev;
-        needsFullSync_ = delta.needsFullSync;
-        outbox_ = std::move(delta.outbox);
+        // In the order they were made: the newest state is the one written.
+        for (SaveDelta& delta : deltas)
+            delta.applyTo(state_);
+        deltas.clear();
         auto saved = storage_->saveWritten([this](JSONWriter& out) { write(out); });
 
         lock.lock();
@@ -202,14 +186,14 @@ void SnapshotSaver::run() {
 // record.
 void SnapshotSaver::write(JSONWriter& out) const {
     out.beginObject();
-    out.key("rev").value(rev_);
-    out.key("needsFullSync").value(needsFullSync_);
-    writeRecords(out, "tasks", tasks_);
-    writeRecords(out, "projects", projects_);
-    writeRecords(out, "areas", areas_);
-    writeRecords(out, "headings", headings_);
+    out.key("rev").value(state_.rev);
+    out.key("needsFullSync").value(state_.needsFullSync);
+    writeRecords(out, "tasks", state_.tasks);
+    writeRecords(out, "projects", state_.projects);
+    writeRecords(out, "areas", state_.areas);
+    writeRecords(out, "headings", state_.headings);
     out.key("outbox");
-    JSONCodec<std::vector<PendingWrite>>::write(out, outbox_);
+    JSONCodec<std::vector<PendingWrite>>::write(out, state_.outbox);
     out.endObject();
 }
 

@@ -3,8 +3,9 @@
 // Saving on a thread of its own. The writer keeps its own copy of the records, and the store
 // hands it only what changed since the last save: an edit costs the main thread a copy of the
 // records it touched, and the encoding, writing and syncing of the whole snapshot happen on the
-// writer. Saves coalesce: while one is written, later ones merge into one waiting save, so at
-// most one is in flight and the newest state is the one that ends up in the file.
+// writer. Saves coalesce: while one is written, later ones wait, and the next write takes them
+// all in (on the writer, in order), so at most one is in flight and the newest state is the one
+// that ends up in the file.
 
 #include "Model/Records.h"
 #include "Model/SnapshotStorage.h"
@@ -20,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quilm {
@@ -28,11 +30,22 @@ namespace quilm {
 // save.
 template <class Record> struct TableDelta {
     std::optional<RecordMap<Record>> whole;
-    RecordMap<std::optional<Record>> changed; // an empty value: removed
+    // Each id once, in no order; an empty value: removed. A list, not a map: building it is
+    // on the main thread.
+    std::vector<std::pair<std::string, std::optional<Record>>> changed;
 
-    // Takes in a later delta of the same table.
-    void absorb(TableDelta later);
     void applyTo(RecordMap<Record>& table);
+};
+
+// The writer's own copy of the state.
+struct SaveState {
+    RecordMap<QuilmTask> tasks;
+    RecordMap<Project> projects;
+    RecordMap<Area> areas;
+    RecordMap<Heading> headings;
+    std::int64_t rev = 0;
+    bool needsFullSync = false;
+    std::vector<PendingWrite> outbox;
 };
 
 // Everything one save changes; the small parts of the state come whole every time.
@@ -45,7 +58,7 @@ struct SaveDelta {
     bool needsFullSync = false;
     std::vector<PendingWrite> outbox;
 
-    void absorb(SaveDelta later);
+    void applyTo(SaveState& state);
 };
 
 class SnapshotSaver {
@@ -96,20 +109,15 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
-    std::optional<SaveDelta> queued_;
+    // Saves asked for while one is written, oldest first; the next write takes them all in.
+    std::vector<SaveDelta> queued_;
     bool writing_ = false;
     bool stopping_ = false;
     bool closed_ = false;
     Result result_;
 
-    // The writer's own copy of the state; only the writer thread touches it.
-    RecordMap<QuilmTask> tasks_;
-    RecordMap<Project> projects_;
-    RecordMap<Area> areas_;
-    RecordMap<Heading> headings_;
-    std::int64_t rev_ = 0;
-    bool needsFullSync_ = false;
-    std::vector<PendingWrite> outbox_;
+    // Only the writer thread touches it.
+    SaveState state_;
 
     std::thread thread_;
 };
