@@ -24,6 +24,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,15 +93,24 @@ public:
     explicit PreparedTransport(std::string body) : bodies_{std::move(body)} {}
     explicit PreparedTransport(std::vector<std::string> bodies) : bodies_(std::move(bodies)) {}
     QCoro::Task<TransportResult> send(HTTPRequest) override {
+        prepareNext();
         HTTPResponse response;
         response.status = 200;
-        response.body = bodies_[next_++ % bodies_.size()];
+        response.body = std::move(*std::exchange(ready_, std::nullopt));
         co_return response;
+    }
+    // Copies the next reply ahead of its request. A real transport receives a reply over many
+    // turns of the event loop; copying megabytes at once inside a measured pass would be a
+    // stall of the bench's own making.
+    void prepareNext() {
+        if (!ready_)
+            ready_ = bodies_[next_++ % bodies_.size()];
     }
 
 private:
     std::vector<std::string> bodies_;
     std::size_t next_ = 0;
+    std::optional<std::string> ready_;
 };
 
 QCoro::Task<void> finish(QuilmStore& store, bool& done) {
@@ -258,9 +268,9 @@ void BM_PullStall(benchmark::State& state) {
     const int taskCount = static_cast<int>(state.range(0));
     const bool filled = state.range(1) == 1;
     QTemporaryDir folder;
-    const APIClient client(QUrl("http://quilm.test"), std::string("token"),
-                           std::make_shared<PreparedTransport>(std::vector<std::string>{
-                               fullPullReply(taskCount), fullPullReply(taskCount, " again")}));
+    const auto transport = std::make_shared<PreparedTransport>(
+        std::vector<std::string>{fullPullReply(taskCount), fullPullReply(taskCount, " again")});
+    const APIClient client(QUrl("http://quilm.test"), std::string("token"), transport);
     reportStalls(state, [&](benchmark::State& state, StallMeter& meter) {
         state.PauseTiming();
         auto storage =
@@ -269,6 +279,7 @@ void BM_PullStall(benchmark::State& state) {
         auto store = std::make_unique<QuilmStore>(client, storage, QTimeZone::utc(), false, clock);
         if (filled)
             syncOnce(*store);
+        transport->prepareNext();
         state.ResumeTiming();
         const StallMeter::Stall stall = syncMeasured(*store, meter);
         state.PauseTiming();
