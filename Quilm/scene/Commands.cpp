@@ -128,4 +128,15 @@ void moveTaskToHeading(QuilmStore& store, std::string_view id,
     updateTask(store, id, changes);
 }
 
+void tagTask(QuilmStore& store, std::string_view id, const std::string& tag) {
+    const auto found = store.tasks().find(id);
+    if (found == store.tasks().end())
+        return;
+    // The store drops a tag the task already carries.
+    TaskChanges changes;
+    changes.tags = found->second.tags;
+    changes.tags->push_back(tag);
+    updateTask(store, id, changes);
+}
+
 } // namespace quilm::command

@@ -1,9 +1,9 @@
 #pragma once
 
 // The one place each user command that changes the store is carried out. The menu bar
-// (QuilmCommands), the sidebar, the project and area headers, the task rows' swipes, the task
-// menu and the task editor all end here, through the view model they talk to, so that a
-// command means the same wherever it is chosen.
+// (QuilmCommands), the sidebar and drops on it, the project and area headers, the task rows'
+// swipes, the task menu and the task editor all end here, through the view model they talk to,
+// so that a command means the same wherever it is chosen.
 
 #include "Store/QuilmStore.h"
 
@@ -50,6 +50,8 @@ void moveTaskToProject(QuilmStore& store, std::string_view id,
 void moveTaskToArea(QuilmStore& store, std::string_view id, std::optional<std::string> areaId);
 void moveTaskToHeading(QuilmStore& store, std::string_view id,
                        std::optional<std::string> headingId);
+// A tag the task already carries is not added again.
+void tagTask(QuilmStore& store, std::string_view id, const std::string& tag);
 
 } // namespace command
 

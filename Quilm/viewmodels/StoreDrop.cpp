@@ -1,5 +1,7 @@
 #include "viewmodels/StoreDrop.h"
 
+#include "scene/Commands.h"
+
 #include <vector>
 
 namespace quilm {
@@ -28,37 +30,27 @@ std::optional<WhenInput> whenFor(ListKind list) {
 } // namespace
 
 void drop(QuilmStore& store, std::string_view taskID, const SidebarItem& target) {
-    TaskChanges changes;
     switch (target.kind()) {
     case SidebarItem::Kind::list:
-        if (target.list() == ListKind::trash) {
-            store.trashTask(taskID);
-            return;
-        }
-        if (target.list() == ListKind::logbook)
-            changes.status = TaskStatus::completed;
-        else
-            changes.when = whenFor(target.list());
-        break;
+        if (target.list() == ListKind::trash)
+            command::trashTask(store, taskID);
+        else if (target.list() == ListKind::logbook)
+            command::setTaskStatus(store, taskID, TaskStatus::completed);
+        else if (std::optional<WhenInput> when = whenFor(target.list()))
+            command::scheduleTask(store, taskID, *when);
+        return;
     case SidebarItem::Kind::project:
-        changes.projectId = target.value();
-        break;
+        command::moveTaskToProject(store, taskID, target.value());
+        return;
     case SidebarItem::Kind::area:
-        changes.areaId = target.value();
-        break;
-    case SidebarItem::Kind::tag: {
-        // The store drops a tag the task already carries.
-        std::vector<std::string> tags;
-        if (auto task = store.tasks().find(taskID); task != store.tasks().end())
-            tags = task->second.tags;
-        tags.push_back(target.value());
-        changes.tags = std::move(tags);
-        break;
-    }
+        command::moveTaskToArea(store, taskID, target.value());
+        return;
+    case SidebarItem::Kind::tag:
+        command::tagTask(store, taskID, target.value());
+        return;
     case SidebarItem::Kind::search:
         return;
     }
-    store.updateTask(taskID, changes);
 }
 
 bool dropTasks(QuilmStore& store, const QStringList& texts, const SidebarItem& target) {

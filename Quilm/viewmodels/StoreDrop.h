@@ -1,7 +1,7 @@
 #pragma once
 
-// What a task dragged onto a sidebar row turns into: one store operation per task. Built only
-// from the store's public operations.
+// What a task dragged onto a sidebar row turns into: one command per task, the same one the
+// task's menu or swipes carry out.
 
 #include "Store/QuilmStore.h"
 #include "scene/SidebarItem.h"
