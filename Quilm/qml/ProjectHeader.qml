@@ -126,13 +126,13 @@ ColumnLayout {
                 objectName: "completeProjectItem"
                 text: "Complete Project"
                 icon.name: "checkmark.circle"
-                onTriggered: projectModel.finish("completed")
+                onTriggered: projectModel.finish(TaskStatus.Completed)
             }
             MenuItem {
                 objectName: "cancelProjectItem"
                 text: "Cancel Project"
                 icon.name: "xmark.circle"
-                onTriggered: projectModel.finish("canceled")
+                onTriggered: projectModel.finish(TaskStatus.Canceled)
             }
             MenuItem {
                 objectName: "deleteProjectItem"

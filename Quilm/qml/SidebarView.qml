@@ -351,12 +351,12 @@ Rectangle {
             MenuItem {
                 objectName: "projectCompleteItem"
                 text: "Complete Project"
-                onTriggered: sidebarModel.setProjectStatus(projectPopup.projectId, "completed")
+                onTriggered: sidebarModel.setProjectStatus(projectPopup.projectId, TaskStatus.Completed)
             }
             MenuItem {
                 objectName: "projectCancelItem"
                 text: "Cancel Project"
-                onTriggered: sidebarModel.setProjectStatus(projectPopup.projectId, "canceled")
+                onTriggered: sidebarModel.setProjectStatus(projectPopup.projectId, TaskStatus.Canceled)
             }
             Menu {
                 id: moveMenu

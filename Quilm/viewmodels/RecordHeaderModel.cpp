@@ -119,13 +119,13 @@ QPointer<QuilmStore> ProjectHeaderModel::leaveForToday() {
     return store;
 }
 
-void ProjectHeaderModel::finish(const QString& status) {
-    const std::optional<TaskStatus> value = enumFrom<TaskStatus>(status.toStdString());
-    if (!store_ || !value || *value == TaskStatus::open)
+void ProjectHeaderModel::finish(TaskStatusType::Status status) {
+    const TaskStatus value = fromQml(status);
+    if (!store_ || value == TaskStatus::open)
         return;
     const std::string projectId = id();
     if (QPointer<QuilmStore> store = leaveForToday())
-        command::finishProject(*store, projectId, *value);
+        command::finishProject(*store, projectId, value);
 }
 
 void ProjectHeaderModel::trash() {

@@ -8,6 +8,7 @@
 #include "Store/QuilmStore.h"
 #include "scene/SceneState.h"
 #include "viewmodels/StoreWatch.h"
+#include "viewmodels/TaskEnums.h"
 
 #include <QObject>
 #include <QPointer>
@@ -106,7 +107,7 @@ public:
     // One update with the name (when not blank and changed) and the notes (when changed).
     Q_INVOKABLE void commit() override;
     // Leave the project for Today, then complete or cancel it ("completed", "canceled").
-    Q_INVOKABLE void finish(const QString& status);
+    Q_INVOKABLE void finish(quilm::TaskStatusType::Status status);
     // Leave the project for Today, then trash it.
     Q_INVOKABLE void trash();
     // Adds the trimmed heading when there is one; closes the field either way.

@@ -356,10 +356,9 @@ void SidebarModel::newArea() {
         command::newArea(*store_, state_);
 }
 
-void SidebarModel::setProjectStatus(const QString& id, const QString& status) {
-    const std::optional<TaskStatus> value = enumFrom<TaskStatus>(status.toStdString());
-    if (store_ && value)
-        command::finishProject(*store_, id.toStdString(), *value);
+void SidebarModel::setProjectStatus(const QString& id, TaskStatusType::Status status) {
+    if (store_)
+        command::finishProject(*store_, id.toStdString(), fromQml(status));
 }
 
 void SidebarModel::moveProjectToArea(const QString& id, const QString& areaId) {

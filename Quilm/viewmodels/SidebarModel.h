@@ -14,6 +14,7 @@
 #include "scene/SceneState.h"
 #include "scene/SidebarItem.h"
 #include "viewmodels/StoreWatch.h"
+#include "viewmodels/TaskEnums.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -96,7 +97,7 @@ public:
     Q_INVOKABLE void newArea();
     // The project row's menu; none of them changes the selection. `status` is "completed" or
     // "canceled"; an empty area id takes the project out of its area.
-    Q_INVOKABLE void setProjectStatus(const QString& id, const QString& status);
+    Q_INVOKABLE void setProjectStatus(const QString& id, quilm::TaskStatusType::Status status);
     Q_INVOKABLE void moveProjectToArea(const QString& id, const QString& areaId);
     Q_INVOKABLE void trashProject(const QString& id);
     Q_INVOKABLE void syncNow();

@@ -35,7 +35,8 @@ Q_ENUM_NS(Kind)
 } // namespace TaskActionType
 using TaskActionKind = TaskActionType::Kind;
 
-// The store's TaskStatus as QML reads it from a row.
+// The store's TaskStatus as QML reads it from a row and hands it to a project's Complete or
+// Cancel.
 namespace TaskStatusType {
 Q_NAMESPACE
 QML_NAMED_ELEMENT(TaskStatus)
@@ -53,6 +54,19 @@ constexpr TaskStatusType::Status toQml(TaskStatus status) {
         return TaskStatusType::Status::Canceled;
     }
     return TaskStatusType::Status::Open;
+}
+
+constexpr TaskStatus fromQml(TaskStatusType::Status status) {
+    switch (status) {
+    case TaskStatusType::Status::Open:
+        return TaskStatus::open;
+    case TaskStatusType::Status::Completed:
+        return TaskStatus::completed;
+    case TaskStatusType::Status::Canceled:
+        return TaskStatus::canceled;
+    }
+    // A number from QML that names no status.
+    return TaskStatus::open;
 }
 
 // One entry of the task menu: an action, a submenu with entries of its own, or a divider.

@@ -243,6 +243,32 @@ TEST_F(MainWindowTest, ProjectOptionsAddAHeadingAndCompleteTheProject) {
         AppHarness::waitFor([&] { return ui.find("sidebarRow:project:kitchen") == nullptr; }));
 }
 
+TEST_F(MainWindowTest, ProjectMenusCompleteAndCancel) {
+    struct Case {
+        const char* project;
+        bool fromHeader; // the header's options menu, else the sidebar row's context menu
+        const char* item;
+        TaskStatus status;
+    } cases[] = {
+        {"italian", false, "projectCompleteItem", TaskStatus::completed},
+        {"taxes", false, "projectCancelItem", TaskStatus::canceled},
+        {"garden", true, "cancelProjectItem", TaskStatus::canceled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString row = QStringLiteral("sidebarRow:project:") + c.project;
+        if (c.fromHeader) {
+            ASSERT_TRUE(ui.click(row));
+            ASSERT_TRUE(ui.click("projectOptionsButton"));
+        } else {
+            ASSERT_TRUE(ui.click(row, Qt::RightButton));
+        }
+        ASSERT_TRUE(ui.click(c.item));
+        EXPECT_EQ(ui.store().projects().at(c.project).status, c.status);
+        EXPECT_TRUE(AppHarness::waitFor([&] { return ui.find(row) == nullptr; }));
+    }
+}
+
 TEST_F(MainWindowTest, ContextMenusMoveProjectsAndDeleteAreas) {
     ASSERT_TRUE(ui.click("sidebarRow:project:italian", Qt::RightButton));
     ASSERT_TRUE(ui.click("moveToAreaMenuItem"));

@@ -194,7 +194,7 @@ TEST_F(ProjectHeaderTest, FinishingOrTrashingLeavesForTodayFirst) {
                      [&] { changedWhenLeft = project("p1") != before; });
 
     before = project("p1");
-    header->finish("completed");
+    header->finish(TaskStatusType::Status::Completed);
     EXPECT_FALSE(changedWhenLeft);
     EXPECT_EQ(state.selection(), SidebarItem::forList(ListKind::today));
     EXPECT_EQ(project("p1").status, TaskStatus::completed);
@@ -205,6 +205,17 @@ TEST_F(ProjectHeaderTest, FinishingOrTrashingLeavesForTodayFirst) {
     EXPECT_FALSE(changedWhenLeft);
     EXPECT_EQ(state.selection(), SidebarItem::forList(ListKind::today));
     EXPECT_TRUE(project("p1").deletedAt);
+}
+
+TEST_F(ProjectHeaderTest, FinishingAsOpenOrAsNoStatusDoesNothing) {
+    using Status = TaskStatusType::Status;
+    for (Status status : {Status::Open, static_cast<Status>(7)}) {
+        SCOPED_TRACE(int(status));
+        header->finish(status);
+        EXPECT_EQ(state.selection(), SidebarItem::forProject("p1")) << "stays on the project";
+        EXPECT_EQ(project("p1").status, TaskStatus::open);
+        EXPECT_EQ(account.writes(), 0u);
+    }
 }
 
 TEST_F(ProjectHeaderTest, DeadlineIsUrgentFromItsDayOn) {

@@ -285,9 +285,9 @@ TEST_F(SidebarTest, TheProjectMenuChangesTheProjectButNotTheSelection) {
     model.moveProjectToArea("p2", "");
     EXPECT_EQ(row(SidebarItem::forProject("p2")).section, "projects");
 
-    model.setProjectStatus("p1", "completed");
-    model.setProjectStatus("p2", "canceled");
-    model.setProjectStatus("p3", "open");
+    model.setProjectStatus("p1", TaskStatusType::Status::Completed);
+    model.setProjectStatus("p2", TaskStatusType::Status::Canceled);
+    model.setProjectStatus("p3", TaskStatusType::Status::Open);
     EXPECT_EQ(account.store->projects().at("p1").status, TaskStatus::completed);
     EXPECT_EQ(account.store->projects().at("p2").status, TaskStatus::canceled);
     EXPECT_EQ(account.store->projects().at("p3").status, TaskStatus::open);
