@@ -230,23 +230,33 @@ SwipeDelegate {
                 spacing: 8
                 width: parent.width
                 clip: true
+                // By a count that only grows, not by the list itself: a row given another task
+                // (reuse, a search) keeps its badges, takes their new values and hides the ones
+                // it does not need, instead of making them all again.
                 Repeater {
-                    model: control.row.details
+                    readonly property int needed: control.row.details.length
+                    property int made: 0
+                    onNeededChanged: made = Math.max(made, needed)
+                    Component.onCompleted: made = Math.max(made, needed)
+                    model: made
                     Row {
-                        required property var modelData
+                        id: badge
+                        required property int index
+                        readonly property var detail: control.row.details[index] ?? {}
+                        visible: index < control.row.details.length
                         spacing: 3
-                        readonly property color tint: modelData.urgent ? Theme.coral : Theme.muted
+                        readonly property color tint: detail.urgent ? Theme.coral : Theme.muted
                         Symbol {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: modelData.symbol
-                            color: parent.tint
+                            name: badge.detail.symbol ?? ""
+                            color: badge.tint
                             size: 11
                             Accessible.ignored: true
                         }
                         Label {
-                            text: modelData.text
+                            text: badge.detail.text ?? ""
                             font: Theme.font(11, Theme.Regular)
-                            color: parent.tint
+                            color: badge.tint
                         }
                     }
                 }
