@@ -77,6 +77,7 @@ public:
     }
 
     const std::vector<Heading>& headings() const { return headings_; }
+    const std::string& needle() const { return needle_; }
     bool isUpcoming() const {
         return item_.kind() == SidebarItem::Kind::list && item_.list() == ListKind::upcoming;
     }
@@ -288,7 +289,7 @@ void TaskListModel::setState(SceneState* state) {
     if (state_)
         connect(state_, &SceneState::searchTextChanged, this, [this] {
             if (item_.kind() == SidebarItem::Kind::search)
-                refresh();
+                updateRows([this] { rebuild(true); });
         });
     emit stateChanged();
     refresh();
@@ -346,7 +347,8 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
     case TrashedRole:
         return task && task->deletedAt.has_value();
     case DetailsRole:
-        return task && store_ ? toVariant(taskDetails(*task, *store_, item_)) : QVariantList();
+        return task && store_ ? toVariant(taskDetails(*task, *store_, item_, store_->timeZone()))
+                              : QVariantList();
     case CheckboxRole: {
         if (!task)
             return {};
@@ -373,7 +375,9 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
         return entry.type == TaskRow || entry.type == TrashedProjectRow ||
                entry.type == LoggedToggleRow || (entry.type == GroupHeaderRow && entry.isHeading);
     case SpokenDetailsRole:
-        return task && store_ ? taskSpokenDetails(taskDetails(*task, *store_, item_)) : QString();
+        return task && store_
+                   ? taskSpokenDetails(taskDetails(*task, *store_, item_, store_->timeZone()))
+                   : QString();
     default:
         return {};
     }
@@ -631,17 +635,34 @@ void TaskListModel::updateRows(const std::function<void()>& update) {
     emit contentChanged();
 }
 
-void TaskListModel::rebuild() {
+void TaskListModel::rebuild(bool searchTyped) {
     if (!store_) {
+        listedNeedle_.reset();
         apply({});
         return;
     }
     const std::string searchText = state_ ? state_->searchText() : std::string();
     const Plan plan(*store_, item_, searchText, showsFinished_);
     emptyMessage_ = emptyMessage(*store_, item_, searchText);
-    auto rows = build(plan);
+    // Typing on narrows a search: what the longer text finds is among the rows listed for the
+    // shorter one, in the same order, so only those rows are tested again.
+    const bool narrows = searchTyped && listedNeedle_ && !listedNeedle_->empty() &&
+                         plan.needle().find(*listedNeedle_) != std::string::npos;
+    auto rows = narrows ? stillListed(plan) : build(plan);
+    if (item_.kind() == SidebarItem::Kind::search)
+        listedNeedle_ = plan.needle();
+    else
+        listedNeedle_.reset();
     addDerivedRows(plan, rows);
     apply(std::move(rows));
+}
+
+std::vector<TaskListModel::Entry> TaskListModel::stillListed(const Plan& plan) const {
+    std::vector<Entry> rows;
+    for (const Entry& entry : entries_)
+        if (const QuilmTask* task = taskOf(entry); task && plan.slotOf(*task))
+            rows.push_back(entry);
+    return rows;
 }
 
 void TaskListModel::refreshWithContext() {

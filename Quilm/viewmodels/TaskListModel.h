@@ -156,8 +156,10 @@ private:
     // Runs `update`, then rebuilds while the store changed during it; re-entrant calls only ask
     // for that rebuild.
     void updateRows(const std::function<void()>& update);
-    // Builds the rows afresh and applies them.
-    void rebuild();
+    // Builds the rows afresh and applies them; `searchTyped` when only the search text changed.
+    void rebuild(bool searchTyped = false);
+    // The task rows listed now that the plan still lists, in their order.
+    std::vector<Entry> stillListed(const Plan& plan) const;
     void apply(std::vector<Entry> fresh);
     void resetTo(std::vector<Entry> fresh);
     // Takes the changed contents of rows [begin, end) from fresh rows starting at freshBegin.
@@ -182,6 +184,8 @@ private:
     bool settingUp_ = false;
     // Read on a rebuild; no task change alters them.
     std::optional<QString> emptyMessage_;
+    // The search the task rows were listed for, while a search shows.
+    std::optional<std::string> listedNeedle_;
     // A project's finished tasks, counted on the toggle.
     std::unordered_set<std::string> finished_;
 };

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quilm::test {
 namespace {
 
@@ -593,6 +595,72 @@ TEST(TaskListModel, AnEditedRowThatStaysReportsItsNewValues) {
     EXPECT_EQ(pane.model.index(row).data(TaskListModel::TitleRole).toString(), "Renamed");
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toModelIndex().row(), row);
+}
+
+// Typing into a search narrows, widens, changes case and spacing, and meets edits between
+// keystrokes: after each, the rows are the store's search, and narrowing only removes rows.
+TEST(TaskListModel, EverySearchTextListsTheStoresSearch) {
+    AccountFixture account;
+    for (int i = 0; i < 30; ++i) {
+        auto& t = account.task("s" + std::to_string(i), "Sink " + std::to_string(i));
+        t.when = Bucket::anytime;
+        t.position = double(30 - i);
+        if (i % 4 == 0)
+            t.notes = "the sink leaks";
+        if (i % 6 == 0)
+            t.tags = {"Plumbing"};
+        if (i % 9 == 0)
+            t.status = TaskStatus::completed;
+    }
+    QuilmStore& store = account.open();
+    Pane pane(store, SidebarItem::forSearch());
+    QAbstractItemModelTester tester(&pane.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    struct Step {
+        std::string text;
+        std::function<void(QuilmStore&)> before;
+        bool narrows = false;
+    };
+    auto rename = [](std::string id, std::string title) {
+        return [id, title](QuilmStore& s) {
+            TaskChanges change;
+            change.title = title;
+            s.updateTask(id, change);
+        };
+    };
+    const std::vector<Step> steps = {
+        {"s", {}},
+        {"si", {}, true},
+        {"sink 1", {}, true},
+        {"sink 12", {}, true},
+        {"sink 1", {}},
+        {"SINK 1", {}, true},
+        {"  sink 1 ", {}, true},
+        {"sink 2", {}},
+        // A task renamed into the results between keystrokes, then one renamed out.
+        {"sink 2", rename("s5", "sink 25 new")},
+        {"sink 25", rename("s20", "drain")},
+        {"plumb", {}},
+        {"plumbing", [](QuilmStore& s) { s.trashTask("s6"); }, true},
+        {"leaks", {}},
+        {"leaks!", {}, true},
+        {"", {}},
+        {"sink", {}},
+    };
+    for (const Step& step : steps) {
+        if (step.before)
+            step.before(store);
+        QSignalSpy resets(&pane.model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&pane.model, &QAbstractItemModel::rowsInserted);
+        pane.state.setSearchText(step.text);
+        ASSERT_EQ(rows(pane.model), expectedRows(store, SidebarItem::forSearch(), step.text, false))
+            << "after typing \"" << step.text << "\"";
+        if (step.narrows && !rows(pane.model).empty() &&
+            rows(pane.model).front().starts_with("task")) {
+            EXPECT_EQ(resets.size(), 0) << step.text;
+            EXPECT_EQ(inserts.size(), 0) << step.text;
+        }
+    }
 }
 
 } // namespace
