@@ -1,7 +1,7 @@
 // Start-up: the time from starting the app binary to the first frame of its window, signed in to
 // an account of 10,000 tasks (snapshot file on disk, sign-in in the keychain), beside the same
-// for an empty QML window, and the load of that snapshot on its own. Goal: the app's first frame
-// within 1.5 x the empty window plus the snapshot load.
+// for an empty QML window, a window listing 10,000 rows, and the load of that snapshot on its
+// own. Goal: the app's first frame within 1.5 x the window listing 10,000 rows.
 //
 // Needs a keychain: run it as tests/support/with-keyring.sh build/bench/app/app_start_bench.
 // Windows draw offscreen (QT_QPA_PLATFORM=offscreen) unless QUILM_BENCH_PLATFORM names another.
@@ -130,6 +130,15 @@ BENCHMARK(BM_EmptyControlsWindowFirstFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
+
+// The goal's yardstick: a Controls window showing a list of 10,000 rows (delegates made only
+// for the rows in view). The signed-in app should reach its first frame within 1.5 x this.
+void BM_ListWindowFirstFrame(benchmark::State& state) {
+    timeFirstFrame(state, QStringLiteral(QUILM_EMPTY_WINDOW_BINARY), {"--list"}, "first frame",
+                   windowEnvironment());
+    state.counters["rows"] = taskCount;
+}
+BENCHMARK(BM_ListWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_SignedInAppFirstFrame(benchmark::State& state) {
     if (!account().problem.empty()) {
