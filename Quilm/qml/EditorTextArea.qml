@@ -2,20 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Quilm
 
-// A borderless, wrapping text field of the task editor that holds at most `maximum` characters
-// (Limits) and moves on with Tab. `edited` reports each text that keeps to the limit.
+// A wrapping text field of the task editor (frameless, as the style's text areas are) that holds
+// at most `maximum` characters (Limits) and moves on with Tab. `edited` reports each text that
+// keeps to the limit.
 TextArea {
     id: area
     required property int maximum
     signal edited(string text)
-
-    wrapMode: TextEdit.Wrap
-    background: null
-    // The style adds to the side paddings unless they are set: the text would stand right of
-    // the closed row's title.
-    padding: 0
-    leftPadding: 0
-    rightPadding: 0
 
     onTextChanged: {
         // A text area has no validator: drop what was just typed or pasted past the limit,

@@ -6,11 +6,8 @@ import Quilm
 // start, not the end a text field scrolls to when its text is set, also after editing.
 TextField {
     id: field
-    placeholderTextColor: Theme.muted
     font: Theme.font(Theme.largeTitleSize, Theme.Bold)
-    color: Theme.text
-    leftPadding: 0
-    background: null
+    ControlVariant.variant: ControlVariant.Frameless
     onTextChanged: if (!activeFocus) showStart()
     onActiveFocusChanged: if (!activeFocus) showStart()
     Component.onCompleted: showStart()

@@ -57,15 +57,9 @@ ColumnLayout {
         Accessible.name: "Notes"
         Layout.fillWidth: true
         placeholderText: "Notes"
-        placeholderTextColor: Theme.faintText
         text: projectModel.notes
         onTextChanged: if (activeFocus) projectModel.notes = text
-        wrapMode: TextEdit.Wrap
         color: Theme.muted
-        leftPadding: 0
-        topPadding: 0
-        bottomPadding: 0
-        background: null
         // Return submits; Shift-Return starts a new line.
         Keys.onReturnPressed: event => {
             if (event.modifiers & Qt.ShiftModifier) {

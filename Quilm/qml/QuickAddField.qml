@@ -37,10 +37,7 @@ Item {
             Accessible.name: placeholderText
             Layout.fillWidth: true
             placeholderText: qsTr("New To-Do")
-            placeholderTextColor: Theme.muted
-            color: Theme.text
-            background: null
-            leftPadding: 0
+            ControlVariant.variant: ControlVariant.Frameless
             validator: TextLimitValidator { maximum: Limits.title }
             maximumLength: Limits.units(Limits.title)
             onAccepted: {

@@ -144,15 +144,19 @@ Rectangle {
                 }
             }
 
-            LinkButton {
+            Button {
                 objectName: "different-email"
+                Accessible.name: text
+                ControlVariant.variant: ControlVariant.Link
                 visible: form.createMode
                 text: qsTr("Use a different email")
                 onClicked: form.useDifferentEmail()
             }
 
-            LinkButton {
+            Button {
                 objectName: "forgot-password"
+                Accessible.name: text
+                ControlVariant.variant: ControlVariant.Link
                 visible: !form.createMode
                 text: qsTr("Forgot password?")
                 onClicked: form.resetting = true

@@ -145,7 +145,6 @@ FocusScope {
                     Accessible.name: placeholderText
                     Layout.fillWidth: true
                     placeholderText: qsTr("Add a step")
-                    placeholderTextColor: Theme.muted
                     text: editorModel.newStep
                     onTextEdited: editorModel.newStep = text
                     validator: TextLimitValidator { maximum: Limits.checklistItemTitle }
@@ -153,11 +152,8 @@ FocusScope {
                     // A full checklist takes no more steps.
                     enabled: editorModel.canAddStep
                     font: Theme.font(Theme.bodySize, Theme.Regular)
-                    color: Theme.text
-                    background: null
+                    ControlVariant.variant: ControlVariant.Frameless
                     padding: 0
-                    leftPadding: 0
-                    rightPadding: 0
                     onAccepted: editorModel.addStep()
                 }
             }
@@ -180,17 +176,13 @@ FocusScope {
                 Accessible.description: placeholderText
                 Layout.fillWidth: true
                 placeholderText: qsTr("Tags, separated by commas")
-                placeholderTextColor: Theme.muted
                 text: editorModel.tags
                 onTextEdited: editorModel.tags = text
                 validator: TagsValidator {}
                 maximumLength: Limits.tagsFieldUnits
                 font: Theme.font(Theme.bodySize, Theme.Regular)
-                color: Theme.text
-                background: null
+                ControlVariant.variant: ControlVariant.Frameless
                 padding: 0
-                leftPadding: 0
-                rightPadding: 0
                 onAccepted: editorModel.commit()
             }
         }

@@ -9,14 +9,17 @@ Rectangle {
     required property T.Button control
     // A hairline frame while at rest; without it the button shows only under the pointer.
     property bool framed: true
+    // A link draws only its title (and the ring); it takes no room of its own.
+    property bool link: false
 
-    implicitHeight: Theme.controlHeight
-    radius: Theme.radius
-    color: control.highlighted ? Theme.violet
+    implicitHeight: link ? 0 : Theme.controlHeight
+    radius: link ? Theme.radiusSmall : Theme.radius
+    color: link ? "transparent"
+           : control.highlighted ? Theme.violet
            : control.down || control.checked ? Theme.pressed
            : control.hovered && control.enabled ? Theme.hover : "transparent"
     opacity: control.highlighted && !control.enabled ? 0.5 : 1
-    border.width: framed && !control.highlighted ? 1 : 0
+    border.width: framed && !link && !control.highlighted ? 1 : 0
     border.color: Theme.line
 
     // Darkens a pressed default button without a colour of its own.
@@ -25,6 +28,11 @@ Rectangle {
         radius: parent.radius
         visible: background.control.highlighted && background.control.down
         color: Qt.rgba(0, 0, 0, 0.15)
+    }
+
+    HoverHandler {
+        enabled: background.link
+        cursorShape: Qt.PointingHandCursor
     }
 
     FocusRing {

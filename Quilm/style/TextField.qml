@@ -3,9 +3,12 @@ import QtQuick.Templates as T
 import Quilm
 
 // A one-line field on the surface colour in a rounded hairline frame; the frame turns violet
-// while the field has the keyboard. Text selects in violet.
+// while the field has the keyboard. Text selects in violet. `ControlVariant.Frameless` drops the
+// frame and the side padding, for a field whose header or card frames it: its text lines up with
+// the text around it.
 T.TextField {
     id: control
+    readonly property bool frameless: control.ControlVariant.variant === ControlVariant.Frameless
 
     implicitWidth: implicitBackgroundWidth + leftInset + rightInset
                    || Math.max(contentWidth, placeholder.implicitWidth) + leftPadding + rightPadding
@@ -14,8 +17,8 @@ T.TextField {
                              placeholder.implicitHeight + topPadding + bottomPadding)
 
     padding: Theme.spacingCompact
-    leftPadding: Theme.spacingMedium
-    rightPadding: Theme.spacingMedium
+    leftPadding: frameless ? 0 : Theme.spacingMedium
+    rightPadding: frameless ? 0 : Theme.spacingMedium
     color: enabled ? Theme.text : Theme.disabledText
     selectionColor: Theme.selection
     selectedTextColor: Theme.selectedText
@@ -42,8 +45,9 @@ T.TextField {
     }
 
     background: Rectangle {
-        implicitWidth: 200
-        implicitHeight: Theme.controlHeight
+        visible: !control.frameless
+        implicitWidth: control.frameless ? 0 : 200
+        implicitHeight: control.frameless ? 0 : Theme.controlHeight
         radius: Theme.radiusMedium
         color: Theme.surface
         opacity: control.enabled ? 1 : 0.6

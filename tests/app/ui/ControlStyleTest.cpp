@@ -21,7 +21,7 @@ import QtQuick.Controls
 import Quilm
 
 Window {
-    width: 520; height: 420
+    width: 520; height: 470
     color: Theme.paper
     Column {
         x: 20; y: 20; spacing: Theme.spacingLarge
@@ -48,6 +48,11 @@ Window {
             CheckBox { text: "Open" }
         }
         TextField { width: 220; text: "Off"; enabled: false }
+        Row {
+            spacing: Theme.spacingLarge
+            Button { objectName: "link"; text: "Forgot password?"; ControlVariant.variant: ControlVariant.Link }
+            TextField { objectName: "frameless"; width: 220; ControlVariant.variant: ControlVariant.Frameless }
+        }
         TextArea { width: 220; placeholderText: "Notes" }
         ItemDelegate { objectName: "row"; width: 220; text: "Spring garden"; icon.name: "circle.dashed" }
         ItemDelegate { width: 220; text: "Home"; icon.name: "square.grid.2x2"; highlighted: true }
@@ -92,6 +97,7 @@ protected:
         return picture().pixelColor(int(at.x()) - 2, int(at.y()));
     }
     QColor violet() const { return GetParam() ? QColor(0x9D8CFF) : QColor(0x5B3DF5); }
+    QColor paper() { return theme()->property("paper").value<QColor>(); }
 
     std::unique_ptr<AppHarness> app;
     std::unique_ptr<QObject> object;
@@ -122,6 +128,7 @@ TEST_P(ControlStyle, TonesColourTitlesAndSymbols) {
         {"destructive", Title, "coral"},
         {"accent", Title, "violet"},
         {"flat", Title, "violet"},
+        {"link", Title, "violet"},
         {"destructiveOff", Title, "disabledText"},
         {"accentTool", Symbol, "violet"},
         {"tool", Symbol, "muted"},
@@ -143,11 +150,32 @@ TEST_P(ControlStyle, TonesColourTitlesAndSymbols) {
     }
 }
 
+// A link is its title alone and a frameless field has no frame: both leave the paper round
+// their text, where a standard button or field draws its frame, and their text starts at their
+// leading edge, lined up with the text around them.
+TEST_P(ControlStyle, LinksAndFramelessFieldsDrawNoFrame) {
+    const QImage shot = picture();
+    const struct {
+        const char* control;
+        bool framed;
+    } cases[] = {{"plain", true}, {"field", true}, {"link", false}, {"frameless", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        QQuickItem* control = item(c.control);
+        ASSERT_NE(control, nullptr);
+        // The middle of the top edge, above the title's capitals.
+        const QPointF edge = control->mapToScene(QPointF(control->width() / 2, 0));
+        EXPECT_EQ(shot.pixelColor(int(edge.x()), int(edge.y())).rgb() != paper().rgb(), c.framed);
+        EXPECT_EQ(control->property("leftPadding").toReal() == 0, !c.framed);
+    }
+    // A link takes no more height than its title.
+    EXPECT_LT(item("link")->height(), theme()->property("controlHeight").toReal());
+}
+
 TEST_P(ControlStyle, TheFocusRingShowsOnlyForTheKeyboard) {
     ASSERT_TRUE(AppHarness::waitFor([&] { return item("field")->hasActiveFocus(); }));
     QQuickItem* plain = item("plain");
-    const QColor paper = GetParam() ? QColor(0x17161A) : QColor(0xFBFAF7);
-    EXPECT_EQ(leftOf(plain).rgb(), paper.rgb()) << "no ring before the button has the keyboard";
+    EXPECT_EQ(leftOf(plain).rgb(), paper().rgb()) << "no ring before the button has the keyboard";
 
     QTest::keyClick(window, Qt::Key_Tab);
     ASSERT_TRUE(AppHarness::waitFor([&] { return plain->hasActiveFocus(); }));
@@ -167,7 +195,7 @@ TEST_P(ControlStyle, TheFocusRingShowsOnlyForTheKeyboard) {
         window, Qt::LeftButton, {},
         plain->mapToScene(QPointF(plain->width() / 2, plain->height() / 2)).toPoint());
     ASSERT_TRUE(AppHarness::waitFor([&] { return plain->hasActiveFocus(); }));
-    EXPECT_EQ(leftOf(plain).rgb(), paper.rgb()) << "no ring after a click";
+    EXPECT_EQ(leftOf(plain).rgb(), paper().rgb()) << "no ring after a click";
 }
 
 TEST_P(ControlStyle, MenuTitlesLineUpAndShortcutsShow) {
