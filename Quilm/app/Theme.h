@@ -64,7 +64,8 @@ class Theme final : public QObject {
     Q_PROPERTY(QColor disabledText READ disabledText NOTIFY appearanceChanged)
 
     // The app's font for text that sets none: the window's font, which every label, field and
-    // text area inherits (the style's buttons, menus, dialogs and rows use the body size).
+    // text area inherits, and the style's dialogs, popups and panes hand to what they hold (the
+    // style's buttons, menus and rows use the body size).
     Q_PROPERTY(QFont defaultFont READ defaultFont CONSTANT)
     // Type sizes in device-independent pixels.
     Q_PROPERTY(int captionSize MEMBER captionSize_ CONSTANT)

@@ -90,7 +90,6 @@ Sheet {
                                 width: parent.width
                                 elide: Text.ElideRight
                                 text: row.modelData.name
-                                font: Theme.font(Theme.calloutSize, Theme.Regular)
                                 color: Theme.text
                             }
                             Label {

@@ -63,7 +63,6 @@ Sheet {
                 width: column.innerWidth
                 wrapMode: Text.Wrap
                 text: reset.message
-                font: Theme.font(Theme.calloutSize, Theme.Regular)
                 color: Theme.muted
             }
 

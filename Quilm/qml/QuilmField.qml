@@ -5,7 +5,6 @@ import Quilm
 // The text field of the sign-in form and the reset sheet: a roomier field of the style, with
 // no predictive text or capitals, named by its placeholder.
 TextField {
-    font: Theme.font(Theme.calloutSize, Theme.Regular)
     leftPadding: Theme.spacingLarge
     rightPadding: Theme.spacingLarge
     topPadding: Theme.spacingMedium

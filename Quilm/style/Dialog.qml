@@ -18,7 +18,7 @@ T.Dialog {
                              + (implicitFooterHeight > 0 ? implicitFooterHeight + spacing : 0))
 
     padding: Theme.spacingHuge
-    font: Theme.font(Theme.bodySize, Theme.Regular)
+    font: Theme.defaultFont
 
     background: Rectangle {
         color: Theme.surface

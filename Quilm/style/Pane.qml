@@ -12,7 +12,7 @@ T.Pane {
                              contentHeight + topPadding + bottomPadding)
 
     padding: Theme.spacingLarge
-    font: Theme.font(Theme.bodySize, Theme.Regular)
+    font: Theme.defaultFont
 
     background: Rectangle {
         color: Theme.paper
