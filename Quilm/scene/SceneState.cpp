@@ -86,11 +86,6 @@ void SceneState::setExpandedTaskIDText(const QString& id) {
     setExpandedTaskID(id.isEmpty() ? std::nullopt : std::optional(id.toStdString()));
 }
 
-void SceneState::showList(const QString& listKind) {
-    if (std::optional<ListKind> list = enumFrom<ListKind>(listKind.toStdString()))
-        show(SidebarItem::forList(*list));
-}
-
 void SceneState::showProject(const QString& id) {
     show(SidebarItem::forProject(id.toStdString()));
 }

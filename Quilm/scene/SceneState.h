@@ -65,8 +65,7 @@ public:
     // list makes again for the same opening (scrolled back into view, shown in a search being
     // typed) gets false and leaves the keyboard where the user is typing.
     Q_INVOKABLE bool claimEditorFocus();
-    // Shortcuts for QML: "today", a project id.
-    Q_INVOKABLE void showList(const QString& listKind);
+    // For QML: a project button shows its project.
     Q_INVOKABLE void showProject(const QString& id);
 
 signals:
