@@ -85,6 +85,9 @@ bool isPending(const PendingSet& pending, EntityKind kind, std::string_view id) 
 template <class Record>
 void dropLeftOut(RecordMap<Record>& table, const std::vector<Record>& records,
                  const PendingSet& pending, ChangeBuilder& changed) {
+    // A first pull: nothing to remove, and no set of every id the reply holds to build.
+    if (table.empty())
+        return;
     const EntityKind kind = changed.table();
     std::unordered_set<std::string_view> sent;
     sent.reserve(records.size());
