@@ -113,14 +113,15 @@ SwipeDelegate {
                 border.color: Qt.rgba(0, 0, 0, 0.08 / (index + 1.5))
             }
         }
-        // The keyboard's place on a closed row: a ring where the open row's card would be.
+        // The keyboard's place on a closed row: a ring where the open row's card would be, kept
+        // within the row, since the row below is drawn over anything that reaches past it.
         Item {
             readonly property bool visualFocus: control.visualFocus && !control.expanded
             anchors.fill: parent
             anchors.leftMargin: 14
             anchors.rightMargin: 14
-            anchors.topMargin: 1
-            anchors.bottomMargin: 1
+            anchors.topMargin: Theme.focusRingGap
+            anchors.bottomMargin: Theme.focusRingGap
             FocusRing { radius: 11 }
         }
         Rectangle {

@@ -46,18 +46,19 @@ QString focusName(QQuickWindow* window) {
     return {};
 }
 
-// Whether a focus ring shows inside the item.
-bool ringShows(QQuickItem* item) {
+// The focus ring that shows inside the item, if one does.
+QQuickItem* shownRing(QQuickItem* item) {
     if (!item)
-        return false;
+        return nullptr;
     for (QQuickItem* child : item->childItems()) {
         if (QString(child->metaObject()->className()).startsWith("FocusRing") && child->isVisible())
-            return true;
-        if (ringShows(child))
-            return true;
+            return child;
+        if (QQuickItem* ring = shownRing(child))
+            return ring;
     }
-    return false;
+    return nullptr;
 }
+bool ringShows(QQuickItem* item) { return shownRing(item) != nullptr; }
 
 class SpokenNamesTest : public ::testing::Test {
 protected:
@@ -333,6 +334,40 @@ TEST_F(KeyboardTest, ArrowsMoveInTheListReturnOpensAndEscapeGivesTheRowBack) {
     EXPECT_EQ(ui.state().expandedTaskIDText().toStdString(), "");
     EXPECT_EQ(focus(), "taskRow-quotes");
     EXPECT_EQ(ui.store().tasks().at("quotes").title, "Compare the three quotes now");
+}
+
+// A closed row's ring shows on all four sides on screen: the row below, drawn after this one,
+// must not cover its bottom edge.
+TEST_F(KeyboardTest, AClosedRowsRingShowsWhole) {
+    ASSERT_TRUE(ui.click("sidebarRow:project:kitchen"));
+    ASSERT_TRUE(ui.item("taskRow-quotes"));
+    ui.item("quickAddField")->forceActiveFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Down);
+    ASSERT_EQ(focus(), "taskRow-tiles");
+    QQuickItem* ring = shownRing(ui.item("taskRow-tiles"));
+    ASSERT_NE(ring, nullptr);
+    const QColor colour = ring->property("border").value<QObject*>()->property("color").value<QColor>();
+    const QRectF edge = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
+    const QImage shot = ui.window()->grabWindow();
+    AppHarness::screenshot(ui.window(), "row-ring");
+    // A pixel inside the stroke, in the middle of each side.
+    const struct {
+        const char* side;
+        QPointF at;
+    } sides[] = {
+        {"top", {edge.center().x(), edge.top() + 1}},
+        {"bottom", {edge.center().x(), edge.bottom() - 1}},
+        {"left", {edge.left() + 1, edge.center().y()}},
+        {"right", {edge.right() - 1, edge.center().y()}},
+    };
+    for (const auto& s : sides) {
+        const QColor seen = shot.pixelColor(int(s.at.x()), int(s.at.y()));
+        EXPECT_LT(std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green())
+                      + std::abs(seen.blue() - colour.blue()),
+                  60)
+            << s.side << " edge is " << seen.name().toStdString();
+    }
 }
 
 // Without a mouse: open a task, move it to a project through its More menu, and complete it.
