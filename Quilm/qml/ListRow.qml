@@ -23,7 +23,8 @@ FocusScope {
     // Only keys pressed on the row itself move or act: its editor's fields keep theirs.
     Keys.onPressed: (event) => {
         if (keyboardItem && keyboardItem.activeFocus)
-            listRow.host.rowKeyPressed(listRow.index, event, () => loader.item.activate())
+            listRow.host.rowKeyPressed(listRow.index, event, () => loader.item.activate(),
+                                       loader.item.openMenu ? () => loader.item.openMenu() : null)
     }
     Keys.onTabPressed: (event) => {
         if (keyboardItem && keyboardItem.activeFocus)
@@ -81,7 +82,7 @@ FocusScope {
 
     // Qt 6.4's Loader cannot make a component bound to this file, so these components stay
     // unbound and reach the file's ids through their context, which qmllint cannot follow.
-    // Qt 6.4's description of AbstractButton also leaves out its click().
+    // (Qt 6.4's AbstractButton has no click(): Return calls what the button's click does.)
     // qmllint disable unqualified type
     Component {
         id: taskRow
@@ -95,21 +96,23 @@ FocusScope {
     Component {
         id: groupHeader
         GroupHeader {
-            function activate() { keyboardItem.click() }
+            function activate() { optionsRequested() }
+            function openMenu() { optionsRequested() }
             leftPadding: 24
             rightPadding: 24
             topPadding: 18
             bottomPadding: 4
             title: listRow.model.title
             isHeading: listRow.model.isHeading
-            onOptionsRequested: listRow.host.headingMenuRequested(listRow.model.recordID)
+            onOptionsRequested: listRow.host.headingMenuRequested(listRow.model.recordID, keyboardItem)
         }
     }
 
     Component {
         id: trashedProject
         TrashedProjectRow {
-            function activate() { keyboardItem.click() }
+            id: trashedRow
+            function activate() { trashedRow.putBack() }
             leftPadding: 24
             rightPadding: 24
             title: listRow.model.title
@@ -148,7 +151,7 @@ FocusScope {
         id: loggedToggle
         Item {
             readonly property Item keyboardItem: button
-            function activate() { button.click() }
+            function activate() { button.toggle() }
             implicitHeight: button.implicitHeight + Theme.spacingSmall
             ToolButton {
                 id: button
@@ -161,7 +164,10 @@ FocusScope {
                 text: listRow.model.title
                 Accessible.name: text
                 font: Theme.font(Theme.footnoteSize, Theme.Regular)
-                onClicked: listRow.host.listModel.showsFinished = !listRow.host.listModel.showsFinished
+                function toggle() {
+                    listRow.host.listModel.showsFinished = !listRow.host.listModel.showsFinished
+                }
+                onClicked: toggle()
             }
         }
     }

@@ -17,12 +17,14 @@ QtObject {
     // The open row's editor registers itself, so that Tab from the rows reaches it.
     property TaskEditor openEditor: null
 
-    // A key pressed on a row: the pane moves the keyboard or calls `activate`, and accepts it.
-    signal rowKeyPressed(int row, var event, var activate)
+    // A key pressed on a row: the pane moves the keyboard or calls `activate` or `openMenu` (the
+    // row's context menu; null for a row without one), and accepts it.
+    signal rowKeyPressed(int row, var event, var activate, var openMenu)
     // Tab or Shift+Tab on a row: the keyboard leaves the rows as a whole.
     signal leaveRows(bool forward)
     signal taskMenuRequested(string taskID, Item item, real x, real y)
-    signal headingMenuRequested(string headingId)
+    // `item`: the heading's options button, which the menu opens under.
+    signal headingMenuRequested(string headingId, Item item)
     // A row's grip: where the pointer is, in the window's coordinates.
     signal dragBegun(int row, string taskID, string title, real sceneX, real sceneY)
     signal dragMoved(real sceneX, real sceneY)

@@ -211,11 +211,25 @@ Rectangle {
                 TapHandler {
                     onTapped: sidebarModel.select(row.index)
                 }
+                // A project's or an area's menu: by a right click where it is, by the Menu key or
+                // Shift+F10 under the row's title.
+                readonly property bool hasMenu: kind === "project" || kind === "area"
+                function openMenu(item, x, y) {
+                    if (row.kind === "project")
+                        projectMenu.get().popupFor(row.recordID, item, x, y)
+                    else
+                        areaMenu.get().popupFor(row.recordID, item, x, y)
+                }
                 TapHandler {
                     acceptedButtons: Qt.RightButton
-                    enabled: row.kind === "project" || row.kind === "area"
-                    onTapped: row.kind === "project" ? projectMenu.get().popupFor(row.recordID)
-                                                     : areaMenu.get().popupFor(row.recordID)
+                    enabled: row.hasMenu
+                    onTapped: (point) => row.openMenu(row, point.position.x, point.position.y)
+                }
+                Keys.onPressed: (event) => {
+                    if (row.hasMenu && sidebarKeys.opensMenu(event.key, event.modifiers)) {
+                        row.openMenu(row, Theme.spacingXLarge, row.height)
+                        event.accepted = true
+                    }
                 }
                 DropArea {
                     id: dropArea
@@ -344,9 +358,9 @@ Rectangle {
             id: projectPopup
             objectName: "projectContextMenu"
             property string projectId
-            function popupFor(id) {
+            function popupFor(id, item, x, y) {
                 projectId = id
-                popup()
+                popup(item, x, y)
             }
             MenuItem {
                 objectName: "projectCompleteItem"
@@ -397,9 +411,9 @@ Rectangle {
             id: areaPopup
             objectName: "areaContextMenu"
             property string areaId
-            function popupFor(id) {
+            function popupFor(id, item, x, y) {
                 areaId = id
-                popup()
+                popup(item, x, y)
             }
             MenuItem {
                 objectName: "deleteAreaItem"

@@ -43,8 +43,9 @@ Rectangle {
     function enterRows(reason) {
         return focusRow(rowKeys.entry(Math.max(rowKeys.rowOf("key", keyboardKey), 0)), reason)
     }
-    // A key pressed on a row: arrows and the like move, Return or Space act.
-    function rowKeyPressed(row, event, activate) {
+    // A key pressed on a row: arrows and the like move, Return or Space act, the Menu key or
+    // Shift+F10 open the row's menu.
+    function rowKeyPressed(row, event, activate, openMenu) {
         const to = rowKeys.step(row, event.key, event.modifiers,
                                 Math.max(1, Math.floor(list.height / 40)))
         if (to >= 0) {
@@ -53,6 +54,9 @@ Rectangle {
             event.accepted = true
         } else if (rowKeys.activates(event.key, event.modifiers)) {
             activate()
+            event.accepted = true
+        } else if (openMenu && rowKeys.opensMenu(event.key, event.modifiers)) {
+            openMenu()
             event.accepted = true
         }
     }
@@ -95,10 +99,10 @@ Rectangle {
         animates: pane.animates
         springStiffness: pane.springStiffness
         springDamping: pane.springDamping
-        onRowKeyPressed: (row, event, activate) => pane.rowKeyPressed(row, event, activate)
+        onRowKeyPressed: (row, event, activate, openMenu) => pane.rowKeyPressed(row, event, activate, openMenu)
         onLeaveRows: (forward) => pane.leaveRows(forward)
         onTaskMenuRequested: (taskID, item, x, y) => pane.openTaskMenu(taskID, item, x, y)
-        onHeadingMenuRequested: (headingId) => pane.openHeadingMenu(headingId)
+        onHeadingMenuRequested: (headingId, item) => pane.openHeadingMenu(headingId, item)
         onDragBegun: (row, taskID, title, sceneX, sceneY) => pane.beginDrag(row, taskID, title, sceneX, sceneY)
         onDragMoved: (sceneX, sceneY) => pane.moveDrag(sceneX, sceneY)
         onDragEnded: pane.endDrag()
@@ -339,10 +343,10 @@ Rectangle {
         menu.popup(item, x, y)
     }
 
-    // Opens a heading's options where the user clicked.
-    function openHeadingMenu(headingId) {
+    // Opens a heading's options under its button.
+    function openHeadingMenu(headingId, item) {
         const menu = headingMenu.get()
         menu.headingId = headingId
-        menu.popup()
+        menu.popup(item, 0, item.height)
     }
 }

@@ -24,6 +24,10 @@ SwipeDelegate {
     }
     // Space opens the row, as Return does, rather than press it as a button.
     Keys.onSpacePressed: activate()
+    // The Menu key: the menu a right click opens, under the title.
+    function openMenu() {
+        host.taskMenuRequested(taskID, control, control.leftPadding, control.height)
+    }
     // The leading button as the swipe began: a full swipe that completes the task must not turn
     // the closing bar into "Reopen".
     property var swipedLeading: leading
@@ -371,11 +375,14 @@ SwipeDelegate {
                         font: Theme.font(11, Theme.Medium)
                     }
                 }
-                SwipeDelegate.onClicked: {
+                function run() {
                     const action = modelData
                     control.swipe.close()
                     control.host.listModel.perform(control.taskID, action.action, action.argument)
                 }
+                SwipeDelegate.onClicked: run()
+                // Not a control, so the buttons' Press for assistive tools is given here.
+                Accessible.onPressAction: run()
             }
         }
     }

@@ -46,6 +46,11 @@ bool activatesRow(int key, Qt::KeyboardModifiers modifiers) {
            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space);
 }
 
+bool opensRowMenu(int key, Qt::KeyboardModifiers modifiers) {
+    return (key == Qt::Key_Menu && plain(modifiers)) ||
+           (key == Qt::Key_F10 && (modifiers & ~Qt::KeypadModifier) == Qt::ShiftModifier);
+}
+
 int steppedRow(const std::vector<bool>& stops, int from, ListStep step, int page) {
     const int count = int(stops.size());
     const int first = nearestStop(stops, 0, 1);
@@ -172,6 +177,10 @@ int ListKeyboard::step(int from, int key, int modifiers, int page) const {
 
 bool ListKeyboard::activates(int key, int modifiers) const {
     return activatesRow(key, Qt::KeyboardModifiers(modifiers));
+}
+
+bool ListKeyboard::opensMenu(int key, int modifiers) const {
+    return opensRowMenu(key, Qt::KeyboardModifiers(modifiers));
 }
 
 int ListKeyboard::entry(int preferred) const {

@@ -21,6 +21,8 @@ enum class ListStep { previous, next, first, last, pageUp, pageDown };
 std::optional<ListStep> listStepForKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Return, Enter and Space, without modifiers other than keypad.
 bool activatesRow(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// The Menu key or Shift+F10: the row's context menu, as a right click opens it.
+bool opensRowMenu(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
 // The stop a step from row `from` lands on, among rows whose flag in `stops` is true; `page`
 // rows make a page. From no row (-1, or a row past the end), every step lands on the first
@@ -54,6 +56,7 @@ public:
     // lets it through then) or the list has no stop.
     Q_INVOKABLE int step(int from, int key, int modifiers = 0, int page = 10) const;
     Q_INVOKABLE bool activates(int key, int modifiers = 0) const;
+    Q_INVOKABLE bool opensMenu(int key, int modifiers = 0) const;
     Q_INVOKABLE int entry(int preferred) const;
     // The first row whose `role` reads `value`; -1 when none does.
     Q_INVOKABLE int rowOf(const QString& role, const QString& value) const;

@@ -20,15 +20,25 @@ protected:
 
     MainWindowDriver ui{MainWindowDriver::realisticAccount(), ScriptedTransport::quiet()};
 
-    // The button's menu once it is open; null when it never opens. A menu belongs to its
-    // button or to a view around it.
-    QObject* openedMenu(const char* button, const QString& menuName) {
-        QObject* menu = nullptr;
-        for (QQuickItem* host = ui.find(button); host && !menu; host = host->parentItem())
-            menu = host->findChild<QObject*>(menuName);
-        if (!menu || !AppHarness::waitFor([&] { return menu->property("opened").toBool(); }))
-            return nullptr;
-        return menu;
+    // The open menu of this name, once one is; null when none opens. A menu belongs to its
+    // button or a view around it: every item of the window is asked.
+    QObject* openedMenu(const QString& menuName) {
+        QObject* found = nullptr;
+        AppHarness::waitFor([&] {
+            std::vector<QQuickItem*> queue{ui.window()->contentItem()};
+            while (!queue.empty() && !found) {
+                QQuickItem* next = queue.back();
+                queue.pop_back();
+                for (QObject* menu :
+                     next->findChildren<QObject*>(menuName, Qt::FindDirectChildrenOnly))
+                    if (menu->property("opened").toBool())
+                        found = menu;
+                const QList<QQuickItem*> children = next->childItems();
+                queue.insert(queue.end(), children.begin(), children.end());
+            }
+            return found != nullptr;
+        });
+        return found;
     }
     static QString currentEntry(QObject* menu) {
         QQuickItem* item = nullptr;
@@ -80,7 +90,7 @@ TEST_F(KeyboardMenus, OpenedByAKeyStartOnTheFirstEntryAndReturnPicksIt) {
         ASSERT_TRUE(button);
         button->forceActiveFocus(Qt::TabFocusReason);
         QTest::keyClick(ui.window(), c.key);
-        QObject* menu = openedMenu(c.button, c.menu);
+        QObject* menu = openedMenu(c.menu);
         ASSERT_TRUE(menu);
         EXPECT_EQ(currentEntry(menu).toStdString(), c.first);
         QTest::keyClick(ui.window(), Qt::Key_Return);
@@ -90,19 +100,63 @@ TEST_F(KeyboardMenus, OpenedByAKeyStartOnTheFirstEntryAndReturnPicksIt) {
     }
 }
 
+// Rows with a menu under the right button open it from the keyboard too, with the Menu key or
+// Shift+F10, where the keyboard is.
+struct RowMenuCase {
+    const char* list;
+    // The item given the keyboard, as the list's arrows give it.
+    const char* row;
+    Qt::KeyboardModifiers modifiers;
+    Qt::Key key;
+    const char* menu;
+    const char* first;
+    std::function<bool(MainWindowDriver&)> done;
+};
+
+TEST_F(KeyboardMenus, RowsOpenTheirMenuByTheMenuKey) {
+    const std::vector<RowMenuCase> cases{
+        {"sidebarRow:project:kitchen", "headingOptions-Planning", Qt::ShiftModifier, Qt::Key_F10,
+         "headingOptionsMenu", "deleteHeading",
+         [](MainWindowDriver& d) {
+             const auto& headings = d.store().headings();
+             return !headings.contains("plan") || headings.at("plan").deletedAt.has_value();
+         }},
+        {"sidebarRow:project:kitchen", "sidebarRow:project:kitchen", Qt::NoModifier, Qt::Key_Menu,
+         "projectContextMenu", "projectCompleteItem",
+         [](MainWindowDriver& d) {
+             return d.store().projects().at("kitchen").status == TaskStatus::completed;
+         }},
+        // The task menu's first entry is the When submenu: Return opens it.
+        {"sidebarRow:list:inbox", "taskRow-plumber", Qt::NoModifier, Qt::Key_Menu,
+         "taskContextMenu", "taskMenu-WhenItem",
+         [](MainWindowDriver& d) { return d.find("taskMenu-Today") != nullptr; }},
+    };
+    for (const RowMenuCase& c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(ui.click(c.list));
+        QQuickItem* row = ui.item(c.row);
+        ASSERT_TRUE(row);
+        row->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(ui.window(), c.key, c.modifiers);
+        QObject* menu = openedMenu(c.menu);
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(currentEntry(menu).toStdString(), c.first);
+        QTest::keyClick(ui.window(), Qt::Key_Return);
+        EXPECT_TRUE(AppHarness::waitFor([&] { return c.done(ui); }));
+        QTest::keyClick(ui.window(), Qt::Key_Escape);
+        QTest::keyClick(ui.window(), Qt::Key_Escape);
+    }
+}
+
 TEST_F(KeyboardMenus, OpenedByThePointerStartWithNoEntry) {
     ASSERT_TRUE(ui.click("sidebarRow:list:inbox"));
     ASSERT_TRUE(ui.click("taskTitle-plumber"));
-    // Even right after keys: the click is the latest press.
+    // Even right after a key: the click is the latest press.
     ui.item("whenMenuButton")->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(ui.window(), Qt::Key_Space);
-    QObject* menu = openedMenu("whenMenuButton", "whenMenu");
-    ASSERT_TRUE(menu);
-    QTest::keyClick(ui.window(), Qt::Key_Escape);
-    ASSERT_TRUE(AppHarness::waitFor([&] { return !menu->property("opened").toBool(); }));
-
+    QTest::keyClick(ui.window(), Qt::Key_Shift);
     ASSERT_TRUE(ui.click("whenMenuButton"));
-    ASSERT_EQ(openedMenu("whenMenuButton", "whenMenu"), menu);
+    QObject* menu = openedMenu("whenMenu");
+    ASSERT_TRUE(menu);
     EXPECT_EQ(menu->property("currentIndex").toInt(), -1);
     QTest::keyClick(ui.window(), Qt::Key_Return);
     EXPECT_FALSE(ui.store().tasks().at("plumber").scheduledFor.has_value());

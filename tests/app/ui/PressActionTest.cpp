@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 
+#include <algorithm>
+
 namespace quilm::test {
 namespace {
 
@@ -41,7 +43,19 @@ public:
         return true;
     }
 
+    // Drags the row left until its trailing buttons show.
+    void swipeOpen() {
+        QQuickItem* row = waitForItem("taskRow-" + QString::fromStdString(taskID));
+        ASSERT_NE(row, nullptr);
+        const QPoint start =
+            row->mapToScene(QPointF(row->width() - 80, row->height() / 2)).toPoint();
+        drag(start, start - QPoint(int(row->width() * 0.4), 0));
+        waitForItem("swipe-Someday");
+    }
+
     bool hasDeadline() { return task(taskID).deadline.has_value(); }
+    bool someday() { return task(taskID).when == Bucket::someday; }
+    bool trashed() { return task(taskID).deletedAt.has_value(); }
     bool completed() { return task(taskID).status == TaskStatus::completed; }
     // The month the picker shows, 0 for January.
     int shownMonth() { return find("dayPickerGrid")->property("month").toInt(); }
@@ -88,8 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
         PressCase{"dayPickerSet", &PressAction::openDeadlinePicker,
                   [](PressAction& t) { return t.hasDeadline(); }},
         // The app's own AbstractButton.
-        PressCase{"checkbox", nullptr, [](PressAction& t) { return t.completed(); }}),
-    [](const auto& info) { return std::string(info.param.button); });
+        PressCase{"checkbox", nullptr, [](PressAction& t) { return t.completed(); }},
+        // A swiped row's buttons, which are drawn, not controls.
+        PressCase{"swipe-Someday", &PressAction::swipeOpen,
+                  [](PressAction& t) { return t.someday(); }},
+        PressCase{"swipe-Delete", &PressAction::swipeOpen,
+                  [](PressAction& t) { return t.trashed(); }}),
+    [](const auto& info) {
+        std::string name = info.param.button;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace
 } // namespace quilm::test

@@ -297,6 +297,36 @@ TEST_F(ListPane, HeadersTrashedProjectsAndLoggedItems) {
     EXPECT_FALSE(store()->projects().at(project.id).deletedAt);
 }
 
+// The same stops by keys: Return on the logged-items button, a heading's options and a trashed
+// project's Put Back does what their click does.
+TEST_F(ListPane, ReturnOnAButtonStopDoesWhatItsClickDoes) {
+    Project project = store()->addProject("Garden", std::nullopt);
+    Heading heading = store()->addHeading("Beds", project.id);
+    TaskDraft draft("Weed");
+    draft.projectId = project.id;
+    store()->setStatus(TaskStatus::completed, store()->addTask(draft).id);
+    state()->show(SidebarItem::forProject(project.id));
+    const auto returnOn = [&](const QString& stop) {
+        QQuickItem* item = waitForItem(stop);
+        ASSERT_NE(item, nullptr);
+        item->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+    };
+    returnOn("loggedItemsButton");
+    EXPECT_TRUE(waitFor(
+        [&] { return find("loggedItemsButton")->property("text") == "Hide logged items"; }));
+
+    returnOn("headingOptions-Beds");
+    ASSERT_NE(waitForItem("deleteHeading"), nullptr);
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return store()->headings().at(heading.id).deletedAt.has_value(); }));
+
+    store()->trashProject(project.id);
+    state()->show(SidebarItem::forList(ListKind::trash));
+    returnOn("putBackProject-" + QString::fromStdString(project.id));
+    EXPECT_TRUE(waitFor([&] { return !store()->projects().at(project.id).deletedAt; }));
+}
+
 class Motion : public ListPane {
 protected:
     // The rows' y positions in the window, in the order given.

@@ -75,6 +75,13 @@ TEST(ListKeyboard, KeysMapToStepsOnlyWithoutModifiers) {
     EXPECT_TRUE(activatesRow(Qt::Key_Space));
     EXPECT_FALSE(activatesRow(Qt::Key_Space, Qt::ControlModifier));
     EXPECT_FALSE(activatesRow(Qt::Key_Escape));
+
+    EXPECT_TRUE(opensRowMenu(Qt::Key_Menu));
+    EXPECT_TRUE(opensRowMenu(Qt::Key_F10, Qt::ShiftModifier));
+    EXPECT_FALSE(opensRowMenu(Qt::Key_F10));
+    EXPECT_FALSE(opensRowMenu(Qt::Key_F10, Qt::ShiftModifier | Qt::ControlModifier));
+    EXPECT_FALSE(opensRowMenu(Qt::Key_Menu, Qt::ControlModifier));
+    EXPECT_FALSE(activatesRow(Qt::Key_Menu));
 }
 
 TEST(ListKeyboard, ReadsStopsAndKeysFromTheModel) {

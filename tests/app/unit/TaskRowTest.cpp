@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace quilm::test {
@@ -234,6 +235,37 @@ TEST(TaskMenu, EntriesFollowTheTask) {
     store.trashHeading("h1");
     EXPECT_EQ(menu("inproject"), join({when, move, {"---", "Complete", "Cancel", "Delete"}}))
         << "no live heading, no Heading menu";
+}
+
+// The menu is the keyboard's way to what a swipe does: every swipe button has its entry.
+TEST(TaskMenu, OffersEverySwipeAction) {
+    AccountFixture account;
+    account.task("open");
+    account.task("canceled").status = TaskStatus::canceled;
+    account.task("binned").deletedAt = "2025-03-01T00:00:00.000Z";
+    QuilmStore& store = account.open();
+    const auto actions = [](const std::vector<TaskMenuEntry>& entries,
+                            auto& self) -> std::vector<std::pair<TaskActionKind, QString>> {
+        std::vector<std::pair<TaskActionKind, QString>> out;
+        for (const auto& entry : entries) {
+            if (entry.kind == TaskMenuEntry::Kind::Action)
+                out.emplace_back(entry.action.action, entry.action.argument);
+            for (auto& inner : self(entry.entries, self))
+                out.push_back(std::move(inner));
+        }
+        return out;
+    };
+    for (const char* id : {"open", "canceled", "binned"}) {
+        const QuilmTask& task = store.tasks().at(id);
+        const auto menu = actions(taskMenu(task, store), actions);
+        std::vector<TaskAction> swipes = trailingSwipe(task);
+        if (const auto leading = leadingSwipe(task))
+            swipes.push_back(*leading);
+        for (const TaskAction& swipe : swipes)
+            EXPECT_NE(std::find(menu.begin(), menu.end(), std::pair(swipe.action, swipe.argument)),
+                      menu.end())
+                << id << ": " << swipe.title.toStdString();
+    }
 }
 
 TEST(TaskMenu, ActionsChangeTheStoreInOneWrite) {
