@@ -101,7 +101,7 @@ FocusScope {
             leftPadding: 24
             rightPadding: 24
             topPadding: 18
-            bottomPadding: 4
+            bottomPadding: Theme.spacingSmall
             title: listRow.model.title
             isHeading: listRow.model.isHeading
             onOptionsRequested: listRow.host.headingMenuRequested(listRow.model.recordID, keyboardItem)

@@ -256,7 +256,7 @@ Rectangle {
         visible: Drag.active
         width: Math.min(280, dragLabel.implicitWidth + 24)
         height: 32
-        radius: 8
+        radius: Theme.radiusMedium
         color: Theme.surface
         border.color: Theme.line
         opacity: 0.95
@@ -268,12 +268,12 @@ Rectangle {
         Label {
             id: dragLabel
             anchors.verticalCenter: parent.verticalCenter
-            x: 12
+            x: Theme.spacingLarge
             width: parent.width - 24
             elide: Text.ElideRight
             text: pane.dragTitle
             color: Theme.text
-            font: Theme.font(13, Theme.Medium)
+            font: Theme.font(Theme.bodySize, Theme.Medium)
         }
     }
     property string dragTitle: ""

@@ -74,7 +74,7 @@ SwipeDelegate {
     width: parent ? parent.width : implicitWidth
     leftPadding: 24
     rightPadding: 24
-    topPadding: opened ? 12 : 5
+    topPadding: opened ? Theme.spacingLarge : 5
     bottomPadding: opened ? 14 : 5
     hoverEnabled: true
     swipe.enabled: !expanded
@@ -144,7 +144,7 @@ SwipeDelegate {
     // qmllint disable deferred-property-id
     contentItem: RowLayout {
         // qmllint enable deferred-property-id
-        spacing: 10
+        spacing: Theme.spacingMedium
         Checkbox {
             id: checkbox
             objectName: "checkbox-" + control.taskID
@@ -219,7 +219,7 @@ SwipeDelegate {
     Component {
         id: collapsed
         Column {
-            spacing: 2
+            spacing: Theme.spacingTiny
             Label {
                 objectName: "taskTitle-" + control.taskID
                 width: parent.width
@@ -232,7 +232,7 @@ SwipeDelegate {
             }
             Row {
                 visible: control.row.details.length > 0
-                spacing: 8
+                spacing: Theme.spacing
                 width: parent.width
                 clip: true
                 // By a count that only grows, not by the list itself: a row given another task
@@ -260,7 +260,7 @@ SwipeDelegate {
                         }
                         Label {
                             text: badge.detail.text ?? ""
-                            font: Theme.font(11, Theme.Regular)
+                            font: Theme.font(Theme.captionSize, Theme.Regular)
                             color: badge.tint
                         }
                     }
@@ -315,7 +315,7 @@ SwipeDelegate {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 x: 24
-                spacing: 6
+                spacing: Theme.spacingCompact
                 Symbol {
                     name: "checkmark"
                     color: Theme.inkOn(Theme.leaf)
@@ -326,7 +326,7 @@ SwipeDelegate {
                     objectName: "swipe-leading"
                     text: control.swipedLeading ? control.swipedLeading.title : ""
                     color: Theme.inkOn(Theme.leaf)
-                    font: Theme.font(13, Theme.Medium)
+                    font: Theme.font(Theme.bodySize, Theme.Medium)
                 }
             }
         }
@@ -360,7 +360,7 @@ SwipeDelegate {
                 opacity: SwipeDelegate.pressed ? 0.8 : 1
                 Column {
                     anchors.centerIn: parent
-                    spacing: 2
+                    spacing: Theme.spacingTiny
                     Symbol {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: swipeButton.modelData.symbol
@@ -372,7 +372,7 @@ SwipeDelegate {
                         objectName: "swipeLabel-" + swipeButton.modelData.title
                         text: swipeButton.modelData.title
                         color: swipeButton.ink
-                        font: Theme.font(11, Theme.Medium)
+                        font: Theme.font(Theme.captionSize, Theme.Medium)
                     }
                 }
                 function run() {
