@@ -52,8 +52,14 @@ bool QuilmTask::isIn(ListKind list, const Day& today) const {
     return false;
 }
 
+// Tasks tying on a list's key come in the order they were placed in, then the older first;
+// finished or trashed at the same moment (a project's tasks), the older first. Never by the
+// id, which is random, so that a list has one order on every device and every run.
 bool positionOrder(const QuilmTask& left, const QuilmTask& right) {
-    return left.position < right.position;
+    if (left.position != right.position) {
+        return left.position < right.position;
+    }
+    return left.createdAt < right.createdAt;
 }
 
 bool upcomingOrder(const QuilmTask& left, const QuilmTask& right) {
@@ -62,15 +68,25 @@ bool upcomingOrder(const QuilmTask& left, const QuilmTask& right) {
     if (l != r) {
         return l < r;
     }
-    return left.position < right.position;
+    return positionOrder(left, right);
 }
 
 bool logbookOrder(const QuilmTask& left, const QuilmTask& right) {
-    return textOf(left.completedAt) > textOf(right.completedAt);
+    const std::string_view l = textOf(left.completedAt);
+    const std::string_view r = textOf(right.completedAt);
+    if (l != r) {
+        return l > r;
+    }
+    return left.createdAt < right.createdAt;
 }
 
 bool trashOrder(const QuilmTask& left, const QuilmTask& right) {
-    return textOf(left.deletedAt) > textOf(right.deletedAt);
+    const std::string_view l = textOf(left.deletedAt);
+    const std::string_view r = textOf(right.deletedAt);
+    if (l != r) {
+        return l > r;
+    }
+    return left.createdAt < right.createdAt;
 }
 
 TaskOrder orderFor(std::optional<ListKind> list) {

@@ -150,6 +150,27 @@ TEST(ListRules, LogbookAndTrashPutTheLatestFirstAndTheMissingLast) {
     EXPECT_EQ(ids(sorted(trashed, L::trash)), (IDs{"b", "a"}));
 }
 
+// Ties on a list's key fall to the position, then to the creation stamp (Logbook and Trash: to
+// the creation stamp): never to the id, which is random, nor to the order the tasks arrive in.
+TEST(ListRules, TiesFallToPositionThenToTheOlder) {
+    const auto made = [](const char* id, double position, const char* createdAt) {
+        QuilmTask task = sortable(id, position, "2026-03-06", "2026-03-05T10:00:00.000Z",
+                                  "2026-03-05T11:00:00.000Z");
+        task.createdAt = createdAt;
+        return task;
+    };
+    // In id order, as the store hands them to the sort; none of the lists' keys differ.
+    const std::vector<QuilmTask> tasks = {made("a", 2, "2026-03-01T09:00:00.000Z"),
+                                          made("b", 1, "2026-03-03T09:00:00.000Z"),
+                                          made("c", 1, "2026-03-02T09:00:00.000Z")};
+    for (ListKind list : {L::inbox, L::today, L::upcoming, L::anytime, L::someday}) {
+        EXPECT_EQ(ids(sorted(tasks, list)), (IDs{"c", "b", "a"})) << toString(list);
+    }
+    for (ListKind list : {L::logbook, L::trash}) {
+        EXPECT_EQ(ids(sorted(tasks, list)), (IDs{"a", "c", "b"})) << toString(list);
+    }
+}
+
 TEST(ListRules, OtherListsAndNoListSortByPositionStably) {
     const std::vector<QuilmTask> tasks = {sortable("c", 3, "2026-01-01"), sortable("a1", 1),
                                           sortable("b", 2, nullptr, "x"), sortable("a2", 1),
