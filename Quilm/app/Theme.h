@@ -97,6 +97,8 @@ class Theme final : public QObject {
 
     // The height of a one-line control (buttons, compact fields, list rows of the sidebar).
     Q_PROPERTY(int controlHeight MEMBER controlHeight_ CONSTANT)
+    // The list pane's side margin: its rows, headers and drop line start this far in.
+    Q_PROPERTY(int listInset MEMBER listInset_ CONSTANT)
     // The keyboard focus ring: its stroke and how far it stands off the control.
     Q_PROPERTY(int focusRingWidth MEMBER focusRingWidth_ CONSTANT)
     Q_PROPERTY(int focusRingGap MEMBER focusRingGap_ CONSTANT)
@@ -199,6 +201,7 @@ private:
     static constexpr int radiusCard_ = 12;
 
     static constexpr int controlHeight_ = 30;
+    static constexpr int listInset_ = 24;
     static constexpr int focusRingWidth_ = 2;
     static constexpr int focusRingGap_ = 3;
 };

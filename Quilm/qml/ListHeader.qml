@@ -10,9 +10,9 @@ Item {
     required property Scene scene
     required property sidebarItem item
     objectName: "listHeader"
-    // The pane's rows start 24 in; the header lines up with them.
+    // The pane's rows start Theme.listInset in; the header lines up with them.
     implicitHeight: loader.item ? loader.implicitHeight + 24 : 0
-    implicitWidth: loader.item ? loader.implicitWidth + 48 : 0
+    implicitWidth: loader.item ? loader.implicitWidth + 2 * Theme.listInset : 0
 
     ListHeaderModel {
         id: headerModel
@@ -22,9 +22,9 @@ Item {
 
     Loader {
         id: loader
-        x: 24
+        x: Theme.listInset
         y: 14
-        width: parent.width - 48
+        width: parent.width - 2 * Theme.listInset
         sourceComponent: {
             switch (headerModel.header) {
             case ListHeaderModel.Title: return titleHeader

@@ -98,8 +98,8 @@ FocusScope {
         GroupHeader {
             function activate() { optionsRequested() }
             function openMenu() { optionsRequested() }
-            leftPadding: 24
-            rightPadding: 24
+            leftPadding: Theme.listInset
+            rightPadding: Theme.listInset
             topPadding: 18
             bottomPadding: Theme.spacingSmall
             title: listRow.model.title
@@ -113,8 +113,8 @@ FocusScope {
         TrashedProjectRow {
             id: trashedRow
             function activate() { trashedRow.putBack() }
-            leftPadding: 24
-            rightPadding: 24
+            leftPadding: Theme.listInset
+            rightPadding: Theme.listInset
             title: listRow.model.title
             projectId: listRow.model.recordID
             onPutBack: listRow.host.listModel.restoreProject(listRow.model.recordID)
@@ -159,7 +159,7 @@ FocusScope {
                 // The list's keyboard stops here, not Tab.
                 focusPolicy: Qt.NoFocus
                 // Its title lines up with the rows' titles.
-                x: 24 - leftPadding
+                x: Theme.listInset - leftPadding
                 y: Theme.spacingSmall
                 text: listRow.model.title
                 Accessible.name: text

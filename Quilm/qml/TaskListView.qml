@@ -147,8 +147,8 @@ Rectangle {
                 item: pane.item
             }
             QuickAddField {
-                x: 24
-                width: parent.width - 48
+                x: Theme.listInset
+                width: parent.width - 2 * Theme.listInset
                 visible: rows.quickAdd
                 height: visible ? implicitHeight : 0
                 scene: pane.scene
@@ -210,8 +210,8 @@ Rectangle {
     Rectangle {
         objectName: "dropIndicator"
         visible: pane.dropBefore >= 0
-        x: 24
-        width: list.width - 48
+        x: Theme.listInset
+        width: list.width - 2 * Theme.listInset
         z: 2
         height: 2
         radius: 1

@@ -72,8 +72,8 @@ SwipeDelegate {
     Accessible.description: row.spokenDetails
     Accessible.role: Accessible.ListItem
     width: parent ? parent.width : implicitWidth
-    leftPadding: 24
-    rightPadding: 24
+    leftPadding: Theme.listInset
+    rightPadding: Theme.listInset
     topPadding: opened ? Theme.spacingLarge : 5
     bottomPadding: opened ? 14 : 5
     hoverEnabled: true
@@ -314,7 +314,7 @@ SwipeDelegate {
             color: Theme.leaf
             Row {
                 anchors.verticalCenter: parent.verticalCenter
-                x: 24
+                x: Theme.listInset
                 spacing: Theme.spacingCompact
                 Symbol {
                     name: "checkmark"
