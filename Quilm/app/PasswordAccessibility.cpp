@@ -7,6 +7,7 @@
 #include <QtGui/qpa/qplatformintegration.h>
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 #include <QtQuick/private/qquickitem_p.h>
+#include <QtQuick/private/qquicktextedit_p.h>
 #include <QtQuick/private/qquicktextinput_p.h>
 
 namespace quilm {
@@ -23,6 +24,27 @@ QString mask(const QObject* object, qsizetype length) {
     const QString character = static_cast<const QQuickTextInput*>(object)->passwordCharacter();
     return QString(length, character.isEmpty() ? QChar(u'\u2022') : character.at(0));
 }
+
+// A reader that moves the focus into a filled field lands at the end of its text, to go on
+// typing there, not before its first letter.
+template <class Act>
+void focusAtEnd(QAccessibleQuickItem* node, const QString& actionName, Act act) {
+    auto* field = static_cast<QQuickItem*>(node->object());
+    const bool hadFocus = field->hasActiveFocus();
+    act();
+    if (actionName == QAccessibleActionInterface::setFocusAction() && !hadFocus &&
+        field->hasActiveFocus())
+        field->setProperty("cursorPosition", field->property("length"));
+}
+
+// Every text area's interface: Qt Quick's own, but for where the focus lands.
+class TextEditAccessible : public QAccessibleQuickItem {
+public:
+    explicit TextEditAccessible(QQuickTextEdit* edit) : QAccessibleQuickItem(edit) {}
+    void doAction(const QString& actionName) override {
+        focusAtEnd(this, actionName, [&] { QAccessibleQuickItem::doAction(actionName); });
+    }
+};
 
 // Every text input's interface: the echo mode is read on each request, since the interface
 // may be made before the input's echo mode is set and lives as long as the input.
@@ -54,6 +76,10 @@ public:
     }
     // A text input has no text document: Qt Quick's boundary searches already read text() above.
 
+    void doAction(const QString& actionName) override {
+        focusAtEnd(this, actionName, [&] { QAccessibleQuickItem::doAction(actionName); });
+    }
+
 private:
     QString masked() const {
         return mask(object(), static_cast<const QQuickTextInput*>(object())->text().size());
@@ -65,6 +91,9 @@ QAccessibleInterface* textInputFactory(const QString&, QObject* object) {
     auto* input = qobject_cast<QQuickTextInput*>(object);
     if (input && QQuickItemPrivate::get(input)->isAccessible)
         return new TextInputAccessible(input);
+    auto* edit = qobject_cast<QQuickTextEdit*>(object);
+    if (edit && QQuickItemPrivate::get(edit)->isAccessible)
+        return new TextEditAccessible(edit);
     return nullptr;
 }
 

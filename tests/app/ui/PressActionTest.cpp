@@ -73,6 +73,21 @@ std::ostream& operator<<(std::ostream& out, const PressCase& c) {
     return out << c.button;
 }
 
+// A screen reader's "focus here" on a filled field puts the caret after its text.
+TEST_F(PressAction, SetFocusPutsTheCaretAtTheEndOfAFilledField) {
+    openEditor();
+    QQuickItem* title = waitForItem("taskEditorTitle");
+    ASSERT_NE(title, nullptr);
+    ASSERT_EQ(title->property("text").toString(), "Water the beans");
+    waitForItem("taskEditorNotes")->forceActiveFocus();
+    title->setProperty("cursorPosition", 0);
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(title);
+    ASSERT_TRUE(node && node->actionInterface());
+    node->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(title->hasActiveFocus());
+    EXPECT_EQ(title->property("cursorPosition").toInt(), 15);
+}
+
 class PressButtons : public PressAction, public ::testing::WithParamInterface<PressCase> {};
 
 TEST_P(PressButtons, PressDoesWhatAClickDoes) {
