@@ -31,6 +31,7 @@ Rectangle {
     function focusRow(row, reason) {
         if (row < 0)
             return false
+        revealedTaskID = ""
         list.positionViewAtIndex(row, ListView.Contain)
         const shown = list.itemAtIndex(row)
         if (!shown || !shown.keyboardItem)
@@ -125,6 +126,9 @@ Rectangle {
         // Rows that scroll away or leave the results are kept and given to the rows that come:
         // making a task row costs more than a frame's worth of rows (see ListRow's pooled/reused).
         reuseItems: true
+        onMovementStarted: pane.revealedTaskID = ""
+        onContentHeightChanged: pane.keepRevealed()
+        onOriginYChanged: pane.keepRevealed()
         Accessible.role: Accessible.List
         Accessible.name: rows.title
         // A row that goes away with the keyboard leaves it to the list: the next key brings it
@@ -133,7 +137,9 @@ Rectangle {
             if (rowKeys.step(-1, event.key, event.modifiers) >= 0 && pane.enterRows(Qt.TabFocusReason))
                 event.accepted = true
         }
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            onPressedChanged: if (pressed) pane.revealedTaskID = ""
+        }
 
         // Qt 6.4's list view makes its header in a context of its own, which a component bound to
         // this file refuses; so the file stays unbound and its ids are reached through the
@@ -222,9 +228,22 @@ Rectangle {
     // Scrolls the list just enough to show the task's row, as after quick add: a new task may
     // land far below the rows on screen.
     function reveal(taskID) {
-        const row = rows.rowOfTask(taskID)
-        if (row >= 0)
-            list.positionViewAtIndex(row, ListView.Contain)
+        revealedTaskID = taskID
+        keepRevealed()
+    }
+    // Kept in view until the list is scrolled or the keyboard moves to a row: far from the rows on screen the list places a row
+    // by an estimate of the rows between, and the rows it then makes around it may push it out.
+    property string revealedTaskID: ""
+    Connections {
+        target: pane.scene.state
+        // Opening or closing a row moves the rows by intent: the list follows the user again.
+        function onExpandedTaskIDChanged() { pane.revealedTaskID = "" }
+    }
+    function keepRevealed() {
+        const row = revealedTaskID === "" ? -1 : rows.rowOfTask(revealedTaskID)
+        if (row < 0)
+            return
+        list.positionViewAtIndex(row, ListView.Contain)
     }
 
     // The row before which a drop at `y` (in the list's coordinates) inserts, or -1.

@@ -251,6 +251,44 @@ TEST_F(ListPane, QuickAddScrollsTheNewRowIntoView) {
     EXPECT_LE(shown.bottom(), list->height());
 }
 
+// Far down a list whose rows on screen are shorter than the rest, the list only estimates where
+// its end is until it has made the rows there.
+TEST_F(ListPane, QuickAddScrollsTheNewRowIntoViewBelowTallerRows) {
+    for (int i = 0; i < 400; ++i) {
+        TaskDraft draft(i >= 30 ? "A title long enough to wrap onto a second line in the list, " +
+                                      std::string(60, 'x') + " " + std::to_string(i)
+                                : "Short " + std::to_string(i));
+        draft.when = WhenInput::anytime();
+        if (i >= 30) {
+            draft.notes = "Notes";
+            draft.tags = {"one", "two"};
+        }
+        store()->addTask(draft);
+    }
+    state()->show(SidebarItem::forList(ListKind::anytime));
+    QQuickItem* list = waitForItem("taskList");
+    ASSERT_NE(list, nullptr);
+    click(waitForItem("quickAddField"));
+    type("Fresh");
+    key(Qt::Key_Return);
+    std::string added;
+    for (const auto& [id, task] : store()->tasks())
+        if (task.title == "Fresh")
+            added = id;
+    ASSERT_FALSE(added.empty());
+    // Settled: the list may move while it makes rows, and the row must end up shown.
+    QQuickItem* row = nullptr;
+    QRectF shown;
+    EXPECT_TRUE(waitFor([&] {
+        row = find("taskRow-" + QString::fromStdString(added));
+        if (!row)
+            return false;
+        shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
+        return shown.top() >= 0 && shown.bottom() <= list->height();
+    })) << "the new row at " << shown.top() << ".." << shown.bottom() << " in a list "
+        << list->height() << " high";
+}
+
 TEST_F(ListPane, TabFromQuickAddReachesTheRowThenItsCheckboxAndShowsWhere) {
     const std::string id = addTask("Buy milk", WhenInput::today());
     QQuickItem* box = waitForItem("checkbox-" + QString::fromStdString(id));
