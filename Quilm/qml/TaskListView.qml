@@ -239,6 +239,8 @@ Rectangle {
         // Opening or closing a row moves the rows by intent: the list follows the user again.
         function onExpandedTaskIDChanged() { pane.revealedTaskID = "" }
     }
+    // Another list starts at its top.
+    onItemChanged: revealedTaskID = ""
     function keepRevealed() {
         const row = revealedTaskID === "" ? -1 : rows.rowOfTask(revealedTaskID)
         if (row < 0)

@@ -254,6 +254,7 @@ TEST_F(ListPane, QuickAddScrollsTheNewRowIntoView) {
 // Far down a list whose rows on screen are shorter than the rest, the list only estimates where
 // its end is until it has made the rows there.
 TEST_F(ListPane, QuickAddScrollsTheNewRowIntoViewBelowTallerRows) {
+    std::string first;
     for (int i = 0; i < 400; ++i) {
         TaskDraft draft(i >= 30 ? "A title long enough to wrap onto a second line in the list, " +
                                       std::string(60, 'x') + " " + std::to_string(i)
@@ -263,7 +264,9 @@ TEST_F(ListPane, QuickAddScrollsTheNewRowIntoViewBelowTallerRows) {
             draft.notes = "Notes";
             draft.tags = {"one", "two"};
         }
-        store()->addTask(draft);
+        const std::string id = store()->addTask(draft).id;
+        if (i == 0)
+            first = id;
     }
     state()->show(SidebarItem::forList(ListKind::anytime));
     QQuickItem* list = waitForItem("taskList");
@@ -287,6 +290,14 @@ TEST_F(ListPane, QuickAddScrollsTheNewRowIntoViewBelowTallerRows) {
         return shown.top() >= 0 && shown.bottom() <= list->height();
     })) << "the new row at " << shown.top() << ".." << shown.bottom() << " in a list "
         << list->height() << " high";
+
+    // Another list, then this one again: it opens at its top, not at the row revealed before.
+    state()->show(SidebarItem::forList(ListKind::today));
+    ASSERT_TRUE(waitFor([&] { return list->property("count").toInt() < 100; }));
+    state()->show(SidebarItem::forList(ListKind::anytime));
+    ASSERT_TRUE(waitFor([&] { return list->property("count").toInt() > 400; }));
+    EXPECT_TRUE(waitFor([&] { return find("taskTitle-" + QString::fromStdString(first)); }))
+        << "the first row shows";
 }
 
 TEST_F(ListPane, TabFromQuickAddReachesTheRowThenItsCheckboxAndShowsWhere) {
