@@ -8,6 +8,17 @@
 namespace quilm::test {
 namespace {
 
+// A project showing every kind of button stop: a heading's options and a logged-items toggle.
+std::pair<Project, Heading> showGardenWithALoggedTask(QuilmStore& store, SceneState& state) {
+    Project project = store.addProject("Garden", std::nullopt);
+    Heading heading = store.addHeading("Beds", project.id);
+    TaskDraft draft("Weed");
+    draft.projectId = project.id;
+    store.setStatus(TaskStatus::completed, store.addTask(draft).id);
+    state.show(SidebarItem::forProject(project.id));
+    return {project, heading};
+}
+
 TEST_F(ListPane, ClickingARowOpensItsEditorAndReturnCommitsAndCloses) {
     const std::string id = addTask("Buy milk", WhenInput::today());
     QQuickItem* title = waitForItem("taskTitle-" + QString::fromStdString(id));
@@ -323,12 +334,7 @@ TEST_F(ListPane, TabFromQuickAddReachesTheRowThenItsCheckboxAndShowsWhere) {
 }
 
 TEST_F(ListPane, HeadersTrashedProjectsAndLoggedItems) {
-    Project project = store()->addProject("Garden", std::nullopt);
-    Heading heading = store()->addHeading("Beds", project.id);
-    TaskDraft draft("Weed");
-    draft.projectId = project.id;
-    store()->setStatus(TaskStatus::completed, store()->addTask(draft).id);
-    state()->show(SidebarItem::forProject(project.id));
+    const auto [project, heading] = showGardenWithALoggedTask(*store(), *state());
     QQuickItem* toggle = waitForItem("loggedItemsButton");
     ASSERT_NE(toggle, nullptr);
     EXPECT_EQ(toggle->property("text").toString(), "Show 1 logged item");
@@ -349,12 +355,7 @@ TEST_F(ListPane, HeadersTrashedProjectsAndLoggedItems) {
 // The same stops by keys: Return on the logged-items button, a heading's options and a trashed
 // project's Put Back does what their click does.
 TEST_F(ListPane, ReturnOnAButtonStopDoesWhatItsClickDoes) {
-    Project project = store()->addProject("Garden", std::nullopt);
-    Heading heading = store()->addHeading("Beds", project.id);
-    TaskDraft draft("Weed");
-    draft.projectId = project.id;
-    store()->setStatus(TaskStatus::completed, store()->addTask(draft).id);
-    state()->show(SidebarItem::forProject(project.id));
+    const auto [project, heading] = showGardenWithALoggedTask(*store(), *state());
     const auto returnOn = [&](const QString& stop) {
         QQuickItem* item = waitForItem(stop);
         ASSERT_NE(item, nullptr);
