@@ -106,6 +106,18 @@ protected:
     }
     void key(Qt::Key k) { QTest::keyClick(window, k); }
 
+    // Anytime shown, `title` typed into quick add and Return: the new task's id, "" if none.
+    std::string quickAddInAnytime(const QString& title) {
+        state()->show(SidebarItem::forList(ListKind::anytime));
+        click(waitForItem("quickAddField"));
+        type(title);
+        key(Qt::Key_Return);
+        for (const auto& [id, task] : store()->tasks())
+            if (task.title == title.toStdString())
+                return id;
+        return {};
+    }
+
     std::string addTask(const std::string& title, std::optional<WhenInput> when = {}) {
         TaskDraft draft(title);
         draft.when = std::move(when);

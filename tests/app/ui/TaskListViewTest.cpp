@@ -243,17 +243,10 @@ TEST_F(ListPane, QuickAddFilesStaysFocusedAndAnswersNewToDo) {
 TEST_F(ListPane, QuickAddScrollsTheNewRowIntoView) {
     for (int i = 0; i < 60; ++i)
         addTask("Already here " + std::to_string(i), WhenInput::anytime());
-    state()->show(SidebarItem::forList(ListKind::anytime));
+    const std::string added = quickAddInAnytime("Fresh");
     QQuickItem* list = waitForItem("taskList");
     ASSERT_NE(list, nullptr);
-    click(waitForItem("quickAddField"));
-    type("Fresh");
-    key(Qt::Key_Return);
     ASSERT_EQ(store()->tasks().size(), 61u);
-    std::string added;
-    for (const auto& [id, task] : store()->tasks())
-        if (task.title == "Fresh")
-            added = id;
     QQuickItem* row = nullptr;
     ASSERT_TRUE(waitFor([&] { return (row = find("taskRow-" + QString::fromStdString(added))); }))
         << "the new row has a delegate";
@@ -279,16 +272,9 @@ TEST_F(ListPane, QuickAddScrollsTheNewRowIntoViewBelowTallerRows) {
         if (i == 0)
             first = id;
     }
-    state()->show(SidebarItem::forList(ListKind::anytime));
+    const std::string added = quickAddInAnytime("Fresh");
     QQuickItem* list = waitForItem("taskList");
     ASSERT_NE(list, nullptr);
-    click(waitForItem("quickAddField"));
-    type("Fresh");
-    key(Qt::Key_Return);
-    std::string added;
-    for (const auto& [id, task] : store()->tasks())
-        if (task.title == "Fresh")
-            added = id;
     ASSERT_FALSE(added.empty());
     // Settled: the list may move while it makes rows, and the row must end up shown.
     QQuickItem* row = nullptr;
