@@ -171,6 +171,8 @@ void report(benchmark::State& state, std::vector<double>& ms, const char* name =
 struct App {
     QTemporaryDir folder;
     std::unique_ptr<MainWindowDriver> ui;
+    // Tasks added by quick add so far.
+    int quickAdded = 0;
 
     App() {
         const std::string path = folder.filePath("account.json").toStdString();
@@ -243,9 +245,14 @@ struct App {
     }
 };
 
+// Made by the first benchmark that needs it and ended by main while the application lives: its
+// window cannot outlive the QGuiApplication.
+std::unique_ptr<App> made;
+
 App& app() {
-    static App made;
-    return made;
+    if (!made)
+        made = std::make_unique<App>();
+    return *made;
 }
 
 void iterations(benchmark::internal::Benchmark* bench) {
@@ -372,10 +379,10 @@ void BM_QuickAdd(benchmark::State& state) {
     a.show(ListKind::anytime);
     FrameClock clock(a.window());
     std::vector<double> ms, listed;
-    int n = 0;
     for (auto _ : state) {
         a.ui->click("quickAddField");
-        const QString title = QStringLiteral("Quick %1").arg(++n);
+        // A title no earlier run (nor repetition) used: the run looks its task up by it.
+        const QString title = QStringLiteral("Quick %1").arg(++a.quickAdded);
         a.ui->type(title);
         calm(a.window());
         const std::size_t before = a.ui->store().tasks().size();
@@ -433,5 +440,6 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    made.reset();
     return 0;
 }
