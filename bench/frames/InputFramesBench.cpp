@@ -79,6 +79,14 @@ Snapshot makeAccount() {
     return snapshot;
 }
 
+// One turn of the event loop as the app's own loop takes it: outside exec(), processEvents() alone
+// never deletes what was deleted later (a list's old rows), and those would pile up run after run,
+// alive and bound.
+void spin() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Times input events to the frames that show them.
 class FrameClock {
 public:
@@ -109,7 +117,7 @@ public:
         input();
         window_->update();
         while (shownAt_ < 0 && clock_.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            spin();
         shown_ = nullptr;
         partly_ = nullptr;
         return shownAt_ < 0 ? -1 : double(shownAt_) / 1e6;
@@ -124,7 +132,7 @@ public:
         QElapsedTimer idle;
         idle.start();
         while (idle.elapsed() < quiet && clock_.elapsed() < 10000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            spin();
             if (lastFrame_ != seen) {
                 seen = lastFrame_;
                 idle.restart();
