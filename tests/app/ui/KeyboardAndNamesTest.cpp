@@ -1,6 +1,7 @@
 // What a screen reader hears of the real QML (offscreen, through Qt's accessibility interfaces)
 // and the whole main window driven by the keyboard alone: Tab and Shift+Tab through sidebar,
 // search, rows and the open editor; arrows, Return, Space and Escape in the lists.
+#include "EnvironmentOverride.h"
 #include "MainWindowDriver.h"
 #include "ScriptedServer.h"
 #include "ScriptedTransport.h"
@@ -192,9 +193,8 @@ TEST(KeyboardSignIn, TabTypesAndReturnSignsIn) {
 
 class KeyboardTest : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("QUILM_REDUCE_MOTION", "1"); }
-    void TearDown() override { qunsetenv("QUILM_REDUCE_MOTION"); }
-
+    // Before the window, whose theme reads it once.
+    EnvironmentOverride reducedMotion{"QUILM_REDUCE_MOTION", "1"};
     MainWindowDriver ui{MainWindowDriver::realisticAccount(), ScriptedTransport::quiet()};
 
     std::string focus() { return focusName(ui.window()).toStdString(); }

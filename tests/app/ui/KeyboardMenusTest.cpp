@@ -1,5 +1,6 @@
 // Menus opened from the keyboard start on their first enabled entry, so Return picks it at
 // once; opened by the pointer they start with none, waiting for it.
+#include "EnvironmentOverride.h"
 #include "MainWindowDriver.h"
 #include "ScriptedTransport.h"
 
@@ -15,9 +16,9 @@ namespace {
 
 class KeyboardMenus : public ::testing::Test {
 protected:
-    void SetUp() override { qputenv("QUILM_REDUCE_MOTION", "1"); }
-    void TearDown() override { qunsetenv("QUILM_REDUCE_MOTION"); }
-
+    // Before the window, whose theme reads it once: an opening row's buttons then stand still
+    // under the pointer, not covered by the next row while it grows.
+    EnvironmentOverride reducedMotion{"QUILM_REDUCE_MOTION", "1"};
     MainWindowDriver ui{MainWindowDriver::realisticAccount(), ScriptedTransport::quiet()};
 
     // The open menu of this name, once one is; null when none opens. A menu belongs to its
@@ -151,15 +152,29 @@ TEST_F(KeyboardMenus, RowsOpenTheirMenuByTheMenuKey) {
 TEST_F(KeyboardMenus, OpenedByThePointerStartWithNoEntry) {
     ASSERT_TRUE(ui.click("sidebarRow:list:inbox"));
     ASSERT_TRUE(ui.click("taskTitle-plumber"));
-    // Even right after a key: the click is the latest press.
-    ui.item("whenMenuButton")->forceActiveFocus(Qt::TabFocusReason);
-    QTest::keyClick(ui.window(), Qt::Key_Shift);
-    ASSERT_TRUE(ui.click("whenMenuButton"));
-    QObject* menu = openedMenu("whenMenu");
-    ASSERT_TRUE(menu);
-    EXPECT_EQ(menu->property("currentIndex").toInt(), -1);
-    QTest::keyClick(ui.window(), Qt::Key_Return);
-    EXPECT_FALSE(ui.store().tasks().at("plumber").scheduledFor.has_value());
+    // Even right after a key, or after the keyboard opened the same menu and closed it: the
+    // click is the latest press.
+    for (const bool openedByKeysFirst : {false, true}) {
+        SCOPED_TRACE(openedByKeysFirst ? "after the keys opened it" : "after a key");
+        ui.item("whenMenuButton")->forceActiveFocus(Qt::TabFocusReason);
+        if (openedByKeysFirst) {
+            QTest::keyClick(ui.window(), Qt::Key_Space);
+            QObject* byKeys = openedMenu("whenMenu");
+            ASSERT_TRUE(byKeys);
+            QTest::keyClick(ui.window(), Qt::Key_Escape);
+            ASSERT_TRUE(AppHarness::waitFor([&] { return !byKeys->property("opened").toBool(); }));
+        } else {
+            QTest::keyClick(ui.window(), Qt::Key_Shift);
+        }
+        ASSERT_TRUE(ui.click("whenMenuButton"));
+        QObject* menu = openedMenu("whenMenu");
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(menu->property("currentIndex").toInt(), -1);
+        QTest::keyClick(ui.window(), Qt::Key_Return);
+        EXPECT_FALSE(ui.store().tasks().at("plumber").scheduledFor.has_value());
+        QTest::keyClick(ui.window(), Qt::Key_Escape);
+        ASSERT_TRUE(AppHarness::waitFor([&] { return !menu->property("opened").toBool(); }));
+    }
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // editor, editing with Return and Escape, swipes, reordering and dragging rows, the day picker
 // and quick add.
 #include "ListPaneFixture.h"
+#include "SteppedAnimations.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace quilm::test {
@@ -285,8 +287,8 @@ TEST_F(ListPane, QuickAddScrollsTheNewRowIntoViewBelowTallerRows) {
             return false;
         shown = row->mapRectToItem(list, QRectF(0, 0, row->width(), row->height()));
         return shown.top() >= 0 && shown.bottom() <= list->height();
-    })) << "the new row at " << shown.top() << ".." << shown.bottom() << " in a list "
-        << list->height() << " high";
+    })) << "the new row at "
+        << shown.top() << ".." << shown.bottom() << " in a list " << list->height() << " high";
 
     // Another list, then this one again: it opens at its top, not at the row revealed before.
     state()->show(SidebarItem::forList(ListKind::today));
@@ -365,6 +367,21 @@ TEST_F(ListPane, ReturnOnAButtonStopDoesWhatItsClickDoes) {
 
 class Motion : public ListPane {
 protected:
+    // Each look sees the animations a frame further at most, however loaded the machine.
+    SteppedAnimations animations;
+
+    // Waits until nothing animates any more or the item's height has held for ten frames.
+    bool heightSettles(QQuickItem* item) {
+        double last = item->height();
+        qint64 since = animations.frames();
+        return waitFor([&] {
+            if (item->height() != last) {
+                last = item->height();
+                since = animations.frames();
+            }
+            return !animations.isRunning() || animations.frames() - since >= 10;
+        });
+    }
     // The rows' y positions in the window, in the order given.
     std::vector<double> rowYs(const std::vector<std::string>& ids) {
         std::vector<double> ys;
@@ -408,20 +425,22 @@ TEST_F(Motion, OpeningARowAnimatesItsHeight) {
     state()->show(SidebarItem::forList(ListKind::inbox));
     QQuickItem* row = waitForItem("taskRow-" + QString::fromStdString(id));
     ASSERT_NE(row, nullptr);
-    QTest::qWait(300);
+    ASSERT_TRUE(heightSettles(row));
     const double collapsed = row->height();
+    std::vector<double> heights;
+    QObject watching;
+    QObject::connect(row, &QQuickItem::heightChanged, &watching,
+                     [&] { heights.push_back(row->height()); });
 
     click(find("taskTitle-" + QString::fromStdString(id)));
-    ASSERT_TRUE(waitFor([&] { return find("taskEditor") != nullptr; }));
-    QTest::qWait(30);
-    const double opening = row->height();
-    EXPECT_TRUE(waitFor([&] {
-        const double before = row->height();
-        QTest::qWait(100);
-        return row->height() == before;
-    }));
-    EXPECT_GT(opening, collapsed);
-    EXPECT_LT(opening, row->height()) << "still growing with the spring";
+    ASSERT_TRUE(waitFor([&] { return find("taskEditor") != nullptr && !heights.empty(); }));
+    ASSERT_TRUE(heightSettles(row));
+    const double opened = row->height();
+    EXPECT_GT(opened, collapsed);
+    // Without the spring the row's layout takes two steps on its way; the spring takes many.
+    const auto between = std::ranges::count_if(
+        heights, [&](double height) { return height > collapsed && height < opened; });
+    EXPECT_GE(between, 5) << "grows with the spring, not at once";
 }
 
 // A long Logbook scrolls with delegates for the rows on screen only.
