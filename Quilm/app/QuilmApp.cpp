@@ -2,6 +2,7 @@
 
 #include "app/AppFont.h"
 #include "app/ButtonAccessibility.h"
+#include "app/ButtonKeys.h"
 #include "app/MenuOpening.h"
 #include "app/PasswordAccessibility.h"
 #include "app/SingleInstance.h"
@@ -72,6 +73,7 @@ QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     registerFonts();
     installPasswordAccessibility();
     installButtonAccessibility();
+    installButtonKeys();
     MenuOpening::instance();
     // The app's modules sit at the root of the resources: the controls style imports Quilm
     // from there.

@@ -6,7 +6,8 @@ import Quilm
 // button, `flat` drops the frame until the pointer is over it. `ControlTone.tone` colours the
 // title: violet for the accent, coral for a destructive action (flat titles are violet too).
 // An `icon.name` from the symbol set stands before the title. `ControlVariant.Link` draws it as
-// a link: the violet title alone, without frame or padding, fading while pressed.
+// a link: the violet title alone, without frame or padding, fading while pressed. Space, Return
+// and Enter press it (app/ButtonKeys).
 T.Button {
     id: control
 

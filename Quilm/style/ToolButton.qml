@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Quilm
 
 // A borderless button of a bar: a muted symbol (`icon.name`) and/or a title, a soft patch under
-// the pointer, a darker one while pressed.
+// the pointer, a darker one while pressed. Space, Return and Enter press it (app/ButtonKeys).
 T.ToolButton {
     id: control
 

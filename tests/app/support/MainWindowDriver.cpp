@@ -163,6 +163,25 @@ QQuickItem* MainWindowDriver::item(const QString& objectName) {
     return found && found->isVisible() ? found : nullptr;
 }
 
+QObject* MainWindowDriver::openedPopup(const QString& objectName) {
+    QObject* found = nullptr;
+    AppHarness::waitFor([&] {
+        std::vector<QQuickItem*> queue{window_->contentItem()};
+        while (!queue.empty() && !found) {
+            QQuickItem* next = queue.back();
+            queue.pop_back();
+            for (QObject* popup :
+                 next->findChildren<QObject*>(objectName, Qt::FindDirectChildrenOnly))
+                if (popup->property("opened").toBool())
+                    found = popup;
+            const QList<QQuickItem*> children = next->childItems();
+            queue.insert(queue.end(), children.begin(), children.end());
+        }
+        return found != nullptr;
+    });
+    return found;
+}
+
 bool MainWindowDriver::click(const QString& objectName, Qt::MouseButton button) {
     QQuickItem* target = item(objectName);
     if (!target)

@@ -44,6 +44,9 @@ public:
     QQuickItem* find(const QString& objectName) const;
     // The item under the window, waiting until it shows.
     QQuickItem* item(const QString& objectName);
+    // The open popup (menu, dialog) of this name, once one is; nothing when none opens. A popup
+    // belongs to its button or a view around it: every item of the window is asked.
+    QObject* openedPopup(const QString& objectName);
     // Clicks the middle of the item; false when it never showed.
     bool click(const QString& objectName, Qt::MouseButton button = Qt::LeftButton);
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton);

@@ -10,6 +10,7 @@
 
 #include <QAccessible>
 #include <QQuickItem>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -252,6 +253,65 @@ TEST_F(KeyboardTest, TabGoesThroughSidebarSearchRowsAndTheOpenEditor) {
     EXPECT_EQ(way.last().toStdString(), "moreMenuButton") << way.join(" ").toStdString();
     EXPECT_TRUE(way.contains("taskEditorTags")) << way.join(" ").toStdString();
     EXPECT_TRUE(way.contains("whenMenuButton")) << way.join(" ").toStdString();
+}
+
+// Return and Enter press a focused button as Space does, once: before the views around it that
+// take Return themselves (the Trash's dialog, here), and with the keyboard's opening of a menu.
+struct ButtonKeyCase {
+    const char* list;
+    const char* button;
+    Qt::Key key;
+    // What the press opens.
+    const char* opens;
+};
+
+TEST_F(KeyboardTest, ReturnAndEnterPressTheFocusedButtonOnce) {
+    const auto press = [&](Qt::Key pressed) {
+        key(pressed, pressed == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    };
+    const std::vector<ButtonKeyCase> cases{
+        {"sidebarRow:list:today", "addMenuButton", Qt::Key_Return, "addMenu"},
+        {"sidebarRow:list:inbox", "whenMenuButton", Qt::Key_Enter, "whenMenu"},
+        {"sidebarRow:list:trash", "emptyTrashButton", Qt::Key_Return, "emptyTrashDialog"},
+    };
+    for (const ButtonKeyCase& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(ui.click(c.list));
+        if (QString(c.button) == "whenMenuButton") {
+            ASSERT_TRUE(ui.click("taskTitle-plumber"));
+        }
+        QQuickItem* button = ui.item(c.button);
+        ASSERT_TRUE(button);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        QSignalSpy clicks(button, SIGNAL(clicked()));
+        press(c.key);
+        QObject* popup = ui.openedPopup(c.opens);
+        ASSERT_TRUE(popup);
+        EXPECT_EQ(clicks.count(), 1);
+        key(Qt::Key_Escape);
+        ASSERT_TRUE(AppHarness::waitFor([&] { return !popup->property("opened").toBool(); }));
+    }
+
+    // In the Trash's dialog the focused button is pressed, whichever it is.
+    const struct {
+        const char* button;
+        Qt::Key key;
+        bool empties;
+    } dialogCases[] = {{"emptyTrashDialogCancel", Qt::Key_Return, false},
+                       {"emptyTrashDialogAction", Qt::Key_Enter, true}};
+    for (const auto& c : dialogCases) {
+        SCOPED_TRACE(c.button);
+        ui.item("emptyTrashButton")->forceActiveFocus(Qt::TabFocusReason);
+        press(Qt::Key_Return);
+        QObject* dialog = ui.openedPopup("emptyTrashDialog");
+        ASSERT_TRUE(dialog);
+        QQuickItem* button = ui.item(c.button);
+        ASSERT_TRUE(button);
+        button->forceActiveFocus(Qt::TabFocusReason);
+        press(c.key);
+        EXPECT_TRUE(AppHarness::waitFor([&] { return !dialog->property("opened").toBool(); }));
+        EXPECT_EQ(ui.store().trashIsEmpty(), c.empties);
+    }
 }
 
 TEST_F(KeyboardTest, ArrowsPickAnyListAndReturnOrSpaceSelects) {

@@ -21,26 +21,7 @@ protected:
     EnvironmentOverride reducedMotion{"QUILM_REDUCE_MOTION", "1"};
     MainWindowDriver ui{MainWindowDriver::realisticAccount(), ScriptedTransport::quiet()};
 
-    // The open menu of this name, once one is; null when none opens. A menu belongs to its
-    // button or a view around it: every item of the window is asked.
-    QObject* openedMenu(const QString& menuName) {
-        QObject* found = nullptr;
-        AppHarness::waitFor([&] {
-            std::vector<QQuickItem*> queue{ui.window()->contentItem()};
-            while (!queue.empty() && !found) {
-                QQuickItem* next = queue.back();
-                queue.pop_back();
-                for (QObject* menu :
-                     next->findChildren<QObject*>(menuName, Qt::FindDirectChildrenOnly))
-                    if (menu->property("opened").toBool())
-                        found = menu;
-                const QList<QQuickItem*> children = next->childItems();
-                queue.insert(queue.end(), children.begin(), children.end());
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
+    QObject* openedMenu(const QString& menuName) { return ui.openedPopup(menuName); }
     static QString currentEntry(QObject* menu) {
         QQuickItem* item = nullptr;
         QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item),

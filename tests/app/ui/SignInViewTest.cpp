@@ -353,6 +353,22 @@ TEST_F(SignInViewTest, ReturnInAnyResetFieldSubmits) {
     }
 }
 
+// Return submits the form from anywhere but a focused button, which it presses instead.
+TEST_F(SignInViewTest, ReturnOnTheForgottenPasswordLinkOpensTheSheetAlone) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    ViewDriver ui(window);
+    ASSERT_TRUE(ui.type("email", "ann@example.com"));
+    ASSERT_TRUE(ui.type("password", "a long password"));
+    ASSERT_TRUE(ui.item("forgot-password"));
+    ui.item("forgot-password")->forceActiveFocus(Qt::TabFocusReason);
+    server.routes["POST /v1/enter"] = {ScriptedServer::hang()};
+    ui.pressKey(Qt::Key_Return);
+    QObject* sheet = AppHarness::findObject(window, "forgotPasswordSheet");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(AppHarness::waitFor([&] { return sheet->property("opened").toBool(); }));
+    EXPECT_TRUE(server.transport->requests().empty()) << "the form was not sent";
+}
+
 // In a window too short for the whole sheet, the sheet stays inside the window and its content
 // scrolls, so the button and the footnote can be reached.
 TEST_F(SignInViewTest, TheResetSheetScrollsInAShortWindow) {
