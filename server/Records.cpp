@@ -733,12 +733,16 @@ APIResult<std::string> Records::sync(std::string_view accountId,
 
 namespace {
 
-// What a list is ordered by, held per task in place of the task: its position and the one
-// day or stamp of the list's order (Model/Records.cpp has the comparators this follows).
+// What a list is ordered by, held per task in place of the task: its position, the one day or
+// stamp of the list's order, and the creation stamp and id that settle ties
+// (Model/Records.cpp has the comparators this follows; the app's store hands them tasks in id
+// order).
 struct ListEntry {
     std::int64_t key = 0;
     std::string text;
     double position = 0;
+    std::string createdAt;
+    std::string id;
 };
 
 std::string textOf(const std::optional<std::string>& text) {
@@ -746,19 +750,26 @@ std::string textOf(const std::optional<std::string>& text) {
 }
 
 void orderEntries(std::vector<ListEntry>& entries, std::optional<ListKind> list) {
-    const auto byPosition = [](const ListEntry& l, const ListEntry& r) {
-        return l.position < r.position;
+    // Ties fall to the older task, then to the id: one order on every device, whatever the
+    // order the rows are stored in.
+    const auto older = [](const ListEntry& l, const ListEntry& r) {
+        return l.createdAt != r.createdAt ? l.createdAt < r.createdAt : l.id < r.id;
     };
-    const auto textFirst = [](const ListEntry& l, const ListEntry& r) {
-        return l.text != r.text ? l.text < r.text : l.position < r.position;
+    const auto byPosition = [&](const ListEntry& l, const ListEntry& r) {
+        return l.position != r.position ? l.position < r.position : older(l, r);
     };
-    const auto latestFirst = [](const ListEntry& l, const ListEntry& r) { return l.text > r.text; };
+    const auto textFirst = [&](const ListEntry& l, const ListEntry& r) {
+        return l.text != r.text ? l.text < r.text : byPosition(l, r);
+    };
+    const auto latestFirst = [&](const ListEntry& l, const ListEntry& r) {
+        return l.text != r.text ? l.text > r.text : older(l, r);
+    };
     if (list == ListKind::upcoming)
-        std::ranges::stable_sort(entries, textFirst);
+        std::ranges::sort(entries, textFirst);
     else if (list == ListKind::logbook || list == ListKind::trash)
-        std::ranges::stable_sort(entries, latestFirst);
+        std::ranges::sort(entries, latestFirst);
     else
-        std::ranges::stable_sort(entries, byPosition);
+        std::ranges::sort(entries, byPosition);
 }
 
 // {"tasks":[...]} from the ordered entries, each task's text read as it is sent.
@@ -805,7 +816,7 @@ Records::tasks(std::string_view accountId, std::optional<ListKind> list, const D
         const QuilmTask& task = *decoded;
         if (list && !task.isIn(*list, today))
             return;
-        ListEntry entry{key, {}, task.position};
+        ListEntry entry{key, {}, task.position, task.createdAt, task.id};
         if (list == ListKind::upcoming && task.scheduledFor)
             entry.text = task.scheduledFor->rawValue();
         else if (list == ListKind::logbook)

@@ -3,6 +3,7 @@
 #include "DataFixture.h"
 #include "SeededAccount.h"
 
+#include <algorithm>
 #include <set>
 
 namespace quilm::test {
@@ -195,7 +196,9 @@ TEST_F(SyncTest, TaskListsAreStreamedInTheAppsOrder) {
         for (const QuilmTask& t : all)
             if (!list || t.isIn(*list, today))
                 expected.push_back(t);
-        // The server's own tie order (rows as stored) is the pull's order.
+        // Ties as the app's store settles them: it hands the list's stable sort tasks in id
+        // order.
+        std::ranges::sort(expected, {}, &QuilmTask::id);
         expected = sorted(std::move(expected), list);
         std::vector<std::string> wanted;
         for (const QuilmTask& t : expected)

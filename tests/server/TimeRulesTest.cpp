@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 
 namespace quilm::server {
 namespace {
@@ -254,6 +256,63 @@ TEST_F(TimeRulesTest, ARestoredProjectBringsBackOnlyTheTasksItsTrashTook) {
     const SyncResponse state = decodeJSON<SyncResponse>(text(records.sync(account, 0))).value();
     for (const QuilmTask& task : state.tasks)
         EXPECT_EQ(task.deletedAt.has_value(), task.id == "own") << task.id;
+}
+
+// Tasks tying on a list's key are listed as the app lists them, not as their rows are stored:
+// by position, then the older first, then by id; finished or trashed at one moment, the older
+// first, then by id. The clock stands still for the ties and steps back for an older task.
+TEST_F(TimeRulesTest, TiedTasksAreListedInTheAppsOrder) {
+    const Day today("2026-03-05");
+    struct Case {
+        std::optional<ListKind> list;
+        const char* fields;
+        // After all are made, at one moment.
+        std::function<void(const std::string& account, const std::string& id)> then;
+    };
+    const auto complete = [&](const std::string& account, const std::string& id) {
+        text(records.update(RecordKind::task, account, id, R"({"status":"completed"})"));
+    };
+    const auto trash = [&](const std::string& account, const std::string& id) {
+        text(records.trash(RecordKind::task, account, id));
+    };
+    const std::vector<Case> cases{
+        {ListKind::inbox, R"("position":1)", nullptr},
+        {std::nullopt, R"("position":1)", nullptr},
+        {ListKind::upcoming, R"("position":1,"when":"2026-03-10")", nullptr},
+        {ListKind::logbook, R"("position":1)", complete},
+        {ListKind::trash, R"("position":1)", trash},
+    };
+    const TimePoint start = now;
+    for (const Case& c : cases) {
+        const std::string name = c.list ? std::string(toString(*c.list)) : "all";
+        SCOPED_TRACE(name);
+        signUp(name + "@example.com");
+        const std::string account = storage.accountsByEmailKey(name + "@example.com").at(0).id;
+        // Stored in this order; "old" last, though stamped an hour before the others.
+        const std::vector<std::string> stored{"m", "z", "a", "old"};
+        for (const std::string& id : stored) {
+            now = id == "old" ? start - 1h : start;
+            text(records.create(RecordKind::task, account,
+                                R"({"id":")" + id + R"(",)" + c.fields + "}"));
+        }
+        now = start + 1h;
+        if (c.then) {
+            for (const std::string& id : stored)
+                c.then(account, id);
+        }
+        now = start;
+
+        std::unique_ptr<PieceWriter> writer = records.tasks(account, c.list, today).value();
+        std::string out;
+        while (writer->next(out, std::numeric_limits<std::size_t>::max())) {
+        }
+        const JSONValue reply = json(out);
+        ASSERT_NE(reply.find("tasks"), nullptr) << out;
+        std::vector<std::string> listed;
+        for (const JSONValue& task : reply.find("tasks")->asArray())
+            listed.push_back(task.find("id")->asString());
+        EXPECT_EQ(listed, (std::vector<std::string>{"old", "a", "m", "z"}));
+    }
 }
 
 } // namespace
