@@ -70,13 +70,12 @@ void registerFonts() {
         ":/Quilm/fonts/PelmVariable-550.ttf", ":/Quilm/fonts/PelmVariable-700.ttf",
         ":/Quilm/fonts/PelmVariable-800.ttf",
     };
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
     // A file that is missing or cannot be registered leaves the family to a substitute.
-    for (const char* file : files)
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    [[maybe_unused]] static const bool registered = [] {
+        for (const char* file : files)
+            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        return true;
+    }();
 }
 
 } // namespace quilm

@@ -25,7 +25,8 @@ QFont appFont(double size, AppFontWeight weight);
 // Every font made so far, by key; entries are never removed.
 const QHash<QString, QFont>& fontCache();
 
-// Registers the app font files from the resources; a missing file is ignored.
+// Registers the app font files from the resources; a missing file is ignored. Once per process,
+// from any thread (the font database is thread-safe); a second caller waits for the first.
 void registerFonts();
 
 } // namespace quilm

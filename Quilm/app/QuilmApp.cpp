@@ -23,6 +23,7 @@
 #include <qpa/qplatformintegration.h>
 
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <utility>
 
@@ -69,8 +70,11 @@ private:
 } // namespace
 
 QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
-    : QObject(parent), engine_(std::make_unique<QQmlApplicationEngine>()) {
-    registerFonts();
+    : QObject(parent) {
+    // The font files are parsed on a thread of their own while the engine is made and the window
+    // compiles; nothing draws text before the window is made.
+    std::future<void> fonts = std::async(std::launch::async, registerFonts);
+    engine_ = std::make_unique<QQmlApplicationEngine>();
     installPasswordAccessibility();
     installButtonAccessibility();
     installButtonKeys();
@@ -82,6 +86,7 @@ QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     // Compiled before the session is made, while a sign-in read ahead may still be under way.
     windowComponent_ = std::make_unique<QQmlComponent>(
         engine_.get(), QUrl(QStringLiteral("qrc:/Quilm/AppWindow.qml")));
+    fonts.get();
     session_ = new Session(std::move(environment), this);
     // Qt.quit() from the menu's Quit and its shortcut.
     connect(engine_.get(), &QQmlEngine::quit, this, &QuilmApp::quit);
