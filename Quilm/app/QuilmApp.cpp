@@ -131,6 +131,9 @@ QQuickWindow* QuilmApp::openWindow() {
     std::erase_if(windows_, [](const QPointer<QQuickWindow>& open) { return open.isNull(); });
     windows_.emplace_back(window);
     window->installEventFilter(new ClosedWindowReaper(window));
+    // A stored sign-in's store is made on another thread while the window's objects are made
+    // for it; the window shows once it holds the account.
+    session_->finishRestoring();
     window->show();
     return window;
 }

@@ -17,7 +17,6 @@ ApplicationWindow {
     // for every sheet with its margins (the devices sheet: 420 x 360 and 40 around).
     minimumWidth: 640
     minimumHeight: 520 + menuBar.implicitHeight
-    visible: true
     title: "Quilm"
     color: Theme.paper
     font: Theme.defaultFont

@@ -28,7 +28,9 @@ Item {
     }
 
     function show() {
-        const signedIn = root.session.signedIn
+        // While a stored sign-in is restored the main content is made ahead, without a store;
+        // the window shows once the store is in.
+        const signedIn = root.session.signedIn || root.session.restoring
         if (d.view && d.signedIn === signedIn) {
             // Another account's store in place of the one shown: the main window stays.
             if (signedIn)

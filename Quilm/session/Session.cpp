@@ -44,9 +44,31 @@ SignInError sessionGone() {
 Session::Session(SessionEnvironment environment, QObject* parent)
     : QObject(parent), environment_(std::move(environment)), store_(nullptr, &deleteStoreLater) {
     if (environment_.credentialStore) {
-        if (std::optional<Credentials> stored = environment_.credentialStore->load())
-            adopt(*stored);
+        if (std::optional<Credentials> stored = environment_.credentialStore->load()) {
+            if (environment_.takeStoreMadeAhead) {
+                credentials_ = std::move(stored);
+                restoring_ = true;
+            } else {
+                adopt(*stored);
+            }
+        }
     }
+}
+
+void Session::finishRestoring() {
+    if (std::exchange(restoring_, false))
+        adopt(*credentials_);
+}
+
+std::unique_ptr<QuilmStore> makeAccountStore(const SessionEnvironment& environment,
+                                             const Credentials& credentials) {
+    std::shared_ptr<SnapshotStorage> storage =
+        environment.makeStorage ? environment.makeStorage(credentials) : nullptr;
+    if (!storage)
+        storage = std::make_shared<MemorySnapshotStorage>();
+    return std::make_unique<QuilmStore>(
+        APIClient(credentials.baseURL, credentials.token, environment.transport),
+        std::move(storage), environment.timeZone(), true, environment.now);
 }
 
 Session::~Session() = default;
@@ -71,16 +93,16 @@ std::string Session::deviceTimeZone() const {
 }
 
 void Session::adopt(const Credentials& credentials) {
+    restoring_ = false;
     ++signInGeneration_;
     credentials_ = credentials;
     APIClient client = clientFor(credentials);
-    std::shared_ptr<SnapshotStorage> storage =
-        environment_.makeStorage ? environment_.makeStorage(credentials) : nullptr;
-    if (!storage)
-        storage = std::make_shared<MemorySnapshotStorage>();
+    std::unique_ptr<QuilmStore> store =
+        environment_.takeStoreMadeAhead ? environment_.takeStoreMadeAhead(credentials) : nullptr;
+    if (!store)
+        store = makeAccountStore(environment_, credentials);
     // A store this replaces keeps its snapshot; it is deleted once the views have let go of it.
-    store_.reset(new QuilmStore(client, std::move(storage), environment_.timeZone(), true,
-                                environment_.now));
+    store_.reset(store.release());
     emit storeChanged();
     refreshEmail(std::move(client));
 }
@@ -96,6 +118,8 @@ QCoro::Task<void> Session::refreshEmail(APIClient client) {
 }
 
 void Session::clearLocalState() {
+    // The stored account's store is taken first, so that its snapshot is erased with it.
+    finishRestoring();
     ++signInGeneration_;
     if (store_)
         store_->eraseLocalData();

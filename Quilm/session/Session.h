@@ -54,7 +54,17 @@ struct SessionEnvironment {
     QuilmStore::Clock now = [] { return QDateTime::currentDateTimeUtc(); };
     // Sent with every sign-in.
     std::string deviceName = "Linux";
+    // The store of an account made ahead of time on another thread, handed over once; null for
+    // any other account and after the first call. When set, a stored sign-in leaves the session
+    // restoring until finishRestoring().
+    std::function<std::unique_ptr<QuilmStore>(const Credentials&)> takeStoreMadeAhead;
 };
+
+// The store of an account as the session makes it: its snapshot storage (in memory when none can
+// be made) and the environment's clock and time zone. Callable from any thread; the store then
+// belongs to that thread.
+std::unique_ptr<QuilmStore> makeAccountStore(const SessionEnvironment& environment,
+                                             const Credentials& credentials);
 
 // The environment of the real app: the keychain, the shared network transport, snapshot files
 // in the data folder, and the default address (QUILM_SERVER overrides the built-in one).
@@ -66,6 +76,9 @@ class Session final : public QObject {
     QML_UNCREATABLE("The app makes the one session")
     Q_PROPERTY(quilm::QuilmStore* store READ store NOTIFY storeChanged)
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY storeChanged)
+    // A stored sign-in whose store is still being made: the account's view may be built, but it
+    // has no store yet and must not be shown.
+    Q_PROPERTY(bool restoring READ isRestoring NOTIFY storeChanged)
     // Empty until the server has told the account's e-mail.
     Q_PROPERTY(QString email READ emailText NOTIFY emailChanged)
 
@@ -76,6 +89,9 @@ public:
 
     QuilmStore* store() const { return store_.get(); }
     bool isSignedIn() const { return store_ != nullptr; }
+    bool isRestoring() const { return restoring_; }
+    // Waits for the store of the stored sign-in and takes it in; nothing unless restoring.
+    void finishRestoring();
     const std::optional<std::string>& email() const { return email_; }
     QString emailText() const { return email_ ? QString::fromStdString(*email_) : QString(); }
     const std::optional<Credentials>& credentials() const { return credentials_; }
@@ -116,6 +132,7 @@ private:
     std::optional<Credentials> credentials_;
     // Counts sign-ins and sign-outs, so that a late e-mail reply of an earlier sign-in is dropped.
     std::uint64_t signInGeneration_ = 0;
+    bool restoring_ = false;
 };
 
 } // namespace quilm

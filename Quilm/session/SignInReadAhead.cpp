@@ -1,34 +1,32 @@
 #include "session/SignInReadAhead.h"
 
-#include "Model/SnapshotStorage.h"
+#include <QThread>
 
 #include <future>
+#include <optional>
 #include <utility>
 
 namespace quilm {
 
 namespace {
 
-using SnapshotLoad = std::expected<std::optional<Snapshot>, StorageError>;
-
-struct ReadAhead {
+// The store of the stored sign-in's account, null when there is none.
+struct MadeStore {
     std::optional<Credentials> credentials;
-    // The storage of that account, once its snapshot is loaded.
-    std::shared_ptr<SnapshotStorage> storage;
-    SnapshotLoad snapshot{std::nullopt};
+    std::unique_ptr<QuilmStore> store;
 };
 
-// What was read ahead, each part handed out once, on the main thread.
+// What was read ahead, each part handed out once, on the thread that asked for the read.
 struct Shared {
-    std::future<ReadAhead> pending;
-    std::optional<ReadAhead> read;
+    std::future<std::optional<Credentials>> credentials;
+    std::future<MadeStore> store;
     bool credentialsTaken = false;
-    bool snapshotTaken = false;
+    bool storeTaken = false;
 
-    ReadAhead& result() {
-        if (!read)
-            read = pending.get();
-        return *read;
+    ~Shared() {
+        // A store never handed over is deleted here, on its own thread.
+        if (!storeTaken && store.valid())
+            store.get();
     }
 };
 
@@ -39,7 +37,7 @@ public:
 
     std::optional<Credentials> load() const override {
         if (!std::exchange(shared_->credentialsTaken, true))
-            return shared_->result().credentials;
+            return shared_->credentials.get();
         return real_->load();
     }
     // A change to the keychain outdates what was read; the read itself finishes first.
@@ -54,44 +52,14 @@ public:
 
 private:
     void outdate() const {
-        shared_->result();
-        shared_->credentialsTaken = true;
+        if (!std::exchange(shared_->credentialsTaken, true))
+            shared_->credentials.wait();
+        if (!std::exchange(shared_->storeTaken, true))
+            shared_->store.get();
     }
 
     std::shared_ptr<CredentialStore> real_;
     std::shared_ptr<Shared> shared_;
-};
-
-// The account's storage whose first load is the one already made.
-class ReadAheadStorage final : public SnapshotStorage {
-public:
-    ReadAheadStorage(std::shared_ptr<SnapshotStorage> real, SnapshotLoad first)
-        : real_(std::move(real)), first_(std::move(first)) {}
-
-    SnapshotLoad load() override {
-        if (first_) {
-            SnapshotLoad loaded = std::move(*first_);
-            first_.reset();
-            return loaded;
-        }
-        return real_->load();
-    }
-    std::expected<void, StorageError> save(const Snapshot& snapshot) override {
-        first_.reset();
-        return real_->save(snapshot);
-    }
-    std::expected<void, StorageError> erase() override {
-        first_.reset();
-        return real_->erase();
-    }
-    std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override {
-        first_.reset();
-        return real_->saveWritten(write);
-    }
-
-private:
-    std::shared_ptr<SnapshotStorage> real_;
-    std::optional<SnapshotLoad> first_;
 };
 
 } // namespace
@@ -100,30 +68,30 @@ SessionEnvironment readSignInAhead(SessionEnvironment environment) {
     if (!environment.credentialStore)
         return environment;
     auto shared = std::make_shared<Shared>();
-    shared->pending = std::async(
-        std::launch::async, [store = environment.credentialStore, make = environment.makeStorage] {
-            ReadAhead read;
-            read.credentials = store->load();
-            if (read.credentials && make) {
-                read.storage = make(*read.credentials);
-                if (read.storage)
-                    read.snapshot = read.storage->load();
-            }
-            return read;
+    std::promise<std::optional<Credentials>> credentials;
+    shared->credentials = credentials.get_future();
+    shared->store = std::async(
+        std::launch::async,
+        [credentials = std::move(credentials), environment,
+         home = QThread::currentThread()]() mutable -> MadeStore {
+            std::optional<Credentials> stored = environment.credentialStore->load();
+            credentials.set_value(stored);
+            if (!stored)
+                return {};
+            MadeStore made{stored, makeAccountStore(environment, *stored)};
+            made.store->moveToThread(home);
+            return made;
         });
     environment.credentialStore =
         std::make_shared<ReadAheadCredentials>(std::move(environment.credentialStore), shared);
-    environment.makeStorage =
-        [shared, make = std::move(environment.makeStorage)](
-            const Credentials& credentials) -> std::shared_ptr<SnapshotStorage> {
-        if (!std::exchange(shared->snapshotTaken, true)) {
-            ReadAhead& read = shared->result();
-            if (read.storage && read.credentials &&
-                read.credentials->cacheName() == credentials.cacheName())
-                return std::make_shared<ReadAheadStorage>(std::move(read.storage),
-                                                          std::move(read.snapshot));
-        }
-        return make ? make(credentials) : nullptr;
+    environment.takeStoreMadeAhead =
+        [shared](const Credentials& credentials) -> std::unique_ptr<QuilmStore> {
+        if (std::exchange(shared->storeTaken, true))
+            return nullptr;
+        MadeStore made = shared->store.get();
+        if (made.credentials != credentials)
+            return nullptr;
+        return std::move(made.store);
     };
     return environment;
 }

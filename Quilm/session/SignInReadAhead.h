@@ -1,11 +1,12 @@
 #pragma once
 
-// The start of the app reads its stored sign-in from the keychain and its account's snapshot from
-// disk; both take a while and need nothing from the window. readSignInAhead() starts them on a
-// thread of their own, so that they overlap the window's set-up, and gives back the environment
-// with its credential store and snapshot storage in front of what was read: the session's first
-// load of the credentials, and of that account's snapshot, wait for and take the result; every
-// later call goes to the real ones.
+// The start of the app reads its stored sign-in from the keychain and makes its account's store
+// from the snapshot on disk; both take a while and need nothing from the window. readSignInAhead()
+// does them on a thread of their own, so that they overlap the window's set-up, and gives back the
+// environment with its credential store in front of what was read and a hand-over of the store
+// made: the session's first load of the credentials waits for the keychain's answer only, and
+// its first store for that account waits for and takes the one made; every later call goes to
+// the real ones. A change to the keychain before then outdates both.
 
 #include "session/Session.h"
 

@@ -1,11 +1,14 @@
-// The sign-in read ahead at start: the session's first load of the credentials and of that
-// account's snapshot take what was read; everything else reaches the real keychain and storage.
+// The sign-in read ahead at start: the session's first load of the credentials and its first store
+// of that account take what was read and made ahead; everything else reaches the real keychain
+// and storage.
 
 #include "session/SignInReadAhead.h"
 
 #include "MemoryCredentialStore.h"
 #include "Model/SnapshotStorage.h"
 #include "ScriptedTransport.h"
+
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -42,57 +45,87 @@ protected:
         };
         return environment;
     }
-
-    static std::string firstTaskOf(SnapshotStorage& storage) {
-        auto loaded = storage.load();
-        return loaded && *loaded && !(*loaded)->tasks.empty() ? (*loaded)->tasks.front().id : "";
-    }
 };
 
-TEST_F(SignInReadAheadTest, TheFirstLoadsTakeTheReadThenTheRealStoresAnswer) {
+TEST_F(SignInReadAheadTest, TheFirstLoadAndStoreTakeTheReadThenTheRealOnesAnswer) {
     keychain->save(ann);
     SessionEnvironment ahead = readSignInAhead(environment());
     EXPECT_EQ(ahead.credentialStore->load(), ann);
     keychain->remove();
     EXPECT_EQ(ahead.credentialStore->load(), std::nullopt) << "later loads read the keychain";
 
-    std::shared_ptr<SnapshotStorage> storage = ahead.makeStorage(ann);
-    ASSERT_TRUE(storage);
-    EXPECT_EQ(made[ann.cacheName()], 1) << "the read-ahead's storage is handed over";
-    storages.at(ann.cacheName())->save(withTask("t-changed"));
-    EXPECT_EQ(firstTaskOf(*storage), "t-ann") << "the first load is the one read ahead";
-    EXPECT_EQ(firstTaskOf(*storage), "t-changed");
-    ASSERT_TRUE(storage->save(withTask("t-saved")));
-    EXPECT_EQ(firstTaskOf(*storages.at(ann.cacheName())), "t-saved");
-
-    ahead.makeStorage(ann);
-    EXPECT_EQ(made[ann.cacheName()], 2) << "a later sign-in to the same account reads afresh";
+    std::unique_ptr<QuilmStore> store = ahead.takeStoreMadeAhead(ann);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(made[ann.cacheName()], 1);
+    EXPECT_EQ(store->thread(), QThread::currentThread()) << "handed over to the asking thread";
+    EXPECT_TRUE(store->tasks().contains("t-ann"));
+    EXPECT_EQ(ahead.takeStoreMadeAhead(ann), nullptr) << "handed over once";
 }
 
-TEST_F(SignInReadAheadTest, OtherAccountsAndEarlyChangesGoToTheRealStores) {
+TEST_F(SignInReadAheadTest, OtherAccountsAndEarlyChangesGetNothingReadAhead) {
     keychain->save(ann);
     SessionEnvironment ahead = readSignInAhead(environment());
-    ASSERT_TRUE(ahead.credentialStore->save(bob));
-    EXPECT_EQ(ahead.credentialStore->load(), bob) << "a save outdates what was read";
-    std::shared_ptr<SnapshotStorage> storage = ahead.makeStorage(bob);
-    EXPECT_EQ(firstTaskOf(*storage), "t-bob");
-    EXPECT_EQ(made[bob.cacheName()], 1);
+    EXPECT_EQ(ahead.takeStoreMadeAhead(bob), nullptr) << "another account's store is made afresh";
+    EXPECT_EQ(ahead.takeStoreMadeAhead(ann), nullptr) << "the one made was dropped";
 
-    SessionEnvironment none = [&] {
-        keychain->remove();
-        made.clear();
-        return readSignInAhead(environment());
-    }();
+    SessionEnvironment changed = readSignInAhead(environment());
+    ASSERT_TRUE(changed.credentialStore->save(bob));
+    EXPECT_EQ(changed.credentialStore->load(), bob) << "a save outdates what was read";
+    EXPECT_EQ(changed.takeStoreMadeAhead(ann), nullptr) << "and the store made for it";
+
+    made.clear();
+    keychain->remove();
+    SessionEnvironment none = readSignInAhead(environment());
     EXPECT_EQ(none.credentialStore->load(), std::nullopt);
+    EXPECT_EQ(none.takeStoreMadeAhead(ann), nullptr);
     EXPECT_TRUE(made.empty()) << "no stored sign-in, no snapshot read";
 }
 
-TEST_F(SignInReadAheadTest, TheSessionStartsSignedInOnTheStoredSnapshot) {
+// The app's start: the session knows the stored sign-in at once and takes the store when asked.
+TEST_F(SignInReadAheadTest, TheSessionRestoresTheStoredSignInWhenAsked) {
     keychain->save(ann);
     Session session(readSignInAhead(environment()));
+    EXPECT_TRUE(session.isRestoring());
+    EXPECT_FALSE(session.isSignedIn());
+    EXPECT_EQ(session.credentials(), ann);
+    int changes = 0;
+    QObject::connect(&session, &Session::storeChanged, [&] { ++changes; });
+
+    session.finishRestoring();
+    EXPECT_FALSE(session.isRestoring());
     ASSERT_TRUE(session.isSignedIn());
     EXPECT_TRUE(session.store()->tasks().contains("t-ann"));
-    EXPECT_EQ(made[ann.cacheName()], 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(made[ann.cacheName()], 1) << "the store made ahead is the one taken";
+    session.finishRestoring();
+    EXPECT_EQ(changes, 1);
+}
+
+// Leaving the account before its store was taken still forgets everything of it; signing in to
+// another account instead ends the restoring too.
+TEST_F(SignInReadAheadTest, LeavingWhileRestoringErasesTheStoredAccount) {
+    keychain->save(ann);
+    {
+        Session session(readSignInAhead(environment()));
+        ASSERT_TRUE(session.isRestoring());
+        session.signOut();
+        EXPECT_FALSE(session.isRestoring());
+        EXPECT_FALSE(session.isSignedIn());
+    }
+    EXPECT_EQ(keychain->load(), std::nullopt);
+    auto left = storages.at(ann.cacheName())->load();
+    ASSERT_TRUE(left);
+    EXPECT_FALSE(left->has_value()) << "the account's snapshot is erased";
+
+    storages[ann.cacheName()] = MemorySnapshotStorage::make(withTask("t-ann"));
+    keychain->save(ann);
+    Session session(readSignInAhead(environment()));
+    ASSERT_TRUE(session.persist(bob));
+    EXPECT_FALSE(session.isRestoring());
+    ASSERT_TRUE(session.isSignedIn());
+    EXPECT_TRUE(session.store()->tasks().contains("t-bob"));
+    session.finishRestoring();
+    EXPECT_TRUE(session.store()->tasks().contains("t-bob")) << "the stored account stays behind";
 }
 
 } // namespace
