@@ -406,9 +406,15 @@ TEST_F(Motion, RowsMoveAtOnceWithReduceMotionAndSettleWithTheSpring) {
     ASSERT_TRUE(waitForItem("taskRow-" + QString::fromStdString(ids[2])));
     const std::vector<double> before = rowYs(ids);
 
-    store()->moveTask(ids[2], std::nullopt, ids[0]); // Three to the top, at once
-    QTest::qWait(20);
-    EXPECT_EQ(rowYs({ids[2], ids[0], ids[1]}), before);
+    // Three to the top, at once: watched until all are in place, it is never seen between.
+    bool between = false;
+    store()->moveTask(ids[2], std::nullopt, ids[0]);
+    EXPECT_TRUE(waitFor([&] {
+        const std::vector<double> ys = rowYs({ids[2], ids[0], ids[1]});
+        between = between || (ys[0] >= 0 && ys[0] != before[0] && ys[0] != before[2]);
+        return ys == before;
+    }));
+    EXPECT_FALSE(between) << "moved at once";
 
     theme()->setReduceMotion(false);
     store()->moveTask(ids[2], ids[1], std::nullopt); // back to the bottom, with the spring

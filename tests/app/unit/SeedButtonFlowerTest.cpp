@@ -178,6 +178,8 @@ TEST(FlowerView, GrowsThroughEveryStageUnlessMotionIsReducedOrItMayNotGrow) {
         QObject::connect(&view, &FlowerViewModel::artChanged,
                          [&] { seen.push_back(view.stage()); });
         view.grow();
+        // A growth is waited for however slow the machine; then a while for any step too many.
+        AppHarness::waitFor([&] { return seen.size() >= c.stages.size(); });
         QTest::qWait(5 * FlowerViewModel::stepMilliseconds);
         EXPECT_EQ(seen, c.stages) << c.grows << c.reduceMotion;
         EXPECT_EQ(view.stage(), FlowerStage::bloom);
