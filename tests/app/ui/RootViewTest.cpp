@@ -4,8 +4,11 @@
 #include "ScriptedTransport.h"
 
 #include "scene/Scene.h"
+#include "session/SignInReadAhead.h"
 
 #include <QPointer>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +40,34 @@ TEST(RootView, StoredCredentialsShowTheMainContentOnToday) {
 
     app.session().signOut();
     EXPECT_TRUE(AppHarness::waitFor([&] { return AppHarness::find(window, "signInView"); }));
+}
+
+// The app's start: the stored account's store is made on another thread while the window is made
+// for it, and the window shows only once the main content holds that store.
+TEST(RootView, AStoredSignInReadAheadShowsItsWindowOnlyWithTheStore) {
+    Credentials stored{QUrl("http://quilm.test"), "tok", std::string("acct")};
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->setHandler([](const HTTPRequest&) { return ScriptedTransport::json(503, "{}"); });
+    AppHarness app(readSignInAhead(AppHarness::memoryEnvironment(transport, stored)));
+    EXPECT_TRUE(app.session().isRestoring());
+    EXPECT_FALSE(app.session().isSignedIn());
+    std::vector<bool> shownWhenTheStoreCame;
+    QObject::connect(&app.session(), &Session::storeChanged, [&] {
+        for (const QPointer<QQuickWindow>& window : app.app().windows())
+            shownWhenTheStoreCame.push_back(window && window->isVisible());
+    });
+
+    QQuickWindow* window = app.openWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(shownWhenTheStoreCame, std::vector<bool>{false});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(app.session().isRestoring());
+    ASSERT_TRUE(app.session().isSignedIn());
+    EXPECT_NE(AppHarness::find(window, "mainView"), nullptr);
+    EXPECT_EQ(AppHarness::find(window, "signInView"), nullptr) << "never the sign-in form";
+    auto* scene = window->property("scene").value<Scene*>();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->store(), app.session().store());
 }
 
 // Each showing of an account has a scene of its own, published to the window for its menu bar:
