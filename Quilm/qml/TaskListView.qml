@@ -93,11 +93,23 @@ Rectangle {
     readonly property real springStiffness: 15.8
     readonly property real springDamping: 0.85
 
+    // Another item's rows take the place of the old ones: the list takes them at once, from its
+    // top, the old rows' delegates given to the new rows, and nothing fades, moves or springs.
+    property bool replacingRows: false
+    Connections {
+        target: rows
+        function onRowsReplaced() {
+            pane.replacingRows = true
+            list.positionViewAtBeginning()
+            pane.replacingRows = false
+        }
+    }
+
     RowHost {
         id: rowHost
         listModel: rows
         scene: pane.scene
-        animates: pane.animates
+        animates: pane.animates && !pane.replacingRows
         springStiffness: pane.springStiffness
         springDamping: pane.springDamping
         onRowKeyPressed: (row, event, activate, openMenu) => pane.rowKeyPressed(row, event, activate, openMenu)
@@ -183,16 +195,16 @@ Rectangle {
         // The list's spring (response 0.2 s, damping fraction 0.85): Qt's spring steps every
         // 16 ms, so stiffness = (2 pi / 0.2)^2 * 0.016 and damping = 2 * 0.85 * (2 pi / 0.2) * 0.016.
         remove: Transition {
-            enabled: pane.animates
+            enabled: rowHost.animates
             NumberAnimation { property: "opacity"; to: 0; duration: 200; easing.type: Easing.OutCubic }
         }
         displaced: Transition {
-            enabled: pane.animates
+            enabled: rowHost.animates
             SpringAnimation { property: "y"; spring: pane.springStiffness; damping: pane.springDamping }
             NumberAnimation { property: "opacity"; to: 1; duration: 200 }
         }
         move: Transition {
-            enabled: pane.animates
+            enabled: rowHost.animates
             SpringAnimation { property: "y"; spring: pane.springStiffness; damping: pane.springDamping }
         }
     }

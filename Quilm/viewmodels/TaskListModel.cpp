@@ -13,6 +13,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace quilm {
 
@@ -300,10 +301,8 @@ void TaskListModel::setItem(const SidebarItem& item) {
         return;
     item_ = item;
     showsFinished_ = false;
-    // A new item is a new list: no animation from the old rows.
-    beginResetModel();
-    entries_.clear();
-    endResetModel();
+    // A new item is a new list: its rows replace the old ones as a whole, not by moves.
+    newList_ = true;
     emit itemChanged();
     emit showsFinishedChanged();
     refresh();
@@ -673,6 +672,10 @@ void TaskListModel::refreshWithContext() {
 }
 
 void TaskListModel::apply(std::vector<Entry> fresh) {
+    if (std::exchange(newList_, false) && !entries_.empty() && !fresh.empty()) {
+        replaceAll(std::move(fresh));
+        return;
+    }
     if (entries_.empty() || fresh.empty()) {
         if (entries_.empty() && fresh.empty())
             return;
@@ -701,6 +704,18 @@ void TaskListModel::resetTo(std::vector<Entry> fresh) {
     beginResetModel();
     entries_ = std::move(fresh);
     endResetModel();
+}
+
+// Removed and inserted rather than reset: a view may then give the old rows' delegates to the
+// new rows instead of destroying them all and making new ones, which costs more than a frame.
+void TaskListModel::replaceAll(std::vector<Entry> fresh) {
+    beginRemoveRows({}, 0, int(entries_.size()) - 1);
+    entries_.clear();
+    endRemoveRows();
+    beginInsertRows({}, 0, int(fresh.size()) - 1);
+    entries_ = std::move(fresh);
+    endInsertRows();
+    emit rowsReplaced();
 }
 
 void TaskListModel::updateContents(int begin, int end, std::vector<Entry>& fresh, int freshBegin) {

@@ -128,6 +128,8 @@ signals:
     void itemChanged();
     void showsFinishedChanged();
     void contentChanged();
+    // Another item's rows took the place of all the old ones (all removed, then all inserted).
+    void rowsReplaced();
 
 private:
     struct Entry {
@@ -162,6 +164,7 @@ private:
     std::vector<Entry> stillListed(const Plan& plan) const;
     void apply(std::vector<Entry> fresh);
     void resetTo(std::vector<Entry> fresh);
+    void replaceAll(std::vector<Entry> fresh);
     // Takes the changed contents of rows [begin, end) from fresh rows starting at freshBegin.
     void updateContents(int begin, int end, std::vector<Entry>& fresh, int freshBegin);
     // Turns rows [begin, end) into fresh rows [begin, freshEnd) by removals, insertions, moves
@@ -182,6 +185,8 @@ private:
     bool refreshing_ = false;
     bool refreshAgain_ = false;
     bool settingUp_ = false;
+    // The next rows are another item's: they replace the old rows as a whole.
+    bool newList_ = false;
     // Read on a rebuild; no task change alters them.
     std::optional<QString> emptyMessage_;
     // The search the task rows were listed for, while a search shows.

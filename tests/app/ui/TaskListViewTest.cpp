@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
 
 namespace quilm::test {
 namespace {
@@ -297,6 +298,62 @@ TEST_F(ListPane, QuickAddScrollsTheNewRowIntoViewBelowTallerRows) {
     ASSERT_TRUE(waitFor([&] { return list->property("count").toInt() > 400; }));
     EXPECT_TRUE(waitFor([&] { return find("taskTitle-" + QString::fromStdString(first)); }))
         << "the first row shows";
+}
+
+// Another list shows its rows at once: from its top, fully drawn (no fade, with motion on), and
+// in the delegates the old list's rows leave, since making every row anew costs frames.
+TEST_F(ListPane, AnotherListShowsItsRowsAtOnceFromItsTopInTheOldRowsDelegates) {
+    theme()->setReduceMotion(false);
+    std::vector<std::string> someday;
+    for (int i = 0; i < 40; ++i) {
+        addTask("Today " + std::to_string(i), WhenInput::today());
+        someday.push_back(addTask("Someday " + std::to_string(i), WhenInput::someday()));
+    }
+    state()->show(SidebarItem::forList(ListKind::today));
+    QQuickItem* list = waitForItem("taskList");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(waitFor([&] { return list->property("count").toInt() >= 40; }));
+    QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    ASSERT_TRUE(waitFor([&] { return !list->property("atYBeginning").toBool(); }));
+    QTest::qWait(300);
+
+    // The task rows on screen, each with how opaque it is drawn.
+    const auto shownRows = [&] {
+        std::vector<std::pair<QQuickItem*, qreal>> shown;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName().startsWith("taskRow-")) {
+                qreal opacity = 1;
+                for (QQuickItem* up = item; up && up != list; up = up->parentItem())
+                    opacity *= up->opacity();
+                shown.emplace_back(item, opacity);
+            }
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(list);
+        return shown;
+    };
+    std::set<QQuickItem*> before;
+    for (const auto& [item, opacity] : shownRows())
+        before.insert(item);
+    ASSERT_FALSE(before.empty());
+
+    state()->show(SidebarItem::forList(ListKind::someday));
+    EXPECT_TRUE(list->property("atYBeginning").toBool()) << "the list opens at its top";
+    QQuickItem* first = row(someday.front());
+    ASSERT_NE(first, nullptr) << "the first row is made with the switch";
+    EXPECT_GE(first->mapRectToItem(list, QRectF(0, 0, first->width(), first->height())).top(), 0);
+    int reused = 0;
+    for (const auto& [item, opacity] : shownRows()) {
+        const std::string id = item->objectName().mid(8).toStdString();
+        EXPECT_NE(std::find(someday.begin(), someday.end(), id), someday.end())
+            << "an old row still shows: " << item->objectName().toStdString();
+        EXPECT_EQ(opacity, 1) << id << " fades in";
+        reused += before.contains(item) ? 1 : 0;
+    }
+    EXPECT_GT(reused, 0) << "no delegate of the old rows was given to a new row";
 }
 
 TEST_F(ListPane, TabFromQuickAddReachesTheRowThenItsCheckboxAndShowsWhere) {

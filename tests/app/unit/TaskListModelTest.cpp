@@ -597,6 +597,44 @@ TEST(TaskListModel, AnEditedRowThatStaysReportsItsNewValues) {
     EXPECT_EQ(changes[0][0].toModelIndex().row(), row);
 }
 
+// Another item's rows take the place of all the old ones by one removal and one insertion, not a
+// reset, so that a view can hand the old rows' delegates to the new ones; the rows are the new
+// item's, as a fresh pane lists them.
+TEST(TaskListModel, AnotherItemReplacesAllRowsByOneRemovalAndOneInsertion) {
+    Account account;
+    QuilmStore& store = account.open();
+    Pane pane(store, SidebarItem::forList(ListKind::inbox));
+    QAbstractItemModelTester tester(&pane.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const std::vector<SidebarItem> items = {
+        SidebarItem::forProject("p1"),
+        SidebarItem::forList(ListKind::upcoming),
+        SidebarItem::forList(ListKind::today),
+        SidebarItem::forList(ListKind::trash),
+        SidebarItem::forArea("a1"),
+        SidebarItem::forList(ListKind::inbox),
+    };
+    for (const SidebarItem& item : items) {
+        QSignalSpy resets(&pane.model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserts(&pane.model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removes(&pane.model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy replaced(&pane.model, &TaskListModel::rowsReplaced);
+        const int before = pane.model.rowCount();
+        pane.model.setItem(item);
+        const std::string name = item.toKey().toStdString();
+        EXPECT_EQ(resets.size(), 0) << name;
+        ASSERT_EQ(removes.size(), 1) << name;
+        EXPECT_EQ(removes[0][1].toInt(), 0) << name;
+        EXPECT_EQ(removes[0][2].toInt(), before - 1) << name;
+        ASSERT_EQ(inserts.size(), 1) << name;
+        EXPECT_EQ(inserts[0][1].toInt(), 0) << name;
+        EXPECT_EQ(inserts[0][2].toInt(), pane.model.rowCount() - 1) << name;
+        EXPECT_EQ(replaced.size(), 1) << name;
+        Pane fresh(store, item);
+        EXPECT_EQ(rows(pane.model), rows(fresh.model)) << name;
+    }
+}
+
 // Typing into a search narrows, widens, changes case and spacing, and meets edits between
 // keystrokes: after each, the rows are the store's search, and narrowing only removes rows.
 TEST(TaskListModel, EverySearchTextListsTheStoresSearch) {
