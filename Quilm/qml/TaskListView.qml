@@ -138,10 +138,6 @@ Rectangle {
         // Rows that scroll away or leave the results are kept and given to the rows that come:
         // making a task row costs more than a frame's worth of rows (see ListRow's pooled/reused).
         reuseItems: true
-        // Rows are made only where they show. With reuse a row scrolled into view costs little,
-        // while rows kept ready below the view were all given new tasks on every search
-        // keystroke, in the frame that shows its results.
-        cacheBuffer: 0
         onMovementStarted: pane.revealedTaskID = ""
         onContentHeightChanged: pane.keepRevealed()
         onOriginYChanged: pane.keepRevealed()
