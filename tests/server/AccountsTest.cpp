@@ -400,14 +400,17 @@ TEST_F(AccountsTest, TheLogHoldsNoSecrets) {
     ASSERT_EQ(
         client().post("/v1/login", entry("ora@example.com", "secret password 2", false)).status,
         200);
-    // A request's line is written once its reply has gone out, so it may trail the reply.
+    // A request's line is written once its reply has gone out, so it may trail the reply, and
+    // the lines of two connections' requests may come in either order.
     std::string log = server.log();
-    for (int tries = 0; tries < 100 && log.find("POST /v1/login 200") == std::string::npos;
+    const auto logged = [&](const char* line) { return log.find(line) != std::string::npos; };
+    for (int tries = 0;
+         tries < 500 && !(logged("POST /v1/password/reset 200") && logged("POST /v1/login 200"));
          ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         log = server.log();
     }
-    EXPECT_NE(log.find("POST /v1/password/reset 200"), std::string::npos) << log;
+    EXPECT_TRUE(logged("POST /v1/password/reset 200")) << log;
     for (const std::string& secret :
          {std::string("secret password"), token, code, std::string("ora@example.com")})
         EXPECT_EQ(log.find(secret), std::string::npos) << secret;
