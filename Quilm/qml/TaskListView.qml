@@ -138,6 +138,11 @@ Rectangle {
         // Rows that scroll away or leave the results are kept and given to the rows that come:
         // making a task row costs more than a frame's worth of rows (see ListRow's pooled/reused).
         reuseItems: true
+        // Search results are made only where they show: each keystroke gives the rows new tasks,
+        // and rows kept ready below the view would double that work in the frame that shows the
+        // results. Other lists keep Qt's 320 px ready, which a switch of lists hands to the new
+        // rows.
+        cacheBuffer: pane.item.kind === "search" ? 0 : 320
         onMovementStarted: pane.revealedTaskID = ""
         onContentHeightChanged: pane.keepRevealed()
         onOriginYChanged: pane.keepRevealed()
