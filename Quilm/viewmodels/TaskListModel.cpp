@@ -429,6 +429,7 @@ std::vector<TaskListModel::Entry> TaskListModel::build(const Plan& plan) {
         Plan::Slot slot;
     };
     std::vector<Placed> placed;
+    placed.reserve(store.tasks().size());
     forEachRecord(store.tasks(), [&](const QuilmTask& task) {
         if (plan.isFinishedInProject(task))
             finished_.insert(task.id);
@@ -474,37 +475,23 @@ std::vector<TaskListModel::Entry> TaskListModel::build(const Plan& plan) {
 }
 
 void TaskListModel::addDerivedRows(const Plan& plan, std::vector<Entry>& rows) const {
-    std::vector<Entry> out;
-    out.reserve(rows.size() + 8);
-    bool empty = true;
-    auto row = rows.begin();
-    for (; row != rows.end() && row->section != "logged"; ++row) {
-        if (row->type == TaskRow || row->type == TrashedProjectRow)
-            empty = false;
-        if (plan.isUpcoming() && row->type == TaskRow &&
-            (out.empty() || out.back().section != row->section)) {
-            const Day day(row->section);
-            out.push_back({GroupHeaderRow,
-                           "h:" + row->section,
-                           row->section,
-                           relativeDayLabel(day, store_->today()),
+    // In place: a list of thousands of rows gains a few, and copying them all cost milliseconds.
+    const auto logged = std::find_if(rows.begin(), rows.end(),
+                                     [](const Entry& row) { return row.section == "logged"; });
+    const bool empty = std::none_of(rows.begin(), logged, [](const Entry& row) {
+        return row.type == TaskRow || row.type == TrashedProjectRow;
+    });
+    std::vector<Entry> between;
+    if (empty && emptyMessage_) {
+        const auto seed = emptySeed(item_);
+        between.push_back({PlaceholderRow,
+                           "empty:" + (seed ? std::to_string(*seed) : std::string("text")),
+                           "placeholder",
+                           *emptyMessage_,
                            {},
                            false,
                            false,
-                           std::nullopt});
-        }
-        out.push_back(std::move(*row));
-    }
-    if (empty && emptyMessage_) {
-        const auto seed = emptySeed(item_);
-        out.push_back({PlaceholderRow,
-                       "empty:" + (seed ? std::to_string(*seed) : std::string("text")),
-                       "placeholder",
-                       *emptyMessage_,
-                       {},
-                       false,
-                       false,
-                       seed});
+                           seed});
     }
     if (!finished_.empty()) {
         const QString text =
@@ -512,11 +499,42 @@ void TaskListModel::addDerivedRows(const Plan& plan, std::vector<Entry>& rows) c
             : finished_.size() == 1
                 ? QObject::tr("Show 1 logged item")
                 : QObject::tr("Show %1 logged items").arg(qlonglong(finished_.size()));
-        out.push_back(
+        between.push_back(
             {LoggedToggleRow, "logged-toggle", "logged", text, {}, false, false, std::nullopt});
     }
-    out.insert(out.end(), std::make_move_iterator(row), std::make_move_iterator(rows.end()));
-    rows = std::move(out);
+    const std::size_t end = std::size_t(logged - rows.begin());
+    rows.insert(logged, std::make_move_iterator(between.begin()),
+                std::make_move_iterator(between.end()));
+    if (!plan.isUpcoming())
+        return;
+
+    // Upcoming: a day's header above its first task. The rows move down from the end, each by
+    // the number of headers still to go above it.
+    const auto startsDay = [&](std::size_t i) {
+        return rows[i].type == TaskRow && (i == 0 || rows[i - 1].section != rows[i].section);
+    };
+    std::size_t headers = 0;
+    for (std::size_t i = 0; i < end; ++i)
+        headers += startsDay(i) ? 1 : 0;
+    rows.insert(rows.begin() + std::ptrdiff_t(end), headers, Entry{});
+    std::size_t to = end + headers;
+    for (std::size_t i = end; headers > 0 && i-- > 0;) {
+        const bool starts = startsDay(i);
+        rows[--to] = std::move(rows[i]);
+        if (!starts)
+            continue;
+        const std::string& day = rows[to].section;
+        rows[to - 1] = {GroupHeaderRow,
+                        "h:" + day,
+                        day,
+                        relativeDayLabel(Day(day), store_->today()),
+                        {},
+                        false,
+                        false,
+                        std::nullopt};
+        --to;
+        --headers;
+    }
 }
 
 bool TaskListModel::applyTaskChange(const StoreChange& change) {
