@@ -47,9 +47,12 @@ private:
     bool release(QKeyEvent* key) {
         if (!held_ || key->key() != heldKey_)
             return false;
+        QQuickItem* button = std::exchange(held_, nullptr);
+        // A button that lost the keyboard meanwhile let go by itself: the release is not its.
+        if (!button->property("pressed").toBool())
+            return false;
         QKeyEvent space(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QString(),
                         key->isAutoRepeat());
-        QQuickItem* button = std::exchange(held_, nullptr);
         QCoreApplication::sendEvent(button, &space);
         key->accept();
         return true;
