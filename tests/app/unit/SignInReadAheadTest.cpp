@@ -10,6 +10,8 @@
 
 #include <QThread>
 
+#include <atomic>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,10 +28,30 @@ Snapshot withTask(const std::string& id) {
     return snapshot;
 }
 
+// A snapshot that cannot be read, which keeps the file aside when asked to.
+class UnreadableStorage final : public SnapshotStorage {
+public:
+    std::expected<std::optional<Snapshot>, StorageError> load() override {
+        return std::unexpected(StorageError{"unreadable"});
+    }
+    std::expected<void, StorageError> save(const Snapshot&) override {
+        ++saves;
+        return {};
+    }
+    std::expected<void, StorageError> erase() override { return {}; }
+    std::expected<std::optional<std::string>, StorageError> setAside(std::string_view) override {
+        ++setAsides;
+        return std::optional<std::string>("kept aside");
+    }
+
+    std::atomic<int> saves = 0;
+    std::atomic<int> setAsides = 0;
+};
+
 class SignInReadAheadTest : public ::testing::Test {
 protected:
     std::shared_ptr<MemoryCredentialStore> keychain = std::make_shared<MemoryCredentialStore>();
-    std::map<std::string, std::shared_ptr<MemorySnapshotStorage>> storages{
+    std::map<std::string, std::shared_ptr<SnapshotStorage>> storages{
         {ann.cacheName(), MemorySnapshotStorage::make(withTask("t-ann"))},
         {bob.cacheName(), MemorySnapshotStorage::make(withTask("t-bob"))}};
     // How often each account's storage was asked for.
@@ -99,6 +121,20 @@ TEST_F(SignInReadAheadTest, TheSessionRestoresTheStoredSignInWhenAsked) {
     EXPECT_EQ(made[ann.cacheName()], 1) << "the store made ahead is the one taken";
     session.finishRestoring();
     EXPECT_EQ(changes, 1);
+}
+
+// The store made ahead works on the account's own storage: an unreadable snapshot is moved aside
+// before anything can be saved over it.
+TEST_F(SignInReadAheadTest, AnUnreadableStoredSnapshotIsKeptAside) {
+    auto unreadable = std::make_shared<UnreadableStorage>();
+    storages[ann.cacheName()] = unreadable;
+    keychain->save(ann);
+    Session session(readSignInAhead(environment()));
+    session.finishRestoring();
+    ASSERT_TRUE(session.isSignedIn());
+    EXPECT_TRUE(session.store()->tasks().empty());
+    EXPECT_EQ(unreadable->setAsides, 1);
+    EXPECT_FALSE(session.store()->lastSaveFailed()) << "saving may go on once it is aside";
 }
 
 // Leaving the account before its store was taken still forgets everything of it; signing in to
