@@ -15,6 +15,16 @@ SessionEnvironment applicationSessionEnvironment() {
             return nullptr;
         return std::make_shared<FileSnapshotStorage>(std::move(*storage));
     };
+    environment.likelyStorage = []() -> std::optional<SessionEnvironment::NamedStorage> {
+        const std::optional<std::string> name = FileSnapshotStorage::lastSavedAccount();
+        if (!name)
+            return std::nullopt;
+        auto storage = FileSnapshotStorage::forAccount(*name);
+        if (!storage)
+            return std::nullopt;
+        return SessionEnvironment::NamedStorage{
+            *name, std::make_shared<FileSnapshotStorage>(std::move(*storage))};
+    };
     const QString server = qEnvironmentVariable("QUILM_SERVER");
     environment.defaultServerAddress =
         server.isEmpty() ? std::string(QUILM_DEFAULT_SERVER_ADDRESS) : server.toStdString();

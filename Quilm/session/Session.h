@@ -58,6 +58,14 @@ struct SessionEnvironment {
     // any other account and after the first call. When set, a stored sign-in leaves the session
     // restoring until finishRestoring().
     std::function<std::unique_ptr<QuilmStore>(const Credentials&)> takeStoreMadeAhead;
+    // Where the stored sign-in's snapshot most likely is, before the keychain says whose it is:
+    // an account's cache name and its storage (the app: the account saved last). The read-ahead
+    // loads it while the keychain answers; nothing when there is no guess.
+    struct NamedStorage {
+        std::string cacheName;
+        std::shared_ptr<SnapshotStorage> storage;
+    };
+    std::function<std::optional<NamedStorage>()> likelyStorage;
 };
 
 // The store of an account as the session makes it: its snapshot storage (in memory when none can

@@ -1,5 +1,7 @@
 #include "session/SignInReadAhead.h"
 
+#include "Model/SnapshotStorage.h"
+
 #include <QThread>
 
 #include <future>
@@ -15,6 +17,61 @@ struct MadeStore {
     std::optional<Credentials> credentials;
     std::unique_ptr<QuilmStore> store;
 };
+
+using SnapshotLoad = std::expected<std::optional<Snapshot>, StorageError>;
+
+// An account's storage whose first load is one already made.
+class LoadedStorage final : public SnapshotStorage {
+public:
+    LoadedStorage(std::shared_ptr<SnapshotStorage> real, SnapshotLoad first)
+        : real_(std::move(real)), first_(std::move(first)) {}
+
+    SnapshotLoad load() override {
+        if (first_) {
+            SnapshotLoad loaded = std::move(*first_);
+            first_.reset();
+            return loaded;
+        }
+        return real_->load();
+    }
+    std::expected<void, StorageError> save(const Snapshot& snapshot) override {
+        first_.reset();
+        return real_->save(snapshot);
+    }
+    std::expected<void, StorageError> erase() override {
+        first_.reset();
+        return real_->erase();
+    }
+    std::expected<std::optional<std::string>, StorageError>
+    setAside(std::string_view stamp) override {
+        first_.reset();
+        return real_->setAside(stamp);
+    }
+    std::expected<void, StorageError> saveWritten(const SnapshotWriter& write) override {
+        first_.reset();
+        return real_->saveWritten(write);
+    }
+
+private:
+    std::shared_ptr<SnapshotStorage> real_;
+    std::optional<SnapshotLoad> first_;
+};
+
+// The likely account's snapshot, loaded while the keychain answers.
+struct Guess {
+    std::string cacheName;
+    std::shared_ptr<SnapshotStorage> storage;
+    SnapshotLoad loaded{std::nullopt};
+};
+
+Guess loadLikely(const SessionEnvironment& environment) {
+    std::optional<SessionEnvironment::NamedStorage> likely = environment.likelyStorage();
+    if (!likely || !likely->storage)
+        return {};
+    Guess guess{std::move(likely->cacheName), std::move(likely->storage)};
+    guess.loaded = guess.storage->load();
+    return guess;
+}
 
 // What was read ahead, each part handed out once, on the thread that asked for the read.
 struct Shared {
@@ -74,10 +131,21 @@ SessionEnvironment readSignInAhead(SessionEnvironment environment) {
         std::launch::async,
         [credentials = std::move(credentials), environment,
          home = QThread::currentThread()]() mutable -> MadeStore {
+            std::future<Guess> guess;
+            if (environment.likelyStorage)
+                guess = std::async(std::launch::async, loadLikely, std::cref(environment));
             std::optional<Credentials> stored = environment.credentialStore->load();
             credentials.set_value(stored);
             if (!stored)
                 return {};
+            if (guess.valid()) {
+                auto likely = std::make_shared<Guess>(guess.get());
+                if (likely->storage && likely->cacheName == stored->cacheName())
+                    environment.makeStorage = [likely](const Credentials&) {
+                        return std::make_shared<LoadedStorage>(likely->storage,
+                                                               std::move(likely->loaded));
+                    };
+            }
             MadeStore made{stored, makeAccountStore(environment, *stored)};
             made.store->moveToThread(home);
             return made;

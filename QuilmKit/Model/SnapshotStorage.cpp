@@ -300,6 +300,30 @@ std::expected<std::string, StorageError> FileSnapshotStorage::directory() {
     return folder + "/Quilm";
 }
 
+std::optional<std::string> FileSnapshotStorage::lastSavedAccount() {
+    auto folder = directory();
+    if (!folder) {
+        return std::nullopt;
+    }
+    std::optional<std::string> newest;
+    fs::file_time_type newestTime;
+    std::error_code error;
+    for (fs::directory_iterator entry(*folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code entryError;
+        const fs::path& path = entry->path();
+        if (path.extension() != ".json" || !entry->is_regular_file(entryError)) {
+            continue;
+        }
+        const fs::file_time_type time = entry->last_write_time(entryError);
+        if (!entryError && (!newest || time > newestTime)) {
+            newest = path.stem().string();
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
 std::expected<FileSnapshotStorage, StorageError>
 FileSnapshotStorage::forAccount(const std::string& name) {
     // The name becomes a file name: it must not lead out of the folder.

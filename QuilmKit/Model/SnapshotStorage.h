@@ -54,6 +54,9 @@ public:
     static std::expected<FileSnapshotStorage, StorageError> forAccount(const std::string& name);
     // Removes the folder with every account's snapshot in it.
     static std::expected<void, StorageError> eraseAll();
+    // The name of the account whose snapshot was saved last (the newest "<name>.json" of the
+    // folder); nothing when the folder holds none.
+    static std::optional<std::string> lastSavedAccount();
     // A save that replaces a big file leaves freeing the old one to a background thread; this
     // returns once that is done for every save so far (for tests, and before removing folders).
     static void waitForRemovals();

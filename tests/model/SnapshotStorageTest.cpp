@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -110,6 +111,24 @@ TEST_F(FileStorageTest, NewAccountLoadsNothingThenSavesIntoItsOwnFolder) {
     EXPECT_EQ(contentOf(storage.path()), encodeJSON(sample(1, 10)).value());
     EXPECT_EQ(FileSnapshotStorage(storage.path()).load().value(), sample(1, 10));
     EXPECT_EQ(filesIn(dataHome + "/Quilm"), std::vector<std::string>{"example.com-u1.json"});
+}
+
+// The app's start guesses the signed-in account from it before the keychain answers.
+TEST_F(FileStorageTest, TheLastSavedAccountIsTheNewestSnapshotOfTheFolder) {
+    EXPECT_EQ(FileSnapshotStorage::lastSavedAccount(), std::nullopt);
+    auto older = FileSnapshotStorage::forAccount("older").value();
+    auto newer = FileSnapshotStorage::forAccount("newer").value();
+    ASSERT_TRUE(newer.save(sample(1)));
+    ASSERT_TRUE(older.save(sample(1)));
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(older.path(), now - std::chrono::hours(2));
+    fs::last_write_time(newer.path(), now - std::chrono::hours(1));
+    // Neither a copy kept aside, a temporary nor a folder is an account's snapshot, however new.
+    const std::string inFolder = fs::path(newer.path()).parent_path().string() + "/";
+    write(inFolder + "older.json.damaged-20250304T050607Z", "{");
+    write(inFolder + ".older.json.a1B2c3.tmp", "{");
+    fs::create_directory(inFolder + "folder.json");
+    EXPECT_EQ(FileSnapshotStorage::lastSavedAccount(), "newer");
 }
 
 TEST_F(FileStorageTest, EraseTwiceSucceedsAndKeepsOtherAccounts) {

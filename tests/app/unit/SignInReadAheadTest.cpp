@@ -56,6 +56,8 @@ protected:
         {bob.cacheName(), MemorySnapshotStorage::make(withTask("t-bob"))}};
     // How often each account's storage was asked for.
     std::map<std::string, int> made;
+    // The account whose snapshot the environment guesses is the stored one's.
+    std::optional<std::string> likely;
 
     SessionEnvironment environment() {
         SessionEnvironment environment;
@@ -65,6 +67,10 @@ protected:
             ++made[c.cacheName()];
             return storages.at(c.cacheName());
         };
+        if (likely)
+            environment.likelyStorage = [this] {
+                return std::optional(SessionEnvironment::NamedStorage{*likely, storages.at(*likely)});
+            };
         return environment;
     }
 };
@@ -135,6 +141,39 @@ TEST_F(SignInReadAheadTest, AnUnreadableStoredSnapshotIsKeptAside) {
     EXPECT_TRUE(session.store()->tasks().empty());
     EXPECT_EQ(unreadable->setAsides, 1);
     EXPECT_FALSE(session.store()->lastSaveFailed()) << "saving may go on once it is aside";
+}
+
+// The snapshot guessed to be the stored account's is loaded while the keychain answers; the store
+// is made from it only when the guess was right.
+TEST_F(SignInReadAheadTest, AGuessedSnapshotIsUsedOnlyForItsOwnAccount) {
+    struct Case {
+        std::optional<std::string> guess;
+        int storagesMade;
+    } cases[] = {
+        {std::nullopt, 1},
+        {ann.cacheName(), 0},
+        {bob.cacheName(), 1},
+    };
+    keychain->save(ann);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.guess.value_or("no guess"));
+        made.clear();
+        likely = c.guess;
+        Session session(readSignInAhead(environment()));
+        session.finishRestoring();
+        ASSERT_TRUE(session.isSignedIn());
+        EXPECT_TRUE(session.store()->tasks().contains("t-ann"));
+        EXPECT_FALSE(session.store()->tasks().contains("t-bob"));
+        EXPECT_EQ(made[ann.cacheName()], c.storagesMade);
+    }
+
+    // A right guess of an unreadable snapshot still moves it aside.
+    auto unreadable = std::make_shared<UnreadableStorage>();
+    storages[ann.cacheName()] = unreadable;
+    likely = ann.cacheName();
+    Session session(readSignInAhead(environment()));
+    session.finishRestoring();
+    EXPECT_EQ(unreadable->setAsides, 1);
 }
 
 // Leaving the account before its store was taken still forgets everything of it; signing in to
