@@ -10,6 +10,7 @@
 #include "viewmodels/TextConversion.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -618,6 +619,8 @@ void TaskListModel::componentComplete() {
 }
 
 void TaskListModel::takeChange(const StoreChange& change) {
+    // What the shorter searches listed may no longer hold.
+    typedRows_.clear();
     updateRows([&] {
         if (!applyTaskChange(change)) {
             rebuild();
@@ -655,6 +658,7 @@ void TaskListModel::updateRows(const std::function<void()>& update) {
 void TaskListModel::rebuild(bool searchTyped) {
     if (!store_) {
         listedNeedle_.reset();
+        typedRows_.clear();
         apply({});
         return;
     }
@@ -665,13 +669,37 @@ void TaskListModel::rebuild(bool searchTyped) {
     // shorter one, in the same order, so only those rows are tested again.
     const bool narrows = searchTyped && listedNeedle_ && !listedNeedle_->empty() &&
                          plan.needle().find(*listedNeedle_) != std::string::npos;
-    auto rows = narrows ? stillListed(plan) : build(plan);
+    // Erasing back to a search typed on before lists what it listed then: the store has not
+    // changed since (any change forgets them).
+    const auto typed =
+        searchTyped
+            ? std::find_if(typedRows_.rbegin(), typedRows_.rend(),
+                           [&](const auto& earlier) { return earlier.first == plan.needle(); })
+            : typedRows_.rend();
+    std::vector<Entry> rows;
+    if (typed != typedRows_.rend()) {
+        rows = std::move(typed->second);
+        typedRows_.erase(std::prev(typed.base()), typedRows_.end());
+    } else if (narrows) {
+        rows = stillListed(plan);
+        typedRows_.emplace_back(*listedNeedle_, listedTaskRows());
+    } else {
+        typedRows_.clear();
+        rows = build(plan);
+    }
     if (item_.kind() == SidebarItem::Kind::search)
         listedNeedle_ = plan.needle();
     else
         listedNeedle_.reset();
     addDerivedRows(plan, rows);
     apply(std::move(rows));
+}
+
+std::vector<TaskListModel::Entry> TaskListModel::listedTaskRows() const {
+    std::vector<Entry> rows;
+    std::copy_if(entries_.begin(), entries_.end(), std::back_inserter(rows),
+                 [](const Entry& entry) { return entry.type == TaskRow; });
+    return rows;
 }
 
 std::vector<TaskListModel::Entry> TaskListModel::stillListed(const Plan& plan) const {

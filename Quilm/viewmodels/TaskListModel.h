@@ -162,6 +162,7 @@ private:
     void rebuild(bool searchTyped = false);
     // The task rows listed now that the plan still lists, in their order.
     std::vector<Entry> stillListed(const Plan& plan) const;
+    std::vector<Entry> listedTaskRows() const;
     void apply(std::vector<Entry> fresh);
     void resetTo(std::vector<Entry> fresh);
     void replaceAll(std::vector<Entry> fresh);
@@ -191,6 +192,9 @@ private:
     std::optional<QString> emptyMessage_;
     // The search the task rows were listed for, while a search shows.
     std::optional<std::string> listedNeedle_;
+    // The task rows of each shorter search that typing on narrowed, oldest first, while the store
+    // stays as it was.
+    std::vector<std::pair<std::string, std::vector<Entry>>> typedRows_;
     // A project's finished tasks, counted on the toggle.
     std::unordered_set<std::string> finished_;
 };

@@ -672,6 +672,11 @@ TEST(TaskListModel, EverySearchTextListsTheStoresSearch) {
         {"sink 1", {}, true},
         {"sink 12", {}, true},
         {"sink 1", {}},
+        // Erased back after a task left, or joined, what the shorter text found.
+        {"sink 12", {}, true},
+        {"sink 1", rename("s10", "tap")},
+        {"sink 12", {}, true},
+        {"sink 1", rename("s3", "sink 19 new")},
         {"SINK 1", {}, true},
         {"  sink 1 ", {}, true},
         {"sink 2", {}},
