@@ -144,6 +144,11 @@ public:
         return a.id < b.id;
     }
 
+    // Whether the task's place among the others of its section follows its position alone.
+    bool ordersByPosition(const QuilmTask& task, const Slot& slot) const {
+        return orderWithin(task, slot) == positionOrder;
+    }
+
     // The rank of a heading's header: just above its tasks.
     int headingRank(std::string_view headingId) const {
         const auto found = headingRank_.find(headingId);
@@ -425,21 +430,47 @@ std::vector<TaskListModel::Entry> TaskListModel::build(const Plan& plan) {
                  project.id, false, false, std::nullopt});
         }
     }
+    // The task's position is copied beside it: sorting thousands of tasks by it then reads
+    // one array instead of every task's record, scattered over the store.
     struct Placed {
         const QuilmTask* task;
         Plan::Slot slot;
+        double position;
     };
     std::vector<Placed> placed;
     placed.reserve(store.tasks().size());
+    bool byPosition = true;
     forEachRecord(store.tasks(), [&](const QuilmTask& task) {
         if (plan.isFinishedInProject(task))
             finished_.insert(task.id);
-        if (auto slot = plan.slotOf(task))
-            placed.push_back({&task, *slot});
+        if (auto slot = plan.slotOf(task)) {
+            placed.push_back({&task, *slot, task.position});
+            byPosition = byPosition && plan.ordersByPosition(task, *slot);
+        }
     });
-    std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
-        return plan.before(*a.task, a.slot, *b.task, b.slot);
-    });
+    if (byPosition) {
+        // Plan::before for lists in position order, with the same ties.
+        const auto less = [](const Placed& a, const Placed& b) {
+            if (a.position != b.position)
+                return a.position < b.position;
+            return a.task->createdAt < b.task->createdAt;
+        };
+        std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+            if (a.slot.rank != b.slot.rank)
+                return a.slot.rank < b.slot.rank;
+            if (a.slot.section != b.slot.section)
+                return a.slot.section < b.slot.section;
+            if (less(a, b))
+                return true;
+            if (less(b, a))
+                return false;
+            return a.task->id < b.task->id;
+        });
+    } else {
+        std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+            return plan.before(*a.task, a.slot, *b.task, b.slot);
+        });
+    }
     rows.reserve(rows.size() + placed.size() + plan.headings().size() + 2);
     const bool reorders = sectionsReorder(item_);
     auto next = placed.begin();

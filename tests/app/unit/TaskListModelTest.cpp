@@ -597,6 +597,34 @@ TEST(TaskListModel, AnEditedRowThatStaysReportsItsNewValues) {
     EXPECT_EQ(changes[0][0].toModelIndex().row(), row);
 }
 
+// Tasks that tie on their position fall to the older first, then to the id.
+TEST(TaskListModel, TasksTyingOnPositionListTheOlderFirstThenById) {
+    AccountFixture account;
+    account.area("a1", "Home");
+    struct Seeded {
+        const char* id;
+        double position;
+        const char* createdAt;
+    };
+    for (const Seeded& seeded :
+         {Seeded{"b", 1, "2025-03-02T00:00:00.000Z"}, Seeded{"a", 1, "2025-03-02T00:00:00.000Z"},
+          Seeded{"c", 1, "2025-03-01T00:00:00.000Z"}, Seeded{"d", 0, "2025-03-03T00:00:00.000Z"},
+          Seeded{"e", 2, "2025-02-01T00:00:00.000Z"}}) {
+        QuilmTask& task = account.task(seeded.id);
+        task.when = Bucket::anytime;
+        task.areaId = "a1";
+        task.position = seeded.position;
+        task.createdAt = task.updatedAt = seeded.createdAt;
+    }
+    QuilmStore& store = account.open();
+    const Rows expected = {"task d", "task c", "task a", "task b", "task e"};
+    for (const SidebarItem& item :
+         {SidebarItem::forList(ListKind::anytime), SidebarItem::forArea("a1")}) {
+        Pane pane(store, item);
+        EXPECT_EQ(rows(pane.model), expected) << item.toKey().toStdString();
+    }
+}
+
 // Another item's rows take the place of all the old ones by one removal and one insertion, not a
 // reset, so that a view can hand the old rows' delegates to the new ones; the rows are the new
 // item's, as a fresh pane lists them.
