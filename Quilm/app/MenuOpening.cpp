@@ -47,4 +47,9 @@ void MenuOpening::opened(QObject* menu) const {
     QQuickMenuPrivate::get(opened)->activateNextItem();
 }
 
+void MenuOpening::focusOpened(QQuickItem* control) const {
+    if (control)
+        control->forceActiveFocus(pointerLast_ ? Qt::PopupFocusReason : Qt::TabFocusReason);
+}
+
 } // namespace quilm

@@ -1,15 +1,17 @@
 #pragma once
 
-// How a menu starts: opened from the keyboard (Space or Return on its button, the Menu key) it
+// How a menu or dialog starts: opened from the keyboard (Space or Return on its button, the Menu key) it
 // starts on its first enabled entry, so Return picks that at once; opened by the pointer it
 // waits for the pointer, with no entry current. Which of the two opened it is the application's
 // latest press: a key, or a mouse button, touch or pen. The style's Menu asks on `opened`:
 //     onOpened: MenuOpening.opened(control)
 
 #include <QObject>
+#include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
+
 class QJSEngine;
 
 namespace quilm {
@@ -31,6 +33,10 @@ public:
     // Makes the first enabled entry of a menu that has none current, unless the pointer opened
     // it. `menu` is a Qt Quick Controls Menu; anything else is left alone.
     Q_INVOKABLE void opened(QObject* menu) const;
+
+    // Gives the keyboard to `control` in something just opened, with its focus ring shown only
+    // if a key opened it, as a ring follows the keyboard and not the pointer.
+    Q_INVOKABLE void focusOpened(QQuickItem* control) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

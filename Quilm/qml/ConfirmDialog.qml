@@ -17,6 +17,8 @@ Dialog {
     modal: true
     width: 380
     closePolicy: Popup.CloseOnEscape
+    // The keyboard starts on the safe button: Return keeps what the dialog asks about.
+    onOpened: MenuOpening.focusOpened(cancelButton.visible ? cancelButton : actionButton)
 
     contentItem: Label {
         objectName: dialog.objectName + "Message"
@@ -29,6 +31,7 @@ Dialog {
         spacing: Theme.spacing
         Item { Layout.fillWidth: true }
         Button {
+            id: cancelButton
             objectName: dialog.objectName + "Cancel"
             Accessible.name: text
             Layout.bottomMargin: Theme.spacingXLarge
@@ -37,6 +40,7 @@ Dialog {
             onClicked: dialog.close()
         }
         Button {
+            id: actionButton
             objectName: dialog.objectName + "Action"
             Accessible.name: text
             Layout.rightMargin: Theme.spacingHuge

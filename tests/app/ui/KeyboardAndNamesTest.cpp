@@ -314,6 +314,28 @@ TEST_F(KeyboardTest, ReturnAndEnterPressTheFocusedButtonOnce) {
     }
 }
 
+// A confirmation takes the keyboard on opening, on its safe button: Return then keeps what
+// it asks about. The ring shows when a key opened it, as menus start on an entry then.
+TEST_F(KeyboardTest, AConfirmationTakesTheKeyboardOnItsCancelButton) {
+    ASSERT_TRUE(ui.click("sidebarRow:list:trash"));
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "opened by Return" : "opened by a click");
+        if (byKey) {
+            ui.item("emptyTrashButton")->forceActiveFocus(Qt::TabFocusReason);
+            key(Qt::Key_Return);
+        } else {
+            ASSERT_TRUE(ui.click("emptyTrashButton"));
+        }
+        QObject* dialog = ui.openedPopup("emptyTrashDialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(AppHarness::waitFor([&] { return focus() == "emptyTrashDialogCancel"; })) << focus();
+        EXPECT_EQ(ringShows(ui.item("emptyTrashDialogCancel")), byKey);
+        key(Qt::Key_Return);
+        EXPECT_TRUE(AppHarness::waitFor([&] { return !dialog->property("opened").toBool(); }));
+        EXPECT_FALSE(ui.store().trashIsEmpty());
+    }
+}
+
 TEST_F(KeyboardTest, ArrowsPickAnyListAndReturnOrSpaceSelects) {
     ASSERT_TRUE(ui.item("sidebarList"));
     ui.item("sidebarList")->forceActiveFocus(Qt::TabFocusReason);
