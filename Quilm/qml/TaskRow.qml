@@ -16,6 +16,8 @@ SwipeDelegate {
     readonly property string taskID: live ? row.recordID : ""
     readonly property bool expanded: host.scene.state.expandedTaskID !== "" && host.scene.state.expandedTaskID === taskID
     readonly property var leading: row.leadingSwipe
+    // The badges, read from the model once per task: each read of the role builds them again.
+    readonly property var details: row.details
     // The list's keyboard stops on the row; Return or Space opens it.
     readonly property Item keyboardItem: control
     function activate() {
@@ -231,7 +233,7 @@ SwipeDelegate {
                 color: control.row.status === TaskStatus.Open ? Theme.text : Theme.muted
             }
             Row {
-                visible: control.row.details.length > 0
+                visible: control.details.length > 0
                 spacing: Theme.spacing
                 width: parent.width
                 clip: true
@@ -239,7 +241,7 @@ SwipeDelegate {
                 // (reuse, a search) keeps its badges, takes their new values and hides the ones
                 // it does not need, instead of making them all again.
                 Repeater {
-                    readonly property int needed: control.row.details.length
+                    readonly property int needed: control.details.length
                     property int made: 0
                     onNeededChanged: made = Math.max(made, needed)
                     Component.onCompleted: made = Math.max(made, needed)
@@ -247,8 +249,8 @@ SwipeDelegate {
                     Row {
                         id: badge
                         required property int index
-                        readonly property var detail: control.row.details[index] ?? {}
-                        visible: index < control.row.details.length
+                        readonly property var detail: control.details[index] ?? {}
+                        visible: index < control.details.length
                         spacing: 3
                         readonly property color tint: detail.urgent ? Theme.coral : Theme.muted
                         Symbol {
