@@ -248,8 +248,9 @@ Rectangle {
         revealedTaskID = taskID
         keepRevealed()
     }
-    // Kept in view until the list is scrolled or the keyboard moves to a row: far from the rows on screen the list places a row
-    // by an estimate of the rows between, and the rows it then makes around it may push it out.
+    // Kept in view until the list is scrolled or the keyboard moves to a row: far from the rows
+    // on screen the list places a row by an estimate of the rows between, and the rows it then
+    // makes around it may push it out.
     property string revealedTaskID: ""
     Connections {
         target: pane.scene.state

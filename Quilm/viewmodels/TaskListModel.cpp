@@ -448,29 +448,14 @@ std::vector<TaskListModel::Entry> TaskListModel::build(const Plan& plan) {
             byPosition = byPosition && plan.ordersByPosition(task, *slot);
         }
     });
-    if (byPosition) {
-        // Plan::before for lists in position order, with the same ties.
-        const auto less = [](const Placed& a, const Placed& b) {
-            if (a.position != b.position)
-                return a.position < b.position;
-            return a.task->createdAt < b.task->createdAt;
-        };
-        std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
-            if (a.slot.rank != b.slot.rank)
-                return a.slot.rank < b.slot.rank;
-            if (a.slot.section != b.slot.section)
-                return a.slot.section < b.slot.section;
-            if (less(a, b))
-                return true;
-            if (less(b, a))
-                return false;
-            return a.task->id < b.task->id;
-        });
-    } else {
-        std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
-            return plan.before(*a.task, a.slot, *b.task, b.slot);
-        });
-    }
+    std::sort(placed.begin(), placed.end(), [&](const Placed& a, const Placed& b) {
+        // In a list in position order the copied position decides all but ties, which go to
+        // the plan's own rule.
+        if (byPosition && a.slot.rank == b.slot.rank && a.slot.section == b.slot.section &&
+            a.position != b.position)
+            return a.position < b.position;
+        return plan.before(*a.task, a.slot, *b.task, b.slot);
+    });
     rows.reserve(rows.size() + placed.size() + plan.headings().size() + 2);
     const bool reorders = sectionsReorder(item_);
     auto next = placed.begin();
