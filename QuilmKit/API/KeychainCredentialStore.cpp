@@ -2,11 +2,45 @@
 
 #include "API/KeychainCredentialStore.h"
 
+#include <dlfcn.h>
+
 #include <memory>
 
 namespace quilm {
 
 namespace {
+
+// libsecret brings GIO and half a dozen more libraries with it. Linked, they are loaded and
+// relocated before main() on every start; opened here, they load on first use, which at start
+// is the sign-in read-ahead's thread.
+struct SecretFunctions {
+    decltype(&secret_password_lookup_sync) lookup = nullptr;
+    decltype(&secret_password_store_sync) store = nullptr;
+    decltype(&secret_password_clear_sync) clear = nullptr;
+    decltype(&secret_password_free) free = nullptr;
+
+    bool loaded() const { return lookup && store && clear && free; }
+};
+
+template <typename Function>
+void resolve(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+}
+
+const SecretFunctions& secret() {
+    static const SecretFunctions functions = [] {
+        SecretFunctions found;
+        // Never closed: GLib's types cannot be unloaded.
+        if (void* library = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL)) {
+            resolve(library, "secret_password_lookup_sync", found.lookup);
+            resolve(library, "secret_password_store_sync", found.store);
+            resolve(library, "secret_password_clear_sync", found.clear);
+            resolve(library, "secret_password_free", found.free);
+        }
+        return found;
+    }();
+    return functions;
+}
 
 struct ErrorFree {
     void operator()(GError* error) const { g_error_free(error); }
@@ -14,7 +48,7 @@ struct ErrorFree {
 using ErrorPtr = std::unique_ptr<GError, ErrorFree>;
 
 struct SecretFree {
-    void operator()(gchar* secret) const { secret_password_free(secret); }
+    void operator()(gchar* password) const { secret().free(password); }
 };
 using SecretPtr = std::unique_ptr<gchar, SecretFree>;
 
@@ -36,14 +70,15 @@ const SecretSchema* credentialsSchema(SecretSchemaFlags flags) {
 }
 
 std::optional<Credentials> KeychainCredentialStore::load() const {
-    GError* rawError = nullptr;
-    SecretPtr secret(secret_password_lookup_sync(credentialsSchema(), nullptr, &rawError, "service",
-                                                 service_.c_str(), "account", account_.c_str(),
-                                                 nullptr));
-    ErrorPtr error(rawError);
-    if (error || !secret)
+    if (!secret().loaded())
         return std::nullopt;
-    Decoded<Credentials> credentials = decodeJSON<Credentials>(secret.get());
+    GError* rawError = nullptr;
+    SecretPtr password(secret().lookup(credentialsSchema(), nullptr, &rawError, "service",
+                                       service_.c_str(), "account", account_.c_str(), nullptr));
+    ErrorPtr error(rawError);
+    if (error || !password)
+        return std::nullopt;
+    Decoded<Credentials> credentials = decodeJSON<Credentials>(password.get());
     if (!credentials)
         return std::nullopt;
     return std::move(*credentials);
@@ -53,12 +88,14 @@ std::expected<void, KeychainError>
 KeychainCredentialStore::save(const Credentials& credentials) const {
     // Credentials hold no numbers, so their encoding cannot fail.
     const std::string text = encodeJSON(credentials).value_or(std::string());
+    if (!secret().loaded())
+        return std::unexpected(KeychainError{-1, "The keychain library could not be loaded."});
 
     remove();
 
     GError* rawError = nullptr;
     const std::string label = "Quilm sign-in (" + service_ + ")";
-    const gboolean stored = secret_password_store_sync(
+    const gboolean stored = secret().store(
         credentialsSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), text.c_str(), nullptr,
         &rawError, "service", service_.c_str(), "account", account_.c_str(), nullptr);
     ErrorPtr error(rawError);
@@ -70,9 +107,11 @@ KeychainCredentialStore::save(const Credentials& credentials) const {
 }
 
 void KeychainCredentialStore::remove() const {
+    if (!secret().loaded())
+        return;
     GError* rawError = nullptr;
-    secret_password_clear_sync(credentialsSchema(), nullptr, &rawError, "service", service_.c_str(),
-                               "account", account_.c_str(), nullptr);
+    secret().clear(credentialsSchema(), nullptr, &rawError, "service", service_.c_str(), "account",
+                   account_.c_str(), nullptr);
     ErrorPtr error(rawError);
 }
 
