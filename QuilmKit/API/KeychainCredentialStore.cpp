@@ -22,8 +22,7 @@ struct SecretFunctions {
     bool loaded() const { return lookup && store && clear && free; }
 };
 
-template <typename Function>
-void resolve(void* library, const char* name, Function& function) {
+template <typename Function> void resolve(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(dlsym(library, name));
 }
 
