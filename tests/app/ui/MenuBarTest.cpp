@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quilm::test {
 namespace {
 
@@ -44,6 +46,31 @@ std::vector<std::string> entries(QObject* menu) {
         names.push_back(name.empty() ? "-" : name);
     }
     return names;
+}
+
+// Opens a menu of the bar as a user does, by clicking its title; null when it does not open.
+QObject* openMenu(QQuickWindow* window, const QString& name) {
+    QObject* bar = menuBarOf(window);
+    QObject* menu = AppHarness::findObject(window, name);
+    if (!bar || !menu)
+        return nullptr;
+    const int count = QQmlProperty::read(bar, "count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* title = nullptr;
+        QMetaObject::invokeMethod(bar, "itemAt", Q_RETURN_ARG(QQuickItem*, title), Q_ARG(int, i));
+        if (!title || QQmlProperty::read(title, "menu").value<QObject*>() != menu)
+            continue;
+        const QPointF centre = title->mapToScene(QPointF(title->width() / 2, title->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        if (AppHarness::waitFor([&] { return menu->property("opened").toBool(); }))
+            return menu;
+    }
+    return nullptr;
+}
+
+bool closeMenu(QQuickWindow* window, QObject* menu) {
+    QTest::keyClick(window, Qt::Key_Escape);
+    return AppHarness::waitFor([&] { return !menu->property("visible").toBool(); });
 }
 
 QObject* actionOf(QObject* menuItem) {
@@ -87,7 +114,13 @@ TEST(MenuBar, HasTheThreeMenusWithTheirTitlesAndShortcuts) {
         SCOPED_TRACE(menus[i].name);
         EXPECT_EQ(inBar.at(i)->objectName().toStdString(), menus[i].name);
         EXPECT_EQ(inBar.at(i)->property("title").toString().toStdString(), menus[i].title);
+        ASSERT_EQ(openMenu(window, menus[i].name), inBar.at(i));
         EXPECT_EQ(entries(inBar.at(i)), menus[i].entries);
+        ASSERT_TRUE(closeMenu(window, inBar.at(i)));
+        // Opened again, it shows the same entries, not a second set.
+        ASSERT_TRUE(openMenu(window, menus[i].name));
+        EXPECT_EQ(entries(inBar.at(i)), menus[i].entries);
+        ASSERT_TRUE(closeMenu(window, inBar.at(i)));
     }
 
     struct Item {
@@ -132,16 +165,29 @@ TEST(MenuBar, HasTheThreeMenusWithTheirTitlesAndShortcuts) {
 TEST(MenuBar, TheToDoMenuIsEnabledOnlyWithAnOpenRow) {
     AppHarness app(AppHarness::memoryEnvironment(offline(), stored));
     QQuickWindow* window = app.openWindow();
-    QObject* complete = AppHarness::findObject(window, "completeMenuItem");
-    QObject* goTrash = AppHarness::findObject(window, "goTrashMenuItem");
-    ASSERT_TRUE(complete && goTrash);
-    EXPECT_FALSE(complete->property("enabled").toBool());
-    EXPECT_TRUE(goTrash->property("enabled").toBool());
-
     SceneState* state = stateOf(app, window);
     const QuilmTask task = app.session().store()->addTask(TaskDraft("Open me"));
-    EXPECT_FALSE(complete->property("enabled").toBool());
-    state->setExpandedTaskID(task.id);
+    // The row opens before the menu is first opened, and again while it shows.
+    for (bool openedFirst : {true, false}) {
+        SCOPED_TRACE(openedFirst ? "row opened first" : "menu open first");
+        if (openedFirst)
+            state->setExpandedTaskID(task.id);
+        QObject* toDo = openMenu(window, "toDoMenu");
+        ASSERT_NE(toDo, nullptr);
+        QObject* complete = AppHarness::findObject(window, "completeMenuItem");
+        ASSERT_NE(complete, nullptr);
+        EXPECT_EQ(complete->property("enabled").toBool(), openedFirst);
+        state->setExpandedTaskID(openedFirst ? std::nullopt : std::optional(task.id));
+        EXPECT_EQ(complete->property("enabled").toBool(), !openedFirst);
+        ASSERT_TRUE(closeMenu(window, toDo));
+    }
+    ASSERT_TRUE(openMenu(window, "goMenu"));
+    QObject* goTrash = AppHarness::findObject(window, "goTrashMenuItem");
+    ASSERT_NE(goTrash, nullptr);
+    EXPECT_TRUE(goTrash->property("enabled").toBool());
+    ASSERT_TRUE(closeMenu(window, AppHarness::findObject(window, "goMenu")));
+
+    QObject* complete = AppHarness::findObject(window, "completeMenuItem");
     EXPECT_TRUE(complete->property("enabled").toBool());
     EXPECT_TRUE(
         AppHarness::findObject(window, "moveToTrashMenuItem")->property("enabled").toBool());
@@ -159,8 +205,7 @@ TEST(MenuBar, ACommandActsOnItsOwnWindowOnly) {
     SceneState* secondState = stateOf(app, second);
 
     // Through the menu, as a user clicks it.
-    QObject* goMenu = AppHarness::findObject(second, "goMenu");
-    QMetaObject::invokeMethod(goMenu, "open");
+    ASSERT_TRUE(openMenu(second, "goMenu"));
     auto* trash = qobject_cast<QQuickItem*>(AppHarness::findObject(second, "goTrashMenuItem"));
     ASSERT_NE(trash, nullptr);
     ASSERT_TRUE(AppHarness::waitFor([&] { return trash->isVisible() && trash->height() > 0; }));
@@ -184,6 +229,64 @@ TEST(MenuBar, ACommandActsOnItsOwnWindowOnly) {
     AppHarness::screenshot(second, "menu-bar-go");
 }
 
+// Every command's shortcut works in a window none of whose menus was opened yet.
+TEST(MenuBar, TheShortcutsWorkBeforeAnyMenuOpens) {
+    AppHarness app(AppHarness::memoryEnvironment(offline(), stored));
+    QQuickWindow* window = app.openWindow();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    SceneState* state = stateOf(app, window);
+    QuilmStore* store = app.session().store();
+    const std::string task = store->addTask(TaskDraft("Water the plants")).id;
+    state->setExpandedTaskID(task);
+
+    struct Case {
+        const char* keys;
+        std::function<bool()> done;
+    } cases[] = {
+        // While the row is open; completing closes it.
+        {"Ctrl+O", [&] { return store->tasks().at(task).when == Bucket::someday; }},
+        {"Ctrl+K", [&] { return store->tasks().at(task).status == TaskStatus::completed; }},
+        {"Ctrl+3", [&] { return state->selection() == SidebarItem::forList(ListKind::upcoming); }},
+        {"Ctrl+7", [&] { return state->selection() == SidebarItem::forList(ListKind::trash); }},
+        {"Ctrl+2", [&] { return state->selection() == SidebarItem::forList(ListKind::today); }},
+        {"Ctrl+F", [&] { return state->findRequest() == 1; }},
+        {"Ctrl+N", [&] { return state->quickAddRequest() == 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_FALSE(c.done());
+        QTest::keySequence(window, QKeySequence(QString::fromUtf8(c.keys)));
+        EXPECT_TRUE(AppHarness::waitFor(c.done));
+    }
+}
+
+// From the keyboard the bar's menus are one row: Right opens the next menu on its first entry,
+// made as it opens, and Return picks it.
+TEST(MenuBar, RightOpensTheNextMenuOnItsFirstEntry) {
+    AppHarness app(AppHarness::memoryEnvironment(offline(), stored));
+    QQuickWindow* window = app.openWindow();
+    window->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    SceneState* state = stateOf(app, window);
+    QObject* file = openMenu(window, "fileMenu");
+    ASSERT_NE(file, nullptr);
+    QTest::keyClick(window, Qt::Key_Right);
+    QObject* go = AppHarness::findObject(window, "goMenu");
+    ASSERT_TRUE(AppHarness::waitFor([&] { return go->property("opened").toBool(); }));
+    EXPECT_FALSE(file->property("visible").toBool());
+    QQuickItem* current = nullptr;
+    QMetaObject::invokeMethod(go, "itemAt", Q_RETURN_ARG(QQuickItem*, current),
+                              Q_ARG(int, go->property("currentIndex").toInt()));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->objectName().toStdString(), "goInboxMenuItem");
+    EXPECT_TRUE(current->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(AppHarness::waitFor(
+        [&] { return state->selection() == SidebarItem::forList(ListKind::inbox); }));
+    EXPECT_TRUE(AppHarness::waitFor([&] { return !go->property("visible").toBool(); }));
+}
+
 TEST(MenuBar, WithTheSignInFormShownNothingHappens) {
     AppHarness app(AppHarness::memoryEnvironment(offline()));
     QQuickWindow* window = app.openWindow();
@@ -196,6 +299,11 @@ TEST(MenuBar, WithTheSignInFormShownNothingHappens) {
     commands->setScene(scene);
     SceneState* state = scene->state();
     EXPECT_FALSE(commands->hasContext());
+    for (const char* menu : {"goMenu", "fileMenu"}) {
+        QObject* opened = openMenu(window, menu);
+        ASSERT_NE(opened, nullptr) << menu;
+        ASSERT_TRUE(closeMenu(window, opened));
+    }
     for (const char* name : {"goTrashMenuItem", "newToDoMenuItem", "findMenuItem"})
         QMetaObject::invokeMethod(actionOf(AppHarness::findObject(window, name)), "trigger");
     EXPECT_EQ(state->selection(), SidebarItem::forList(ListKind::today));
