@@ -71,9 +71,12 @@ private:
 
 QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
     : QObject(parent) {
-    // The font files are parsed on a thread of their own while the engine is made and the window
-    // compiles; nothing draws text before the window is made.
-    std::future<void> fonts = std::async(std::launch::async, registerFonts);
+    // The font files and the symbols' icons are parsed on a thread of their own while the engine
+    // is made and the window compiles; nothing draws text or a symbol before the window is made.
+    std::future<void> fonts = std::async(std::launch::async, [] {
+        registerFonts();
+        parseSymbols();
+    });
     engine_ = std::make_unique<QQmlApplicationEngine>();
     installPasswordAccessibility();
     installButtonAccessibility();

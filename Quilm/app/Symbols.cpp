@@ -8,6 +8,8 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 Q_LOGGING_CATEGORY(lcSymbols, "app.quilm.app.symbols")
 
@@ -70,53 +72,54 @@ const QHash<QString, QString>& table() {
     return symbols;
 }
 
-// The parts of a symbol's SVG: what is drawn, and what is then cut out of it (a filled
-// symbol's inner strokes, the group with id "cut"), so the background shows through.
-struct SymbolSource {
-    QByteArray shape;
-    QByteArray cut;
+// A symbol's SVG parsed once: what is drawn, and what is then cut out of it (a filled symbol's
+// inner strokes, the group with id "cut"), so the background shows through.
+struct ParsedSymbol {
+    std::unique_ptr<QSvgRenderer> shape;
+    std::unique_ptr<QSvgRenderer> cut;
 };
 
-std::optional<SymbolSource> loadSource(const QString& file) {
+std::unique_ptr<ParsedSymbol> parseSymbol(const QString& file) {
     QFile svg(file);
     if (!svg.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    SymbolSource source{svg.readAll(), {}};
-    const qsizetype cutStart = source.shape.indexOf("<g id=\"cut\">");
-    if (cutStart < 0)
-        return source;
-    const qsizetype cutEnd = source.shape.indexOf("</g>", cutStart);
-    const qsizetype bodyStart = source.shape.indexOf('>', source.shape.indexOf("<svg")) + 1;
-    const qsizetype bodyEnd = source.shape.lastIndexOf("</svg>");
-    if (cutEnd < 0 || bodyStart <= 0 || bodyEnd < cutEnd)
-        return source;
-    const QByteArray group = source.shape.mid(cutStart, cutEnd + 4 - cutStart);
-    source.cut = source.shape.left(bodyStart) + group + source.shape.mid(bodyEnd);
-    source.shape.remove(cutStart, group.size());
-    return source;
+        return nullptr;
+    QByteArray shape = svg.readAll();
+    QByteArray cut;
+    const qsizetype cutStart = shape.indexOf("<g id=\"cut\">");
+    if (cutStart >= 0) {
+        const qsizetype cutEnd = shape.indexOf("</g>", cutStart);
+        const qsizetype bodyStart = shape.indexOf('>', shape.indexOf("<svg")) + 1;
+        const qsizetype bodyEnd = shape.lastIndexOf("</svg>");
+        if (cutEnd >= 0 && bodyStart > 0 && bodyEnd >= cutEnd) {
+            const QByteArray group = shape.mid(cutStart, cutEnd + 4 - cutStart);
+            cut = shape.left(bodyStart) + group + shape.mid(bodyEnd);
+            shape.remove(cutStart, group.size());
+        }
+    }
+    auto parsed = std::make_unique<ParsedSymbol>();
+    parsed->shape = std::make_unique<QSvgRenderer>(shape);
+    if (!cut.isEmpty())
+        parsed->cut = std::make_unique<QSvgRenderer>(cut);
+    return parsed;
 }
 
-// Sources are read once; the provider may be asked from the scene graph's loader thread.
-QMutex sourcesLock;
+// Each symbol is parsed once, by whichever thread asks first (the image provider, or the warm-up
+// at start), and drawn under the lock: the provider may be asked from the scene graph's loader
+// thread, and a renderer is not to be used by two threads at once.
+QMutex symbolsLock;
 
-std::optional<SymbolSource> sourceOf(const QString& name) {
-    static QHash<QString, std::optional<SymbolSource>> sources;
-    QMutexLocker locker(&sourcesLock);
-    auto found = sources.constFind(name);
-    if (found != sources.constEnd())
-        return *found;
+// Under symbolsLock. Null for a name without a readable icon.
+const ParsedSymbol* parsedSymbol(const QString& name) {
+    static std::unordered_map<QString, std::unique_ptr<ParsedSymbol>> parsed;
+    auto found = parsed.find(name);
+    if (found != parsed.end())
+        return found->second.get();
     const QString file = symbolFile(name);
-    std::optional<SymbolSource> source = file.isEmpty() ? std::nullopt : loadSource(file);
+    std::unique_ptr<ParsedSymbol> symbol = file.isEmpty() ? nullptr : parseSymbol(file);
     // Each name is looked up once, so an unknown one is reported once.
-    if (!source)
+    if (!symbol)
         qCWarning(lcSymbols, "No symbol named \"%s\"", qPrintable(name));
-    sources.insert(name, source);
-    return source;
-}
-
-void paintSVG(QPainter& painter, const QByteArray& svg, QSize size) {
-    QSvgRenderer renderer(svg);
-    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return parsed.emplace(name, std::move(symbol)).first->second.get();
 }
 
 } // namespace
@@ -134,18 +137,27 @@ QStringList symbolNames() {
     return names;
 }
 
+void parseSymbols() {
+    for (const QString& name : table().keys()) {
+        QMutexLocker locker(&symbolsLock);
+        parsedSymbol(name);
+    }
+}
+
 QImage renderSymbol(const QString& name, const QColor& color, QSize pixelSize) {
-    const std::optional<SymbolSource> source = sourceOf(name);
-    if (!source || pixelSize.isEmpty())
+    QMutexLocker locker(&symbolsLock);
+    const ParsedSymbol* symbol = parsedSymbol(name);
+    if (!symbol || pixelSize.isEmpty())
         return {};
+    const QRectF bounds(QPointF(0, 0), QSizeF(pixelSize));
     QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSVG(painter, source->shape, pixelSize);
-    if (!source->cut.isEmpty()) {
+    symbol->shape->render(&painter, bounds);
+    if (symbol->cut) {
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        paintSVG(painter, source->cut, pixelSize);
+        symbol->cut->render(&painter, bounds);
     }
     // Whatever colour the file draws in, the symbol takes the one asked for, alpha included.
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -19,6 +19,10 @@ QString symbolFile(const QString& name);
 // Every name of the table, sorted.
 QStringList symbolNames();
 
+// Reads and parses every symbol's icon now, so that drawing one later only draws. Safe to call
+// from any thread, once or more.
+void parseSymbols();
+
 // The symbol drawn in one colour on a transparent image of that pixel size; a null image for an
 // unknown name (logged once per name).
 QImage renderSymbol(const QString& name, const QColor& color, QSize pixelSize);
