@@ -135,15 +135,19 @@ void SidebarModel::rebuild(int pieces) {
         inboxCount_ = 0;
         todayCount_ = 0;
         shares_.clear();
-        tagUse_.clear();
+        tagNumbers_.clear();
+        tagNames_.clear();
+        tagUses_.clear();
+        tagPool_.clear();
+        keptTags_ = 0;
         if (store) {
             shares_.reserve(store->tasks().size());
             forEachRecord(store->tasks(), [&](const QuilmTask& task) {
                 Share share = shareOf(task);
-                if (!share.inbox && !share.today && share.tags.empty())
+                if (!share.inbox && !share.today && share.tagCount == 0)
                     return;
                 count(share, 1);
-                shares_.emplace(task.id, std::move(share));
+                shares_.emplace(task.id, share);
             });
         }
         makeTagRows();
@@ -197,7 +201,7 @@ void SidebarModel::rebuild(int pieces) {
     applyRows(std::move(rows));
 }
 
-SidebarModel::Share SidebarModel::shareOf(const QuilmTask& task) const {
+SidebarModel::Share SidebarModel::shareOf(const QuilmTask& task) {
     Share share;
     // Finished and trashed tasks are in neither list and lend no tags.
     if (!store_ || task.status != TaskStatus::open || task.deletedAt)
@@ -206,37 +210,64 @@ SidebarModel::Share SidebarModel::shareOf(const QuilmTask& task) const {
     // Today never holds an Inbox task.
     share.inbox = task.isIn(ListKind::inbox, day);
     share.today = !share.inbox && task.isIn(ListKind::today, day);
-    share.tags = task.tags;
+    share.firstTag = static_cast<std::uint32_t>(tagPool_.size());
+    share.tagCount = static_cast<std::uint32_t>(task.tags.size());
+    for (const std::string& tag : task.tags)
+        tagPool_.push_back(tagNumber(tag));
     return share;
+}
+
+std::uint32_t SidebarModel::tagNumber(const std::string& tag) {
+    if (auto found = tagNumbers_.find(std::string_view(tag)); found != tagNumbers_.end())
+        return found->second;
+    const auto number = static_cast<std::uint32_t>(tagNames_.size());
+    tagNumbers_.emplace(tag, number);
+    tagNames_.push_back(tag);
+    tagUses_.push_back(0);
+    return number;
 }
 
 bool SidebarModel::count(const Share& share, int sign) {
     inboxCount_ += share.inbox ? sign : 0;
     todayCount_ += share.today ? sign : 0;
+    keptTags_ = sign > 0 ? keptTags_ + share.tagCount : keptTags_ - share.tagCount;
     bool tagsChanged = false;
-    for (const std::string& tag : share.tags) {
-        auto found = tagUse_.find(tag);
-        if (sign > 0) {
-            if (found == tagUse_.end()) {
-                tagUse_.emplace(tag, 1);
-                tagsChanged = true;
-            } else {
-                ++found->second;
-            }
-        } else if (found != tagUse_.end() && --found->second == 0) {
-            tagUse_.erase(found);
-            tagsChanged = true;
-        }
+    for (std::uint32_t i = share.firstTag; i < share.firstTag + share.tagCount; ++i) {
+        int& uses = tagUses_[tagPool_[i]];
+        uses += sign;
+        // A tag came (0 -> 1) or went (1 -> 0).
+        tagsChanged |= sign > 0 ? uses == 1 : uses == 0;
     }
     return tagsChanged;
 }
 
+void SidebarModel::compactTagPool() {
+    if (tagPool_.size() < 2 * keptTags_ + 1024)
+        return;
+    std::vector<std::uint32_t> pool;
+    pool.reserve(keptTags_);
+    for (auto& [id, share] : shares_) {
+        const auto first = static_cast<std::uint32_t>(pool.size());
+        pool.insert(pool.end(), tagPool_.begin() + share.firstTag,
+                    tagPool_.begin() + share.firstTag + share.tagCount);
+        share.firstTag = first;
+    }
+    tagPool_ = std::move(pool);
+}
+
 void SidebarModel::makeTagRows() {
+    // In code-point order: the byte order of UTF-8.
+    std::vector<const std::string*> inUse;
+    for (std::size_t number = 0; number < tagNames_.size(); ++number) {
+        if (tagUses_[number] > 0)
+            inUse.push_back(&tagNames_[number]);
+    }
+    std::ranges::sort(inUse, [](const std::string* a, const std::string* b) { return *a < *b; });
     tagRows_.clear();
-    tagRows_.reserve(tagUse_.size());
-    for (const auto& [tag, uses] : tagUse_)
-        tagRows_.push_back({SidebarItem::forTag(tag),
-                            toQString(tag),
+    tagRows_.reserve(inUse.size());
+    for (const std::string* tag : inUse)
+        tagRows_.push_back({SidebarItem::forTag(*tag),
+                            toQString(*tag),
                             QStringLiteral("tag"),
                             {},
                             0,
@@ -261,12 +292,13 @@ void SidebarModel::takeChange(const StoreChange& change) {
             if (found == store_->tasks().end())
                 continue;
             Share share = shareOf(found->second);
-            if (!share.inbox && !share.today && share.tags.empty())
+            if (!share.inbox && !share.today && share.tagCount == 0)
                 continue;
             tagsChanged |= count(share, 1);
-            shares_.emplace(id, std::move(share));
+            shares_.emplace(id, share);
         }
     }
+    compactTagPool();
     if (tagsChanged)
         makeTagRows();
     markStale(Rows);

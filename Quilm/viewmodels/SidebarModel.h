@@ -23,8 +23,10 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,17 +114,29 @@ private:
     // Counts and Tags walk every task; Rows only puts the pieces together again.
     enum Stale { Counts = 1, Tags = 2, Structure = 4, Rows = 8 };
 
-    // What one open task adds to the badges and the tags.
+    // What one open task adds to the badges and the tags: its tags are a stretch of tagPool_, by
+    // number.
     struct Share {
         bool inbox = false;
         bool today = false;
-        std::vector<std::string> tags;
+        std::uint32_t firstTag = 0;
+        std::uint32_t tagCount = 0;
+    };
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view tag) const {
+            return std::hash<std::string_view>{}(tag);
+        }
     };
 
     void markStale(int pieces);
     void rebuild(int pieces);
     void takeChange(const StoreChange& change);
-    Share shareOf(const QuilmTask& task) const;
+    // Numbers the task's tags as it goes.
+    Share shareOf(const QuilmTask& task);
+    std::uint32_t tagNumber(const std::string& tag);
+    // Drops the tag stretches of shares taken back once they outweigh the kept ones.
+    void compactTagPool();
     // Adds (sign 1) or takes back (sign -1) a task's share; true when a tag came or went.
     bool count(const Share& share, int sign);
     void makeTagRows();
@@ -140,8 +154,13 @@ private:
     int inboxCount_ = 0;
     int todayCount_ = 0;
     std::unordered_map<std::string, Share> shares_;
-    // How many open tasks carry each tag, in code-point order (the byte order of UTF-8).
-    std::map<std::string, int, std::less<>> tagUse_;
+    // The tags seen, by number: name and how many open tasks carry it.
+    std::unordered_map<std::string, std::uint32_t, TagHash, std::equal_to<>> tagNumbers_;
+    std::vector<std::string> tagNames_;
+    std::vector<int> tagUses_;
+    // The shares' tag numbers, one stretch per share; keptTags_ of them belong to kept shares.
+    std::vector<std::uint32_t> tagPool_;
+    std::size_t keptTags_ = 0;
     std::vector<SidebarRow> tagRows_;
     std::vector<SidebarRow> structureRows_;
 

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -149,6 +150,22 @@ template <void (*Edit)(Sidebar&, int)> void BM_EditAndSidebarUpToDate(benchmark:
     }
     benchmark::DoNotOptimize(s.rows.rowCount());
 }
+
+// A window's sidebar given the account's store: the walk of every task for the badges and the
+// tags, the sections, and the rows, as at start once the store is in.
+void BM_SidebarFilledFromStore(benchmark::State& st) {
+    Sidebar s;
+    std::optional<SidebarModel> rows;
+    for (auto _ : st) {
+        st.PauseTiming();
+        rows.reset();
+        rows.emplace();
+        st.ResumeTiming();
+        rows->setStore(&s.store);
+    }
+    benchmark::DoNotOptimize(rows->rowCount());
+}
+BENCHMARK(BM_SidebarFilledFromStore)->Name("SidebarFilledFromStore")->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_SidebarUpToDateAfterSignal<editTask>)
     ->Name("SidebarAfterSignal/TaskEdit")

@@ -187,6 +187,33 @@ TEST_F(SidebarTest, NamedTaskChangesKeepBadgesAndTagsEqualToTheStoresCounts) {
     }
 }
 
+// Thousands of tag edits over a few tasks: what each task lent before its edit is taken back
+// however long the window stays open.
+TEST_F(SidebarTest, ALongRunOfTagEditsKeepsTagsAndBadgesEqualToTheStores) {
+    for (int i = 0; i < 6; ++i)
+        account.task("t" + std::to_string(i)).tags = {"tag" + std::to_string(i)};
+    open();
+    QuilmStore& store = *account.store;
+    for (int step = 0; step < 1500; ++step) {
+        const std::string id = "t" + std::to_string(step % 6);
+        TaskChanges change;
+        change.tags = {"tag" + std::to_string(step % 7), "tag" + std::to_string(step % 11)};
+        if (step % 5 == 0)
+            change.when = step % 2 ? WhenInput::today() : WhenInput::inbox();
+        store.updateTask(id, change);
+        if (step % 293 != 0 && step != 1499)
+            continue;
+        std::vector<std::string> expected = listLines;
+        for (const std::string& tag : store.allTags())
+            expected.push_back("tags/" + tag);
+        ASSERT_EQ(lines(), expected) << "step " << step;
+        ASSERT_EQ(row(SidebarItem::forList(ListKind::inbox)).badge,
+                  int(store.count(ListKind::inbox)));
+        ASSERT_EQ(row(SidebarItem::forList(ListKind::today)).badge,
+                  int(store.count(ListKind::today)));
+    }
+}
+
 TEST_F(SidebarTest, EditsReachTheRowsOnceTheEventIsDone) {
     open();
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
