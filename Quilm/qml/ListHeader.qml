@@ -20,26 +20,46 @@ Item {
         item: header.item
     }
 
+    // The plain title is made here; the other headers are named by their files, so that their
+    // types are compiled when their kind of list first shows, not with every list.
     Loader {
         id: loader
         x: Theme.listInset
         y: 14
         width: parent.width - 2 * Theme.listInset
-        sourceComponent: {
-            switch (headerModel.header) {
-            case ListHeaderModel.Title: return titleHeader
-            case ListHeaderModel.Logbook: return logbookHeader
-            case ListHeaderModel.Trash: return trashHeader
-            case ListHeaderModel.Search: return searchHeader
-            case ListHeaderModel.Project: return projectHeader
-            case ListHeaderModel.Area: return areaHeader
-            default: return null
+        readonly property int kind: headerModel.header
+        onKindChanged: show()
+        Component.onCompleted: show()
+        function show() {
+            switch (kind) {
+            case ListHeaderModel.Title:
+                sourceComponent = titleHeader
+                break
+            case ListHeaderModel.Logbook:
+                setSource("LogbookHeader.qml", {model: headerModel})
+                break
+            case ListHeaderModel.Trash:
+                setSource("TrashHeader.qml", {model: headerModel})
+                break
+            case ListHeaderModel.Search:
+                setSource("SearchHeader.qml", {scene: header.scene, model: headerModel})
+                break
+            case ListHeaderModel.Project:
+                setSource("ProjectHeader.qml",
+                          {scene: header.scene, projectId: Qt.binding(() => header.item.id)})
+                break
+            case ListHeaderModel.Area:
+                setSource("AreaHeader.qml",
+                          {scene: header.scene, areaId: Qt.binding(() => header.item.id)})
+                break
+            default:
+                sourceComponent = null
             }
         }
     }
 
-    // Qt 6.4's Loader cannot make a component bound to this file, so these components stay
-    // unbound and reach the file's ids through their context, which qmllint cannot follow.
+    // Qt 6.4's Loader cannot make a component bound to this file, so this component stays
+    // unbound and reaches the file's ids through its context, which qmllint cannot follow.
     // qmllint disable unqualified
     Component {
         id: titleHeader
@@ -51,40 +71,6 @@ Item {
                 symbol: headerModel.symbol
                 tint: Theme.color(headerModel.tint)
             }
-        }
-    }
-
-    Component {
-        id: logbookHeader
-        LogbookHeader { model: headerModel }
-    }
-
-    Component {
-        id: trashHeader
-        TrashHeader { model: headerModel }
-    }
-
-    Component {
-        id: searchHeader
-        SearchHeader {
-            scene: header.scene
-            model: headerModel
-        }
-    }
-
-    Component {
-        id: projectHeader
-        ProjectHeader {
-            scene: header.scene
-            projectId: header.item.id
-        }
-    }
-
-    Component {
-        id: areaHeader
-        AreaHeader {
-            scene: header.scene
-            areaId: header.item.id
         }
     }
     // qmllint enable unqualified

@@ -13,18 +13,42 @@ Item {
     required property Session session
     // The main content's scene while it shows, null while the sign-in form does: what the menu
     // commands act on. A view that gave way lives on hidden for a while but is no longer asked.
-    readonly property Scene scene: d.main ? d.main.scene : null
+    // (qmllint sees the view only as an item.)
+    readonly property Scene scene: d.main ? d.main.scene : null // qmllint disable type
     // How long a view that gave way lives on hidden.
     property int retiredLifetime: 5000
 
     QtObject {
         id: d
         property Item view: null
-        property MainView main: null
+        property Item main: null
         property bool signedIn: false
         // Hidden views waiting for their turn to be destroyed, oldest first, each with the
         // time it gave way.
         property var retired: []
+        // Each view's component, compiled when the view is first shown: a window restoring a
+        // stored sign-in never compiles the sign-in form, a signed-out one not the main content
+        // until it signs in. (By file name: naming the types here would compile them with this
+        // file.)
+        property var components: ({})
+    }
+
+    // A view filling the root, made at its size.
+    function make(file, properties) {
+        let component = d.components[file]
+        if (!component) {
+            component = Qt.createComponent(file)
+            d.components[file] = component
+        }
+        if (component.status !== Component.Ready) {
+            console.warn(component.errorString())
+            return null
+        }
+        properties.width = root.width
+        properties.height = root.height
+        const view = component.createObject(root, properties)
+        view.anchors.fill = root
+        return view
     }
 
     function show() {
@@ -40,9 +64,9 @@ Item {
         const previous = d.view
         d.signedIn = signedIn
         d.view = signedIn
-            ? mainComponent.createObject(root, {store: root.session.store, session: root.session})
-            : signInComponent.createObject(root, {session: root.session})
-        d.main = signedIn ? d.view as MainView : null
+            ? make("MainView.qml", {store: root.session.store, session: root.session})
+            : make("SignInView.qml", {session: root.session})
+        d.main = signedIn ? d.view : null
         if (previous)
             retire(previous)
     }
@@ -76,20 +100,6 @@ Item {
                 d.retired.shift().view.destroy()
             if (d.retired.length > 0)
                 reaper.restart()
-        }
-    }
-
-    Component {
-        id: mainComponent
-        MainView {
-            anchors.fill: parent
-        }
-    }
-
-    Component {
-        id: signInComponent
-        SignInView {
-            anchors.fill: parent
         }
     }
 }

@@ -302,7 +302,7 @@ Rectangle {
                 objectName: "devicesItem"
                 text: "Devices\u2026"
                 icon.name: "laptopcomputer.and.iphone"
-                onTriggered: (devicesSheet.createObject(sidebar) as DevicesSheet).open()
+                onTriggered: sidebar.openDevices()
             }
             MenuItem {
                 objectName: "signOutItem"
@@ -424,35 +424,43 @@ Rectangle {
         }
     }
 
-    // Made when asked for, so that its list is fetched afresh each time it opens.
-    Component {
-        id: devicesSheet
-        DevicesSheet {
-            session: sidebar.session
-            onClosed: destroy()
-        }
+    // The sheets and dialogs are named by their files: their types are compiled when first
+    // opened, not with the window.
+    // The devices sheet is made at each opening, so that its list is fetched afresh.
+    function openDevices() {
+        const sheet = Qt.createComponent("DevicesSheet.qml").createObject(sidebar, {session: sidebar.session})
+        sheet.closed.connect(sheet.destroy) // qmllint disable type
+        sheet.open()
     }
 
     LazyPopup {
         id: deleteConfirmation
         host: sidebar
-        ConfirmDialog {
-            objectName: "deleteAccountDialog"
-            title: "Delete your account?"
-            message: "Every task, project and area goes with it. This can't be undone."
+        source: "ConfirmDialog.qml"
+        properties: ({
+            objectName: "deleteAccountDialog",
+            title: "Delete your account?",
+            message: "Every task, project and area goes with it. This can't be undone.",
             actionText: "Delete Account"
-            onConfirmed: accountModel.deleteAccount()
-        }
+        })
+    }
+    Connections {
+        target: deleteConfirmation.made
+        function onConfirmed() { accountModel.deleteAccount() }
     }
 
     LazyPopup {
         id: deleteProblemAlert
         host: sidebar
-        ConfirmDialog {
-            objectName: "deleteProblemAlert"
-            title: "The account was not deleted"
-            message: accountModel.deleteProblem
-            onClosed: accountModel.clearDeleteProblem()
-        }
+        source: "ConfirmDialog.qml"
+        properties: ({
+            objectName: "deleteProblemAlert",
+            title: "The account was not deleted",
+            message: Qt.binding(() => accountModel.deleteProblem)
+        })
+    }
+    Connections {
+        target: deleteProblemAlert.made
+        function onClosed() { accountModel.clearDeleteProblem() }
     }
 }

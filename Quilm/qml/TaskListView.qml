@@ -66,7 +66,7 @@ Rectangle {
     function leaveRows(forward) {
         const reason = forward ? Qt.TabFocusReason : Qt.BacktabFocusReason
         if (forward && openEditor) {
-            openEditor.focusTitle(reason)
+            openEditor.focusTitle(reason) // qmllint disable type
             return
         }
         const target = pane.afterRows(forward)

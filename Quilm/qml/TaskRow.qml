@@ -271,18 +271,28 @@ SwipeDelegate {
         }
     }
 
+    // The editor by its file: its type is compiled when a row first opens (or ahead, by the
+    // pane), not with every row.
     Component {
         id: editor
-        TaskEditor {
-            id: taskEditor
-            scene: control.host.scene
-            taskID: control.taskID
-            // Closing it with the keyboard gives the keyboard back to the row.
-            // (with Tab's reason, so that the row shows its focus ring)
-            onClosing: control.forceActiveFocus(Qt.TabFocusReason)
-            Component.onCompleted: control.host.openEditor = taskEditor
+        Loader {
+            // The editor made, kept to unregister it when it goes.
+            property Item made: null
+            Component.onCompleted: setSource("TaskEditor.qml", {
+                scene: control.host.scene,
+                taskID: Qt.binding(() => control.taskID)
+            })
+            // qmllint disable type
+            onLoaded: {
+                made = item
+                // Closing it with the keyboard gives the keyboard back to the row.
+                // (with Tab's reason, so that the row shows its focus ring)
+                item.closing.connect(() => control.forceActiveFocus(Qt.TabFocusReason))
+                control.host.openEditor = item
+            }
+            // qmllint enable type
             Component.onDestruction: {
-                if (control.host.openEditor === taskEditor)
+                if (control.host.openEditor === made)
                     control.host.openEditor = null
             }
         }

@@ -376,6 +376,9 @@ void BM_OpenEditor(benchmark::State& state) {
         AppHarness::waitFor([&] { return a.ui->find("taskEditor") == nullptr; });
         calm(a.window());
     }
+    // The window's first opening of an editor, when no benchmark before this one opened one.
+    if (!ms.empty())
+        state.counters["first_ms"] = ms.front();
     report(state, ms);
 }
 BENCHMARK(BM_OpenEditor)->Apply(iterations);
