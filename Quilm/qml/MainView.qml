@@ -102,23 +102,26 @@ Rectangle {
                     }
                 }
 
-                Column {
-                    objectName: "pickAList"
-                    Accessible.name: "Pick a list"
-                    anchors.centerIn: parent
-                    visible: !view.scene.state.hasCurrentItem
-                    spacing: Theme.spacingMedium
-                    Symbol {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        name: "checklist"
-                        color: Theme.muted
-                        size: 40
-                    }
-                    Label {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: "Pick a list"
-                        font: Theme.font(Theme.titleSize, Theme.Bold)
-                        color: Theme.muted
+                // Made only while no list is chosen, which a window seldom shows.
+                Repeater {
+                    model: view.scene.state.hasCurrentItem ? 0 : 1
+                    Column {
+                        objectName: "pickAList"
+                        Accessible.name: "Pick a list"
+                        anchors.centerIn: parent
+                        spacing: Theme.spacingMedium
+                        Symbol {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            name: "checklist"
+                            color: Theme.muted
+                            size: 40
+                        }
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: "Pick a list"
+                            font: Theme.font(Theme.titleSize, Theme.Bold)
+                            color: Theme.muted
+                        }
                     }
                 }
             }

@@ -55,7 +55,7 @@ TEST_F(MainWindowTest, OpensOnTodayAndPublishesItsStateToTheWindow) {
     EXPECT_EQ(ui.scene().store(), &ui.store());
 
     ui.state().clearSelection();
-    EXPECT_TRUE(ui.item("pickAList"));
+    EXPECT_TRUE(shows("pickAList"));
     EXPECT_TRUE(AppHarness::waitFor([&] { return ui.find("listHeader") == nullptr; }));
 
     ASSERT_TRUE(ui.click("sidebarRow:list:inbox"));
