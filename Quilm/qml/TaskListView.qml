@@ -105,6 +105,13 @@ Rectangle {
         }
     }
 
+    // A keystroke in search gives most rows on screen another task: the list lays them out at
+    // once, while the window still waits for its next frame, instead of in that frame.
+    Connections {
+        target: rows
+        function onRowsSearched() { list.forceLayout() }
+    }
+
     RowHost {
         id: rowHost
         listModel: rows

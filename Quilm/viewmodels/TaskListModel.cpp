@@ -295,8 +295,10 @@ void TaskListModel::setState(SceneState* state) {
     state_ = state;
     if (state_)
         connect(state_, &SceneState::searchTextChanged, this, [this] {
-            if (item_.kind() == SidebarItem::Kind::search)
+            if (item_.kind() == SidebarItem::Kind::search) {
                 updateRows([this] { rebuild(true); });
+                emit rowsSearched();
+            }
         });
     emit stateChanged();
     refresh();

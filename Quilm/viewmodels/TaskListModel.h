@@ -130,6 +130,8 @@ signals:
     void contentChanged();
     // Another item's rows took the place of all the old ones (all removed, then all inserted).
     void rowsReplaced();
+    // The rows list what the new search text finds.
+    void rowsSearched();
 
 private:
     struct Entry {

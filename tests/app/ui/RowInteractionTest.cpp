@@ -29,6 +29,12 @@ protected:
         QTest::qWait(300); // the row settles open
         return row;
     }
+    // A swipe button of this row: other rows that were swiped before keep theirs, closed.
+    QQuickItem* swipeButton(QQuickItem* row, const QString& title) {
+        QQuickItem* button = nullptr;
+        waitFor([&] { return (button = findItem(row, "swipe-" + title)) != nullptr; });
+        return button;
+    }
 };
 
 // Mouse moves across the grip with no button held: from the left, from above, along it.
@@ -110,7 +116,7 @@ TEST_F(RowInteraction, ATrailingButtonDoesNotOpenTheEditor) {
         state()->setSearchText("Press");
         QQuickItem* row = swipedOpen(id);
         ASSERT_NE(row, nullptr);
-        click(waitForItem(QStringLiteral("swipe-") + c.button));
+        click(swipeButton(row, c.button));
         EXPECT_TRUE(waitFor([&] { return c.done(task(id)); })) << c.button;
         QTest::qWait(100);
         EXPECT_FALSE(state()->expandedTaskID()) << c.button;

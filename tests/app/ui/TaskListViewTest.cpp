@@ -356,6 +356,54 @@ TEST_F(ListPane, AnotherListShowsItsRowsAtOnceFromItsTopInTheOldRowsDelegates) {
     EXPECT_GT(reused, 0) << "no delegate of the old rows was given to a new row";
 }
 
+// A keystroke in search gives the rows on screen other tasks. The rows take the new results as
+// the search text changes, not only when the next frame lays the list out, with motion or not
+// (with motion, rows that leave may still be fading out).
+TEST_F(ListPane, ASearchKeystrokesResultsAreInTheRowsAtOnce) {
+    std::vector<std::string> pears;
+    for (int i = 0; i < 20; ++i)
+        pears.push_back(addTask("Pear " + std::to_string(i)));
+    // The task rows the list shows now.
+    const auto shownTasks = [&] {
+        std::set<std::string> shown;
+        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible())
+                return;
+            if (item->objectName().startsWith("taskRow-"))
+                shown.insert(item->objectName().mid(8).toStdString());
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        walk(find("taskList"));
+        return shown;
+    };
+    const auto showsJust = [&](const std::set<std::string>& results, bool reduceMotion) {
+        const std::set<std::string> shown = shownTasks();
+        return reduceMotion
+                   ? shown == results
+                   : std::includes(shown.begin(), shown.end(), results.begin(), results.end());
+    };
+    // "Pear 12" finds Pear 12; one letter less, "Pear 1", finds Pear 1 and Pear 10 to 19.
+    const std::set<std::string> narrow{pears[12]};
+    std::set<std::string> wide{pears[1]};
+    for (int i = 10; i < 20; ++i)
+        wide.insert(pears[std::size_t(i)]);
+    for (const bool reduceMotion : {true, false}) {
+        theme()->setReduceMotion(reduceMotion);
+        state()->show(SidebarItem::forList(ListKind::inbox));
+        state()->setSearchText("Pear 12");
+        ASSERT_TRUE(waitFor([&] { return shownTasks() == narrow; }));
+        QTest::qWait(300);
+
+        state()->setSearchText("Pear 1");
+        EXPECT_TRUE(showsJust(wide, reduceMotion)) << "erasing, reduce motion " << reduceMotion;
+        QTest::qWait(300);
+        state()->setSearchText("Pear 12");
+        EXPECT_TRUE(showsJust(narrow, reduceMotion)) << "typing, reduce motion " << reduceMotion;
+        QTest::qWait(300);
+    }
+}
+
 TEST_F(ListPane, TabFromQuickAddReachesTheRowThenItsCheckboxAndShowsWhere) {
     const std::string id = addTask("Buy milk", WhenInput::today());
     QQuickItem* box = waitForItem("checkbox-" + QString::fromStdString(id));
