@@ -127,6 +127,15 @@ Rectangle {
             bottomMargin: Theme.spacing
             ScrollBar.vertical: ScrollBar {}
 
+            // One ring for the list, in the background of the row that has the keyboard (the
+            // current row: a delegate below).
+            FocusRing {
+                // qmllint disable type
+                parent: list.currentItem ? list.currentItem.background : null
+                // qmllint enable type
+                radius: Theme.radius + Theme.focusRingGap
+            }
+
             section.property: "section"
             section.delegate: Item {
                 required property string section
@@ -166,6 +175,7 @@ Rectangle {
                 implicitHeight: 30
 
                 Rectangle {
+                    id: rowBackground
                     // The row has the keyboard only while the list has it: the ring shows then.
                     readonly property bool visualFocus: row.activeFocus
                     anchors.fill: parent
@@ -176,8 +186,8 @@ Rectangle {
                          : dropArea.containsDrag || hover.hovered
                            ? Theme.rowHover
                            : "transparent"
-                    FocusRing { radius: Theme.radius + Theme.focusRingGap }
                 }
+                readonly property Item background: rowBackground
 
                 RowLayout {
                     anchors.fill: parent
@@ -190,7 +200,7 @@ Rectangle {
                         color: row.tint !== "" ? Theme.color(row.tint) : Theme.violet
                         size: 15
                     }
-                    Label {
+                    Text {
                         Layout.fillWidth: true
                         text: row.title
                         textFormat: Text.PlainText
@@ -198,7 +208,7 @@ Rectangle {
                         font: Theme.font(Theme.bodySize, row.kind === "area" ? Theme.Medium : Theme.Regular)
                         color: Theme.text
                     }
-                    Label {
+                    Text {
                         objectName: "badge"
                         visible: row.badge > 0
                         text: row.badge
@@ -208,9 +218,6 @@ Rectangle {
                 }
 
                 HoverHandler { id: hover }
-                TapHandler {
-                    onTapped: sidebarModel.select(row.index)
-                }
                 // A project's or an area's menu: by a right click where it is, by the Menu key or
                 // Shift+F10 under the row's title.
                 readonly property bool hasMenu: kind === "project" || kind === "area"
@@ -220,10 +227,15 @@ Rectangle {
                     else
                         areaMenu.get().popupFor(row.recordID, item, x, y)
                 }
+                // A click selects; a right click opens the menu of a row that has one.
                 TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    enabled: row.hasMenu
-                    onTapped: (point) => row.openMenu(row, point.position.x, point.position.y)
+                    acceptedButtons: row.hasMenu ? Qt.LeftButton | Qt.RightButton : Qt.LeftButton
+                    onTapped: (point, button) => {
+                        if (button === Qt.RightButton)
+                            row.openMenu(row, point.position.x, point.position.y)
+                        else
+                            sidebarModel.select(row.index)
+                    }
                 }
                 Keys.onPressed: (event) => {
                     if (row.hasMenu && sidebarKeys.opensMenu(event.key, event.modifiers)) {
