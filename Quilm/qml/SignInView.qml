@@ -18,7 +18,7 @@ Rectangle {
         reduceMotion: Theme.reduceMotion
         onFocusRequested: field => (field === SignInViewModel.PasswordField ? passwordField
                                                                           : emailField).forceActiveFocus()
-        onResettingChanged: if (resetting) resetSheet.openWith(form.email)
+        onResettingChanged: if (resetting) resetSheet.get().openWith(form.email) // qmllint disable type
     }
 
     // Return submits when no field holds the focus.
@@ -175,10 +175,16 @@ Rectangle {
         }
     }
 
-    ForgotPasswordSheet {
+    // By its file: compiled and made when first asked for.
+    LazyPopup {
         id: resetSheet
-        session: view.session
-        onPasswordSaved: form.passwordSaved()
-        onClosed: form.resetting = false
+        host: view
+        source: "ForgotPasswordSheet.qml"
+        properties: ({session: view.session})
+    }
+    Connections {
+        target: resetSheet.made
+        function onPasswordSaved() { form.passwordSaved() }
+        function onClosed() { form.resetting = false }
     }
 }

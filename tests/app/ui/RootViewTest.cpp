@@ -7,6 +7,8 @@
 #include "session/SignInReadAhead.h"
 
 #include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QtQml/private/qqmlengine_p.h>
 
 #include <vector>
 
@@ -98,6 +100,42 @@ TEST(RootView, EachSignInHasASceneOfItsOwn) {
     EXPECT_EQ(second->store(), app.session().store());
     EXPECT_EQ(second->state()->selection(), SidebarItem::forList(ListKind::today));
     EXPECT_TRUE(!first || first->store() != app.session().store());
+}
+
+// A window compiles the views it shows, not those it might show later: the start of the app
+// waits for every file its window names.
+TEST(RootView, AWindowCompilesOnlyTheViewsItShows) {
+    const auto compiled = [](AppHarness& app, const char* file) {
+        return QQmlEnginePrivate::get(app.app().engine())
+            ->typeLoader.isTypeLoaded(QUrl(QStringLiteral("qrc:/Quilm/") + QLatin1String(file)));
+    };
+    const Credentials stored{QUrl("http://quilm.test"), "tok", std::string("acct")};
+    auto transport = std::make_shared<ScriptedTransport>();
+    transport->setHandler([](const HTTPRequest&) { return ScriptedTransport::json(503, "{}"); });
+    const struct {
+        std::optional<Credentials> stored;
+        std::vector<const char*> shown;
+        std::vector<const char*> notYet;
+    } cases[] = {
+        {stored,
+         {"MainView.qml", "SidebarView.qml", "TaskListView.qml", "TaskRow.qml"},
+         {"SignInView.qml", "ForgotPasswordSheet.qml", "DevicesSheet.qml", "ConfirmDialog.qml",
+          "LogbookHeader.qml", "TrashHeader.qml", "SearchHeader.qml", "ProjectHeader.qml",
+          "AreaHeader.qml"}},
+        {std::nullopt,
+         {"SignInView.qml"},
+         {"MainView.qml", "SidebarView.qml", "TaskListView.qml", "TaskRow.qml", "TaskEditor.qml",
+          "ForgotPasswordSheet.qml"}},
+    };
+    for (const auto& c : cases) {
+        AppHarness app(readSignInAhead(AppHarness::memoryEnvironment(transport, c.stored)));
+        QQuickWindow* window = app.openWindow();
+        ASSERT_NE(window, nullptr);
+        for (const char* file : c.shown)
+            EXPECT_TRUE(compiled(app, file)) << file << (c.stored ? " signed in" : " signed out");
+        for (const char* file : c.notYet)
+            EXPECT_FALSE(compiled(app, file)) << file << (c.stored ? " signed in" : " signed out");
+    }
 }
 
 } // namespace
