@@ -92,6 +92,9 @@ Rectangle {
             model: sidebarModel
             currentIndex: sidebarModel.selectedRow
             highlightFollowsCurrentItem: false
+            // Rows are made as they scroll into view, none ahead below the fold: a window's first
+            // frame makes only the rows it shows, and a row is cheap to make while scrolling.
+            cacheBuffer: 0
             // One stop in the Tab order; inside it the arrow keys move the selection. The
             // selected row is the list's current one, so it is the row that takes the keyboard.
             activeFocusOnTab: true

@@ -60,7 +60,9 @@ QQuickItem* shownRing(QQuickItem* item) {
     }
     return nullptr;
 }
-bool ringShows(QQuickItem* item) { return shownRing(item) != nullptr; }
+bool ringShows(QQuickItem* item) {
+    return shownRing(item) != nullptr;
+}
 
 class SpokenNamesTest : public ::testing::Test {
 protected:
@@ -328,7 +330,8 @@ TEST_F(KeyboardTest, AConfirmationTakesTheKeyboardOnItsCancelButton) {
         }
         QObject* dialog = ui.openedPopup("emptyTrashDialog");
         ASSERT_TRUE(dialog);
-        EXPECT_TRUE(AppHarness::waitFor([&] { return focus() == "emptyTrashDialogCancel"; })) << focus();
+        EXPECT_TRUE(AppHarness::waitFor([&] { return focus() == "emptyTrashDialogCancel"; }))
+            << focus();
         EXPECT_EQ(ringShows(ui.item("emptyTrashDialogCancel")), byKey);
         key(Qt::Key_Return);
         EXPECT_TRUE(AppHarness::waitFor([&] { return !dialog->property("opened").toBool(); }));
@@ -362,6 +365,16 @@ TEST_F(KeyboardTest, ArrowsPickAnyListAndReturnOrSpaceSelects) {
         tag = tag || selected.kind() == SidebarItem::Kind::tag;
     }
     EXPECT_TRUE(project && area && tag);
+    // The last row, scrolled into view from below the fold, has the keyboard and shows its ring.
+    const std::string last = "sidebarRow:" + ui.state().selection()->toKey().toStdString();
+    EXPECT_EQ(focus(), last);
+    QQuickItem* lastRow = ui.item(QString::fromStdString(last));
+    ASSERT_TRUE(lastRow);
+    QQuickItem* list = ui.item("sidebarList");
+    const QRectF inList = lastRow->mapRectToItem(list, lastRow->boundingRect());
+    EXPECT_GE(inList.top(), 0);
+    EXPECT_LE(inList.bottom(), list->height());
+    EXPECT_TRUE(ringShows(lastRow));
     key(Qt::Key_Home);
     EXPECT_EQ(ui.state().selection(), SidebarItem::forList(ListKind::inbox));
 
@@ -429,7 +442,8 @@ TEST_F(KeyboardTest, AClosedRowsRingShowsWhole) {
     ASSERT_EQ(focus(), "taskRow-tiles");
     QQuickItem* ring = shownRing(ui.item("taskRow-tiles"));
     ASSERT_NE(ring, nullptr);
-    const QColor colour = ring->property("border").value<QObject*>()->property("color").value<QColor>();
+    const QColor colour =
+        ring->property("border").value<QObject*>()->property("color").value<QColor>();
     const QRectF edge = ring->mapRectToScene(QRectF(0, 0, ring->width(), ring->height()));
     const QImage shot = ui.window()->grabWindow();
     AppHarness::screenshot(ui.window(), "row-ring");
@@ -445,8 +459,8 @@ TEST_F(KeyboardTest, AClosedRowsRingShowsWhole) {
     };
     for (const auto& s : sides) {
         const QColor seen = shot.pixelColor(int(s.at.x()), int(s.at.y()));
-        EXPECT_LT(std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green())
-                      + std::abs(seen.blue() - colour.blue()),
+        EXPECT_LT(std::abs(seen.red() - colour.red()) + std::abs(seen.green() - colour.green()) +
+                      std::abs(seen.blue() - colour.blue()),
                   60)
             << s.side << " edge is " << seen.name().toStdString();
     }
