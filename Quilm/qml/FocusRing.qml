@@ -15,8 +15,12 @@ Rectangle {
     // Whether the ring shows; by default while the control has visual (keyboard) focus.
     property bool shown: control !== null && control.visualFocus === true
 
-    anchors.fill: parent
-    anchors.margins: -Theme.focusRingGap
+    // No size while hidden: a hidden rectangle is still drawn again whenever its control's size
+    // changes, as a list row's does when it is given another task.
+    x: -Theme.focusRingGap
+    y: -Theme.focusRingGap
+    width: shown && parent ? parent.width + 2 * Theme.focusRingGap : 0
+    height: shown && parent ? parent.height + 2 * Theme.focusRingGap : 0
     // Round for small round controls; pass the control's radius plus the gap for others.
     radius: Math.min(width, height) / 2
     color: "transparent"

@@ -130,15 +130,19 @@ SwipeDelegate {
             anchors.bottomMargin: Theme.focusRingGap
             FocusRing { radius: 11 }
         }
-        Rectangle {
-            anchors.fill: parent
-            anchors.leftMargin: 14
-            anchors.rightMargin: 14
-            anchors.topMargin: 4
-            anchors.bottomMargin: 6
-            visible: control.expanded
-            radius: 14
-            color: Theme.surface
+        // The open card's surface, made while the row is open: a hidden rounded rectangle is
+        // still drawn again whenever the row is given another task.
+        Repeater {
+            model: control.expanded ? 1 : 0
+            Rectangle {
+                anchors.fill: parent
+                anchors.leftMargin: 14
+                anchors.rightMargin: 14
+                anchors.topMargin: 4
+                anchors.bottomMargin: 6
+                radius: 14
+                color: Theme.surface
+            }
         }
     }
 
