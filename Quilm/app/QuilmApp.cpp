@@ -1,8 +1,10 @@
 #include "app/QuilmApp.h"
 
+#include "Store/QuilmStore.h"
 #include "app/AppFont.h"
 #include "app/ButtonAccessibility.h"
 #include "app/ButtonKeys.h"
+#include "app/HeapWarmup.h"
 #include "app/MenuOpening.h"
 #include "app/PasswordAccessibility.h"
 #include "app/SingleInstance.h"
@@ -10,7 +12,6 @@
 #include "app/Theme.h"
 #include "session/Session.h"
 #include "session/SignInReadAhead.h"
-#include "Store/QuilmStore.h"
 
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -69,8 +70,7 @@ private:
 
 } // namespace
 
-QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent)
-    : QObject(parent) {
+QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent) : QObject(parent) {
     // The font files and the symbols' icons are parsed on a thread of their own while the engine
     // is made and the window compiles; nothing draws text or a symbol before the window is made.
     std::future<void> fonts = std::async(std::launch::async, [] {
@@ -181,6 +181,10 @@ int runQuilmApp(int argc, char** argv) {
         break;
     }
 
+    // A start signed in to a big account takes about 10 MB of heap on this thread by its first
+    // frame.
+    if (std::thread warming = warmHeap(std::size_t{16} << 20); warming.joinable())
+        warming.detach();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quilm"));
     Theme::useStyle();
@@ -189,6 +193,8 @@ int runQuilmApp(int argc, char** argv) {
     QQuickWindow* first = quilm.openWindow();
     if (!first)
         return 1;
+    QObject::connect(first, &QQuickWindow::frameSwapped, &app, endHeapWarmup,
+                     Qt::SingleShotConnection);
     if (const QString target = qEnvironmentVariable("QUILM_FIRST_FRAME"); !target.isEmpty())
         reportFirstFrame(first, target);
 
