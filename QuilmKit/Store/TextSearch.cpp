@@ -3,14 +3,25 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace quilm {
 
 namespace {
 
 bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    // Eight bytes at a time: a byte of any other character has its top bit set.
+    std::uint64_t bits = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        bits |= word;
+    }
+    for (; i < text.size(); ++i)
+        bits |= static_cast<unsigned char>(text[i]);
+    return (bits & 0x8080808080808080u) == 0;
 }
 
 char asciiLower(char c) {
@@ -37,13 +48,14 @@ std::string searchNeedle(std::string_view query) {
 bool containsLowerCased(std::string_view text, std::string_view lowerNeedle) {
     if (lowerNeedle.empty())
         return true;
-    if (isAscii(text)) {
-        // Lower-cased ASCII stays ASCII, so it cannot hold a needle with other characters.
-        auto found = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
-                                 [](char a, char b) { return asciiLower(a) == b; });
-        return found != text.end();
-    }
-    return lowerCased(text).find(lowerNeedle) != std::string::npos;
+    // Found with ASCII letters folded, the needle is in the lower-cased text too, whatever else
+    // the text holds. Not found, only text with other characters, whose case mapping may turn
+    // them into the needle's, is lower-cased as a whole.
+    auto found = std::search(text.begin(), text.end(), lowerNeedle.begin(), lowerNeedle.end(),
+                             [](char a, char b) { return asciiLower(a) == b; });
+    if (found != text.end())
+        return true;
+    return !isAscii(text) && lowerCased(text).find(lowerNeedle) != std::string::npos;
 }
 
 bool equalsLowerCased(std::string_view text, std::string_view lowerOther) {

@@ -2,6 +2,8 @@
 
 #include "StoreFixture.h"
 
+#include "Store/TextSearch.h"
+
 namespace quilm::test {
 namespace {
 
@@ -174,6 +176,35 @@ TEST_F(Queries, SearchFindsTitlesNotesAndTagsOpenFirst) {
     EXPECT_TRUE(s.searchTasks("\t\u00a0").empty());
     EXPECT_TRUE(s.searchTasks("").empty());
     EXPECT_TRUE(s.searchTasks("milk bread").empty());
+}
+
+// The text test under every search: ASCII letters fold byte by byte, other characters through
+// Unicode case mapping, wherever they stand.
+TEST(ContainsLowerCased, FoldsCaseInAsciiAndOtherText) {
+    const struct {
+        const char* text;
+        const char* needle;
+        bool contains;
+    } cases[] = {
+        {"Buy Milk today", "milk", true},
+        {"Buy Milk today", "milks", false},
+        {"sink 12", "12", true},
+        {"sink 12", "sink 123", false},
+        {"", "a", false},
+        {"anything", "", true},
+        {"mIlK", "milk", true},
+        {"Äpfel und Birnen", "äpf", true},
+        {"Äpfel und Birnen", "birnen", true},
+        {"naïve MILK", "milk", true},
+        {"naïve MILK", "NAÏVE", false},
+        {"CAFÉ", "café", true},
+        {"Café", "cafe", false},
+        // KELVIN SIGN lower-cases to an ASCII k.
+        {"\u212Aelvin", "kelvin", true},
+        {"plain ascii", "ï", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(containsLowerCased(c.text, c.needle), c.contains) << c.text << " / " << c.needle;
 }
 
 TEST_F(Queries, ProjectsAreasAndHeadings) {
