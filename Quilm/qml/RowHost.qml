@@ -5,7 +5,6 @@ import Quilm
 // the pane (keys, menus, drags). Rows take this, not the pane, whose type they cannot name: the
 // pane is made of rows.
 QtObject {
-    id: host
     required property TaskListModel listModel
     required property Scene scene
     // The list's spring: rows that appear, vanish or move, and a row opening; none with reduce
@@ -18,9 +17,6 @@ QtObject {
     // The open row's editor registers itself, so that Tab from the rows reaches it. (An item:
     // naming its type would compile the editor with every list.)
     property Item openEditor: null
-    // The editor's type, compiled on the engine's loading thread while the list shows, so that
-    // the first row to open does not wait for it.
-    readonly property Component editorAhead: Qt.createComponent("TaskEditor.qml", Component.Asynchronous, host)
 
     // A key pressed on a row: the pane moves the keyboard or calls `activate` or `openMenu` (the
     // row's context menu; null for a row without one), and accepts it.

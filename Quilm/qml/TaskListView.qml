@@ -112,6 +112,11 @@ Rectangle {
         function onRowsSearched() { list.forceLayout() }
     }
 
+    // The editor's type, compiled on the engine's loading thread once the window shows, so that
+    // the first row to open does not wait for it, and the window's start does not either.
+    readonly property Component editorAhead: Window.window && Window.window.visible
+        ? Qt.createComponent("TaskEditor.qml", Component.Asynchronous, pane) : null
+
     RowHost {
         id: rowHost
         listModel: rows

@@ -103,7 +103,8 @@ TEST(RootView, EachSignInHasASceneOfItsOwn) {
 }
 
 // A window compiles the views it shows, not those it might show later: the start of the app
-// waits for every file its window names.
+// waits for every file its window names. The editor is compiled ahead once the window shows, so
+// that the first row to open does not wait for it.
 TEST(RootView, AWindowCompilesOnlyTheViewsItShows) {
     const auto compiled = [](AppHarness& app, const char* file) {
         return QQmlEnginePrivate::get(app.app().engine())
@@ -116,16 +117,19 @@ TEST(RootView, AWindowCompilesOnlyTheViewsItShows) {
         std::optional<Credentials> stored;
         std::vector<const char*> shown;
         std::vector<const char*> notYet;
+        std::vector<const char*> ahead;
     } cases[] = {
         {stored,
          {"MainView.qml", "SidebarView.qml", "TaskListView.qml", "TaskRow.qml"},
          {"SignInView.qml", "ForgotPasswordSheet.qml", "DevicesSheet.qml", "ConfirmDialog.qml",
           "LogbookHeader.qml", "TrashHeader.qml", "SearchHeader.qml", "ProjectHeader.qml",
-          "AreaHeader.qml"}},
+          "AreaHeader.qml"},
+         {"TaskEditor.qml"}},
         {std::nullopt,
          {"SignInView.qml"},
          {"MainView.qml", "SidebarView.qml", "TaskListView.qml", "TaskRow.qml", "TaskEditor.qml",
-          "ForgotPasswordSheet.qml"}},
+          "ForgotPasswordSheet.qml"},
+         {}},
     };
     for (const auto& c : cases) {
         AppHarness app(readSignInAhead(AppHarness::memoryEnvironment(transport, c.stored)));
@@ -135,6 +139,8 @@ TEST(RootView, AWindowCompilesOnlyTheViewsItShows) {
             EXPECT_TRUE(compiled(app, file)) << file << (c.stored ? " signed in" : " signed out");
         for (const char* file : c.notYet)
             EXPECT_FALSE(compiled(app, file)) << file << (c.stored ? " signed in" : " signed out");
+        for (const char* file : c.ahead)
+            EXPECT_TRUE(AppHarness::waitFor([&] { return compiled(app, file); })) << file;
     }
 }
 
