@@ -1,5 +1,6 @@
 #include "app/AppFont.h"
 
+#include <QFile>
 #include <QFontDatabase>
 
 #include <charconv>
@@ -70,10 +71,15 @@ void registerFonts() {
         ":/Quilm/fonts/PelmVariable-550.ttf", ":/Quilm/fonts/PelmVariable-700.ttf",
         ":/Quilm/fonts/PelmVariable-800.ttf",
     };
-    // A file that is missing or cannot be registered leaves the family to a substitute.
+    // A file that is missing or cannot be registered leaves the family to a substitute. Each is
+    // registered by its bytes: the faces made from it later, one per thread that draws text,
+    // share them instead of reading the resource again.
     [[maybe_unused]] static const bool registered = [] {
-        for (const char* file : files)
-            QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        for (const char* file : files) {
+            QFile font(QString::fromLatin1(file));
+            if (font.open(QIODevice::ReadOnly))
+                QFontDatabase::addApplicationFontFromData(font.readAll());
+        }
         return true;
     }();
 }
