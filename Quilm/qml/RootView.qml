@@ -13,40 +13,34 @@ Item {
     required property Session session
     // The main content's scene while it shows, null while the sign-in form does: what the menu
     // commands act on. A view that gave way lives on hidden for a while but is no longer asked.
-    // (qmllint sees the view only as an item.)
-    readonly property Scene scene: d.main ? d.main.scene : null // qmllint disable type
+    readonly property Scene scene: d.main ? d.main.scene : null
     // How long a view that gave way lives on hidden.
     property int retiredLifetime: 5000
 
     QtObject {
         id: d
         property Item view: null
-        property Item main: null
+        property MainView main: null
         property bool signedIn: false
         // Hidden views waiting for their turn to be destroyed, oldest first, each with the
         // time it gave way.
         property var retired: []
-        // Each view's component, compiled when the view is first shown: a window restoring a
-        // stored sign-in never compiles the sign-in form, a signed-out one not the main content
-        // until it signs in. (By file name: naming the types here would compile them with this
-        // file.)
-        property var components: ({})
+        // The sign-in form's component, compiled when the form first shows: a window restoring
+        // a stored sign-in never compiles it. (By its file: naming its type here would compile
+        // it with this file. The main content is compiled with the window: made from its file
+        // while the window is being made, it took longer than compiled ahead.)
+        property Component signIn: null
     }
 
-    // A view filling the root, made at its size.
-    function make(file, properties) {
-        let component = d.components[file]
-        if (!component) {
-            component = Qt.createComponent(file)
-            d.components[file] = component
-        }
-        if (component.status !== Component.Ready) {
-            console.warn(component.errorString())
+    function makeSignIn() {
+        if (!d.signIn)
+            d.signIn = Qt.createComponent("SignInView.qml", Component.PreferSynchronous, root)
+        if (d.signIn.status !== Component.Ready) {
+            console.warn(d.signIn.errorString())
             return null
         }
-        properties.width = root.width
-        properties.height = root.height
-        const view = component.createObject(root, properties)
+        const view = d.signIn.createObject(root, {session: root.session, width: root.width,
+                                                  height: root.height})
         view.anchors.fill = root
         return view
     }
@@ -64,9 +58,9 @@ Item {
         const previous = d.view
         d.signedIn = signedIn
         d.view = signedIn
-            ? make("MainView.qml", {store: root.session.store, session: root.session})
-            : make("SignInView.qml", {session: root.session})
-        d.main = signedIn ? d.view : null
+            ? mainComponent.createObject(root, {store: root.session.store, session: root.session})
+            : makeSignIn()
+        d.main = signedIn ? d.view as MainView : null
         if (previous)
             retire(previous)
     }
@@ -100,6 +94,13 @@ Item {
                 d.retired.shift().view.destroy()
             if (d.retired.length > 0)
                 reaper.restart()
+        }
+    }
+
+    Component {
+        id: mainComponent
+        MainView {
+            anchors.fill: parent
         }
     }
 }

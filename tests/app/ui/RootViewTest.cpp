@@ -125,11 +125,7 @@ TEST(RootView, AWindowCompilesOnlyTheViewsItShows) {
           "LogbookHeader.qml", "TrashHeader.qml", "SearchHeader.qml", "ProjectHeader.qml",
           "AreaHeader.qml"},
          {"TaskEditor.qml"}},
-        {std::nullopt,
-         {"SignInView.qml"},
-         {"MainView.qml", "SidebarView.qml", "TaskListView.qml", "TaskRow.qml", "TaskEditor.qml",
-          "ForgotPasswordSheet.qml"},
-         {}},
+        {std::nullopt, {"SignInView.qml"}, {"TaskEditor.qml", "ForgotPasswordSheet.qml"}, {}},
     };
     for (const auto& c : cases) {
         AppHarness app(readSignInAhead(AppHarness::memoryEnvironment(transport, c.stored)));
