@@ -8,24 +8,49 @@
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace quilm {
 
 namespace {
 
-// glibc's own defaults for the two thresholds.
-constexpr int defaultThreshold = 128 * 1024;
+// Until the first frame: blocks of up to 32 MB (glibc's most) come from the heaps rather than
+// being mapped on their own (the snapshot's text and its parse), and up to 64 MB of free top
+// stays (the warmed room of every thread's heap).
+constexpr int startMmapThreshold = 32 * 1024 * 1024;
+constexpr int startTrimThreshold = 64 * 1024 * 1024;
+
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+using PageRange = std::pair<std::uintptr_t, std::uintptr_t>;
+
+std::uintptr_t pageSize() {
+    return static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Faults the pages in without writing to them; a kernel without it leaves them be. A stretch at
+// a time: the call holds the process's memory map, which other threads' mappings wait for. A
+// range the heap has given back meanwhile fails and is left.
+void populate(const std::vector<PageRange>& ranges) {
+    constexpr std::uintptr_t stretch = 64 * 1024;
+    for (const auto& [first, last] : ranges) {
+        for (std::uintptr_t at = first; at < last; at += stretch) {
+            if (madvise(reinterpret_cast<void*>(at), std::min(stretch, last - at),
+                        MADV_POPULATE_WRITE) != 0)
+                break;
+        }
+    }
+}
+#endif
 
 } // namespace
 
 std::thread warmHeap(std::size_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-    // The warmed top stays the heap's until endHeapWarmup(); a block this big would otherwise
-    // be mapped on its own instead of taken from the heap.
-    mallopt(M_TRIM_THRESHOLD, static_cast<int>(2 * bytes));
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes + 64 * 1024));
+    // The warmed top stays the heap's until endHeapWarmup().
+    mallopt(M_TRIM_THRESHOLD, startTrimThreshold);
+    mallopt(M_MMAP_THRESHOLD, startMmapThreshold);
     void* block = std::malloc(bytes);
-    mallopt(M_MMAP_THRESHOLD, defaultThreshold);
     if (!block)
         return {};
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -35,26 +60,56 @@ std::thread warmHeap(std::size_t bytes) {
     std::free(block);
     if (last <= first)
         return {};
-    return std::thread([first, last] {
-        // Faults the pages in without writing to them; a kernel without it leaves them be. A
-        // stretch at a time: the call holds the process's memory map, which other threads'
-        // mappings wait for.
-        constexpr std::uintptr_t stretch = 256 * 1024;
-        for (std::uintptr_t at = first; at < last; at += stretch) {
-            if (madvise(reinterpret_cast<void*>(at), std::min(stretch, last - at),
-                        MADV_POPULATE_WRITE) != 0)
-                return;
-        }
-    });
+    return std::thread([first, last] { populate({{first, last}}); });
 #else
     (void)bytes;
     return {};
 #endif
 }
 
+void warmThreadHeap(std::size_t bytes) {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    // Blocks under the mmap threshold come from this thread's arena, one after another at its
+    // top; freed, they join that top again (the warm-up's trim threshold keeps it).
+    constexpr std::size_t blockSize = 120 * 1024;
+    std::vector<void*> blocks;
+    blocks.reserve(bytes / blockSize + 1);
+    for (std::size_t taken = 0; taken < bytes; taken += blockSize) {
+        void* block = std::malloc(blockSize);
+        if (!block)
+            break;
+        blocks.push_back(block);
+    }
+    const std::uintptr_t page = pageSize();
+    std::vector<PageRange> ranges;
+    for (void* block : blocks) {
+        const auto start = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+        const std::uintptr_t last = (start + blockSize) & ~(page - 1);
+        if (last <= first)
+            continue;
+        // Neighbours in the arena make one range: only a block's header lies between them.
+        if (!ranges.empty() && first <= ranges.back().second + page)
+            ranges.back().second = last;
+        else
+            ranges.emplace_back(first, last);
+    }
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
+        std::free(*block);
+    if (!ranges.empty())
+        std::thread([ranges = std::move(ranges)] { populate(ranges); }).detach();
+#else
+    (void)bytes;
+#endif
+}
+
 void endHeapWarmup() {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-    mallopt(M_TRIM_THRESHOLD, defaultThreshold);
+    // Setting any threshold turns glibc's own adjustment of both off for good; these are what
+    // it reaches in this app (blocks of a few MB, such as a snapshot's text, freed again and
+    // again), so that big blocks keep coming from the heap instead of being mapped afresh.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
 #endif
 }
 

@@ -13,6 +13,11 @@ namespace quilm {
 // main(); detach the thread (or join it). No thread is started where the system cannot do it.
 std::thread warmHeap(std::size_t bytes);
 
+// The same for a thread of the start other than the main one: `bytes` of this thread's own
+// malloc arena are made free room now and faulted in on another thread, while this one goes on
+// to allocate from them (the sign-in read-ahead decoding the snapshot and keying its records).
+void warmThreadHeap(std::size_t bytes);
+
 // From now on the heap's unused top is handed back to the system again (after the first frame).
 void endHeapWarmup();
 

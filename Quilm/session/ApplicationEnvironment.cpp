@@ -3,13 +3,16 @@
 #include "API/NetworkTransport.h"
 #include "Model/SnapshotStorage.h"
 
+#include <filesystem>
+
 namespace quilm {
 
 SessionEnvironment applicationSessionEnvironment() {
     SessionEnvironment environment;
     environment.credentialStore = std::make_shared<KeychainCredentials>();
     environment.transport = std::make_shared<NetworkTransport>();
-    environment.makeStorage = [](const Credentials& credentials) -> std::shared_ptr<SnapshotStorage> {
+    environment.makeStorage =
+        [](const Credentials& credentials) -> std::shared_ptr<SnapshotStorage> {
         auto storage = FileSnapshotStorage::forAccount(credentials.cacheName());
         if (!storage)
             return nullptr;
@@ -22,8 +25,10 @@ SessionEnvironment applicationSessionEnvironment() {
         auto storage = FileSnapshotStorage::forAccount(*name);
         if (!storage)
             return std::nullopt;
+        std::error_code unknown;
+        const std::uintmax_t bytes = std::filesystem::file_size(storage->path(), unknown);
         return SessionEnvironment::NamedStorage{
-            *name, std::make_shared<FileSnapshotStorage>(std::move(*storage))};
+            *name, std::make_shared<FileSnapshotStorage>(std::move(*storage)), unknown ? 0 : bytes};
     };
     const QString server = qEnvironmentVariable("QUILM_SERVER");
     environment.defaultServerAddress =

@@ -64,6 +64,8 @@ struct SessionEnvironment {
     struct NamedStorage {
         std::string cacheName;
         std::shared_ptr<SnapshotStorage> storage;
+        // The size of what it holds, 0 when not known: what its decode will need.
+        std::uintmax_t bytes = 0;
     };
     std::function<std::optional<NamedStorage>()> likelyStorage;
 };

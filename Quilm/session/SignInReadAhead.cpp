@@ -1,9 +1,11 @@
 #include "session/SignInReadAhead.h"
 
 #include "Model/SnapshotStorage.h"
+#include "app/HeapWarmup.h"
 
 #include <QThread>
 
+#include <algorithm>
 #include <future>
 #include <optional>
 #include <utility>
@@ -68,6 +70,10 @@ Guess loadLikely(const SessionEnvironment& environment) {
     std::optional<SessionEnvironment::NamedStorage> likely = environment.likelyStorage();
     if (!likely || !likely->storage)
         return {};
+    // Decoding a snapshot takes about ten times its size of this thread's heap at once (the
+    // text, its parse and the records); at 10,000 tasks, tens of MB.
+    constexpr std::uintmax_t mostWarmed = std::uintmax_t{48} << 20;
+    warmThreadHeap(static_cast<std::size_t>(std::min(likely->bytes * 10, mostWarmed)));
     Guess guess{std::move(likely->cacheName), std::move(likely->storage)};
     guess.loaded = guess.storage->load();
     return guess;
