@@ -179,8 +179,9 @@ TEST(ServerProcess, FramesRequestsOverTlsToo) {
              at = reply.find("HTTP/1.1 ", at + 1))
             ++replies;
         EXPECT_EQ(replies, test.replies) << reply;
-        if (test.replies == 1)
+        if (test.replies == 1) {
             EXPECT_NE(reply.find("Connection: close"), std::string::npos) << reply;
+        }
     }
 }
 
