@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -189,8 +190,11 @@ TEST_F(SignInViewTest, TheResetSheetWalksThroughItsSteps) {
 }
 
 QStringList* everyLogLine = nullptr;
+// Lines come from every thread that logs: the window's start parses its fonts on one of its own.
+QMutex everyLogLineLock;
 
 void keepLogLine(QtMsgType, const QMessageLogContext&, const QString& message) {
+    QMutexLocker locker(&everyLogLineLock);
     if (everyLogLine)
         everyLogLine->append(message);
 }
@@ -229,7 +233,10 @@ TEST_F(SignInViewTest, PasswordsNeverReachALog) {
     }
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    everyLogLine = nullptr;
+    {
+        QMutexLocker locker(&everyLogLineLock);
+        everyLogLine = nullptr;
+    }
     EXPECT_FALSE(lines.filter("Keychain save failed").isEmpty()) << "the capture saw the log";
     EXPECT_TRUE(lines.filter("Secret-").isEmpty())
         << lines.filter("Secret-").join("\n").toStdString();
