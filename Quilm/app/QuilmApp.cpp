@@ -181,9 +181,10 @@ int runQuilmApp(int argc, char** argv) {
         break;
     }
 
-    // A start signed in to a big account takes about 10 MB of heap on this thread by its first
-    // frame.
-    if (std::thread warming = warmHeap(std::size_t{16} << 20); warming.joinable())
+    // A start signed in to a big account takes about 8 MB of heap on this thread by its first
+    // frame. Each page warmed beyond what is used costs the other threads of the start too:
+    // faulting pages in holds the process's memory map they also need.
+    if (std::thread warming = warmHeap(std::size_t{10} << 20); warming.joinable())
         warming.detach();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quilm"));

@@ -70,10 +70,11 @@ Guess loadLikely(const SessionEnvironment& environment) {
     std::optional<SessionEnvironment::NamedStorage> likely = environment.likelyStorage();
     if (!likely || !likely->storage)
         return {};
-    // Decoding a snapshot takes about ten times its size of this thread's heap at once (the
-    // text, its parse and the records); at 10,000 tasks, tens of MB.
+    // Decoding a snapshot takes about six times its size of this thread's heap at once (the
+    // text, its parse, then the records and the store's copy of them in the parse's place); at
+    // 10,000 tasks, tens of MB.
     constexpr std::uintmax_t mostWarmed = std::uintmax_t{48} << 20;
-    warmThreadHeap(static_cast<std::size_t>(std::min(likely->bytes * 10, mostWarmed)));
+    warmThreadHeap(static_cast<std::size_t>(std::min(likely->bytes * 6, mostWarmed)));
     Guess guess{std::move(likely->cacheName), std::move(likely->storage)};
     guess.loaded = guess.storage->load();
     return guess;
@@ -137,15 +138,22 @@ SessionEnvironment readSignInAhead(SessionEnvironment environment) {
         std::launch::async,
         [credentials = std::move(credentials), environment,
          home = QThread::currentThread()]() mutable -> MadeStore {
-            std::future<Guess> guess;
+            // The keychain answers on a thread of its own; the snapshot is decoded and its store
+            // made on this one, whose heap holds the decode's memory for the store to reuse.
+            std::future<std::optional<Credentials>> keychain =
+                std::async(std::launch::async, [&environment, &credentials] {
+                    std::optional<Credentials> stored = environment.credentialStore->load();
+                    credentials.set_value(stored);
+                    return stored;
+                });
+            std::optional<Guess> guess;
             if (environment.likelyStorage)
-                guess = std::async(std::launch::async, loadLikely, std::cref(environment));
-            std::optional<Credentials> stored = environment.credentialStore->load();
-            credentials.set_value(stored);
+                guess = loadLikely(environment);
+            const std::optional<Credentials> stored = keychain.get();
             if (!stored)
                 return {};
-            if (guess.valid()) {
-                auto likely = std::make_shared<Guess>(guess.get());
+            if (guess) {
+                auto likely = std::make_shared<Guess>(std::move(*guess));
                 if (likely->storage && likely->cacheName == stored->cacheName())
                     environment.makeStorage = [likely](const Credentials&) {
                         return std::make_shared<LoadedStorage>(likely->storage,

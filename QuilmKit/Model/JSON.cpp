@@ -515,8 +515,16 @@ std::optional<std::string> widenHugeIntegers(std::string_view bytes) {
 
 } // namespace
 
+namespace {
+// Kept from parse to parse: its buffers are sized for the longest text this thread parsed.
+thread_local simdjson::dom::parser parser;
+} // namespace
+
+void releaseJSONParser() {
+    parser = simdjson::dom::parser{};
+}
+
 Decoded<JSONIn> parseJSONRoot(std::string_view bytes, bool padded) {
-    thread_local simdjson::dom::parser parser;
     simdjson::dom::element root;
     auto error = parser.parse(bytes.data(), bytes.size(), !padded).get(root);
     // simdjson refuses integers beyond 64 bits; they are read as doubles instead, as other

@@ -218,6 +218,10 @@ private:
     };
 
     friend Decoded<JSONIn> parseJSONRoot(std::string_view bytes, bool padded);
+
+// Gives back this thread's parser buffers, which stay sized for the longest text it parsed
+// (several times that text); roots parsed before are no longer valid.
+void releaseJSONParser();
     explicit JSONIn(const simdjson::dom::element& element);
     JSONIn(const simdjson::dom::element& element, const JSONIn* parent, std::string_view key,
            std::size_t index, bool isIndex);
@@ -242,6 +246,10 @@ private:
 // Parses into a per-thread parser; the root stays valid until the next parse on this thread.
 // Unpadded bytes are first copied into a padded buffer.
 Decoded<JSONIn> parseJSONRoot(std::string_view bytes, bool padded);
+
+// Gives back this thread's parser buffers, which stay sized for the longest text it parsed
+// (several times that text); roots parsed before are no longer valid.
+void releaseJSONParser();
 
 namespace json_detail {
 template <class T> Decoded<T> decodeRoot(std::string_view bytes, bool padded) {

@@ -369,6 +369,9 @@ std::expected<std::optional<Snapshot>, StorageError> FileSnapshotStorage::load()
     }
     Decoded<Snapshot> snapshot =
         decodeJSON<Snapshot>(std::string_view(buffer_), buffer_.capacity());
+    // A snapshot is loaded once; its parse's buffers are the largest this thread holds, and the
+    // records made next (the store's) can take their place.
+    releaseJSONParser();
     if (!snapshot) {
         return std::unexpected(StorageError{"The snapshot file " + path_ +
                                             " could not be read: " + snapshot.error().message});

@@ -9,7 +9,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <linux/fs.h>
+#include <malloc.h>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -310,6 +312,32 @@ TEST_F(FileStorageTest, ReplacingABigFileLeavesNothingBehind) {
     write(path(".account.json.old"), "stale");
     ASSERT_TRUE(storage.erase());
     EXPECT_TRUE(filesIn(folder.path().toStdString()).empty());
+}
+
+// The parse of a snapshot takes several times the file's size; a loaded snapshot keeps only
+// its records, so that the store made from them (on the loading thread, at the app's start) can
+// use that memory again.
+TEST_F(FileStorageTest, ALoadKeepsNoParseBuffersBehind) {
+    FileSnapshotStorage storage(path("account.json"));
+    ASSERT_TRUE(storage.save(sample(5000)));
+    const auto fileSize = static_cast<std::size_t>(fs::file_size(path("account.json")));
+    const auto heldBytes = [] {
+        const struct mallinfo2 heap = mallinfo2();
+        return heap.uordblks + heap.hblkhd;
+    };
+    // On a thread of its own: a thread's parser lives as long as the thread.
+    std::size_t held = 0;
+    std::optional<Snapshot> loaded;
+    std::thread([&] {
+        FileSnapshotStorage reader(path("account.json"));
+        const std::size_t before = heldBytes();
+        loaded = reader.load().value();
+        held = heldBytes() - before;
+    }).join();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->tasks.size(), 5000u);
+    // The records and the reader's text: a few times the file. The parse alone is over ten.
+    EXPECT_LT(held, fileSize * 6) << "file " << fileSize << " bytes";
 }
 
 // An unreadable file kept aside holds the account's data like the snapshot itself: loading
