@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QTextLayout>
 
 #include <charconv>
 #include <cmath>
@@ -44,11 +45,9 @@ QString fontCacheKey(double size, AppFontWeight weight) {
     return doubleText(size) + u'-' + doubleText(wghtValue(weight));
 }
 
-QFont appFont(double size, AppFontWeight weight) {
-    const QString key = fontCacheKey(size, weight);
-    auto found = cache().constFind(key);
-    if (found != cache().constEnd())
-        return *found;
+namespace {
+
+QFont makeAppFont(double size, AppFontWeight weight) {
     QFont font(QStringLiteral("Pelm Variable"));
     // Sizes are device-independent pixels. QFont takes whole pixels; the few half sizes would
     // otherwise need the screen's DPI to go through points.
@@ -57,6 +56,17 @@ QFont appFont(double size, AppFontWeight weight) {
     // matching by weight lands on it. No style name is set: a view that changes the weight of
     // an inherited font must still get the matching cut.
     font.setWeight(static_cast<QFont::Weight>(static_cast<int>(wghtValue(weight))));
+    return font;
+}
+
+} // namespace
+
+QFont appFont(double size, AppFontWeight weight) {
+    const QString key = fontCacheKey(size, weight);
+    auto found = cache().constFind(key);
+    if (found != cache().constEnd())
+        return *found;
+    const QFont font = makeAppFont(size, weight);
     cache().insert(key, font);
     return font;
 }
@@ -82,6 +92,16 @@ void registerFonts() {
         }
         return true;
     }();
+}
+
+void prepareFonts(std::span<const std::pair<double, AppFontWeight>> fonts) {
+    for (const auto& [size, weight] : fonts) {
+        QTextLayout layout(QStringLiteral("Inbox Today Upcoming 0123456789"),
+                           makeAppFont(size, weight));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    }
 }
 
 } // namespace quilm

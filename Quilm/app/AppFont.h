@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QString>
 
+#include <span>
+#include <utility>
+
 namespace quilm {
 
 enum class AppFontWeight { regular, medium, bold, heavy };
@@ -28,5 +31,10 @@ const QHash<QString, QFont>& fontCache();
 // Registers the app font files from the resources; a missing file is ignored. Once per process,
 // from any thread (the font database is thread-safe); a second caller waits for the first.
 void registerFonts();
+
+// Lays out a line of text in each of these sizes and weights, so that the font database has
+// matched each to its file and loaded it before a window asks: the window's first texts then
+// find them ready. Any thread, after registerFonts(); makes no entry in the cache.
+void prepareFonts(std::span<const std::pair<double, AppFontWeight>> fonts);
 
 } // namespace quilm

@@ -71,11 +71,13 @@ private:
 } // namespace
 
 QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent) : QObject(parent) {
-    // The font files and the symbols' icons are parsed on a thread of their own while the engine
-    // is made and the window compiles; nothing draws text or a symbol before the window is made.
+    // The font files and the symbols' icons are parsed, and the common cuts matched and loaded,
+    // on a thread of their own while the engine is made and the window compiles; nothing draws
+    // text or a symbol before the window is made.
     std::future<void> fonts = std::async(std::launch::async, [] {
         registerFonts();
         parseSymbols();
+        Theme::prepareCommonFonts();
     });
     engine_ = std::make_unique<QQmlApplicationEngine>();
     installPasswordAccessibility();

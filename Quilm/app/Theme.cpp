@@ -31,6 +31,17 @@ void Theme::useStyle() {
     QQuickStyle::setStyle(QStringLiteral("QuilmStyle"));
 }
 
+void Theme::prepareCommonFonts() {
+    using enum AppFontWeight;
+    static constexpr std::pair<double, AppFontWeight> common[] = {
+        {bodySize_, regular},     {bodySize_, medium},     {footnoteSize_, regular},
+        {footnoteSize_, medium},  {calloutSize_, regular}, {calloutSize_, medium},
+        {calloutSize_, bold},     {captionSize_, regular}, {captionSize_, medium},
+        {headlineSize_, bold},    {titleSize_, bold},      {largeTitleSize_, bold},
+    };
+    prepareFonts(common);
+}
+
 bool Theme::darkFrom(const QString& appearanceOverride, std::optional<bool> desktopPrefersDark) {
     if (appearanceOverride == u"dark")
         return true;

@@ -115,6 +115,8 @@ public:
     // Makes the Qt Quick controls draw in the app's own style, QuilmStyle. Call it before any
     // QML that imports QtQuick.Controls is loaded.
     static void useStyle();
+    // Has the font database ready the cuts that most texts of a window use (prepareFonts()).
+    static void prepareCommonFonts();
 
     // The rules behind `dark` and `reduceMotion`: an override from the environment when it is
     // one of the known values, else the desktop's preference, else light and full motion.
