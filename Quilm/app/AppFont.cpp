@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 #include <QTextLayout>
 
 #include <charconv>
@@ -83,9 +84,16 @@ void registerFonts() {
     };
     // A file that is missing or cannot be registered leaves the family to a substitute. Each is
     // registered by its bytes: the faces made from it later, one per thread that draws text,
-    // share them instead of reading the resource again.
+    // share them instead of reading the resource again. Font files shrink too little for the
+    // resource compiler to compress them: their bytes are used where they lie in the binary.
     [[maybe_unused]] static const bool registered = [] {
         for (const char* file : files) {
+            const QResource resource(QString::fromLatin1(file));
+            if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+                QFontDatabase::addApplicationFontFromData(QByteArray::fromRawData(
+                    reinterpret_cast<const char*>(resource.data()), resource.size()));
+                continue;
+            }
             QFile font(QString::fromLatin1(file));
             if (font.open(QIODevice::ReadOnly))
                 QFontDatabase::addApplicationFontFromData(font.readAll());
