@@ -60,6 +60,9 @@ std::thread warmHeap(std::size_t bytes) {
     std::free(block);
     if (last <= first)
         return {};
+    // The start's work on this thread goes over these pages again and again: in huge pages,
+    // where the system allows them, far fewer of its address lookups miss.
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
     return std::thread([first, last] { populate({{first, last}}); });
 #else
     (void)bytes;

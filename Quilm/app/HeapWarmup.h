@@ -7,9 +7,10 @@ namespace quilm {
 
 // The start's main-thread allocations (the engine, the window's objects, the models, the first
 // frame) come from the top of the process's heap, each new page faulted in on first use. This
-// makes room for `bytes` of them at the top of the heap now and returns a thread that faults
-// those pages in while the main thread goes on, so that the main thread finds them ready. What
-// the pages hold is left alone: the main thread may already be using them. Call once, early in
+// makes room for `bytes` of them at the top of the heap now, asks for huge pages there, and
+// returns a thread that faults those pages in while the main thread goes on, so that the main
+// thread finds them ready. What the pages hold is left alone: the main thread may already be
+// using them. Call once, early in
 // main(); detach the thread (or join it). No thread is started where the system cannot do it.
 std::thread warmHeap(std::size_t bytes);
 
