@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <latch>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -42,6 +44,22 @@ void populate(const std::vector<PageRange>& ranges) {
     }
 }
 #endif
+
+// The threads of leaveThreadHeaps(), joined by handOverThreadHeaps() or at exit.
+struct LeavingThreads {
+    std::vector<std::thread> threads;
+    void join() {
+        for (std::thread& thread : threads)
+            thread.join();
+        threads.clear();
+    }
+    ~LeavingThreads() { join(); }
+};
+
+LeavingThreads& leaving() {
+    static LeavingThreads held;
+    return held;
+}
 
 } // namespace
 
@@ -104,6 +122,42 @@ void warmThreadHeap(std::size_t bytes) {
 #else
     (void)bytes;
 #endif
+}
+
+void leaveThreadHeaps(int count, std::size_t bytes) {
+#if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
+    if (count <= 0 || !leaving().threads.empty())
+        return;
+    // Each holds its block until all have one, so that each makes an arena of its own; freed,
+    // a block joins its arena's top, which the start's trim threshold keeps.
+    auto allocated = std::make_shared<std::latch>(count);
+    for (int i = 0; i < count; ++i) {
+        leaving().threads.emplace_back([bytes, allocated] {
+            void* block = std::malloc(bytes);
+            allocated->count_down();
+            if (block) {
+                const std::uintptr_t page = pageSize();
+                const std::uintptr_t first =
+                    (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
+                const std::uintptr_t last =
+                    (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+                if (first < last) {
+                    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+                    populate({{first, last}});
+                }
+            }
+            allocated->wait();
+            std::free(block);
+        });
+    }
+#else
+    (void)count;
+    (void)bytes;
+#endif
+}
+
+void handOverThreadHeaps() {
+    leaving().join();
 }
 
 void endHeapWarmup() {

@@ -19,6 +19,18 @@ std::thread warmHeap(std::size_t bytes);
 // to allocate from them (the sign-in read-ahead decoding the snapshot and keying its records).
 void warmThreadHeap(std::size_t bytes);
 
+// A thread takes, on its first allocation, the malloc arena of a thread that has ended, when
+// there is one, rather than a new one. This starts `count` threads that each make `bytes` of room
+// in an arena of their own (faulted in, in huge pages where the system allows) and end, leaving
+// those arenas to the next threads that allocate once handOverThreadHeaps() has returned: at the
+// start, the fonts' thread and Qt's QML loader, which compiles the window while the main thread
+// waits. Call after warmHeap().
+void leaveThreadHeaps(int count, std::size_t bytes);
+
+// Waits until the arenas of leaveThreadHeaps() are left for the next threads; returns at once
+// when none are being made.
+void handOverThreadHeaps();
+
 // From now on the heap's unused top is handed back to the system again (after the first frame).
 void endHeapWarmup();
 

@@ -71,6 +71,9 @@ private:
 } // namespace
 
 QuilmApp::QuilmApp(SessionEnvironment environment, QObject* parent) : QObject(parent) {
+    // The fonts' thread and the engine's QML loader (which compiles the window while this
+    // thread waits) are the next threads to allocate: each finds heap room left for it.
+    handOverThreadHeaps();
     // The font files and the symbols' icons are parsed, and the common cuts matched and loaded,
     // on a thread of their own while the engine is made and the window compiles; nothing draws
     // text or a symbol before the window is made.
@@ -188,6 +191,8 @@ int runQuilmApp(int argc, char** argv) {
     // faulting pages in holds the process's memory map they also need.
     if (std::thread warming = warmHeap(std::size_t{10} << 20); warming.joinable())
         warming.detach();
+    // Compiling the window takes about 5 MB on the QML loader's thread.
+    leaveThreadHeaps(2, std::size_t{6} << 20);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Quilm"));
     Theme::useStyle();

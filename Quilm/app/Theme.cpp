@@ -34,10 +34,10 @@ void Theme::useStyle() {
 void Theme::prepareCommonFonts() {
     using enum AppFontWeight;
     static constexpr std::pair<double, AppFontWeight> common[] = {
-        {bodySize_, regular},     {bodySize_, medium},     {footnoteSize_, regular},
-        {footnoteSize_, medium},  {calloutSize_, regular}, {calloutSize_, medium},
-        {calloutSize_, bold},     {captionSize_, regular}, {captionSize_, medium},
-        {headlineSize_, bold},    {titleSize_, bold},      {largeTitleSize_, bold},
+        {bodySize_, regular},    {bodySize_, medium},     {footnoteSize_, regular},
+        {footnoteSize_, medium}, {calloutSize_, regular}, {calloutSize_, medium},
+        {calloutSize_, bold},    {captionSize_, regular}, {captionSize_, medium},
+        {headlineSize_, bold},   {titleSize_, bold},      {largeTitleSize_, bold},
     };
     prepareFonts(common);
 }

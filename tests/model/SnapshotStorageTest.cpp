@@ -9,9 +9,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <linux/fs.h>
 #include <malloc.h>
+#include <optional>
 #include <sstream>
 #include <sys/ioctl.h>
 #include <sys/resource.h>

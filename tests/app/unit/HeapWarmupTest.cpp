@@ -1,11 +1,15 @@
 // The start's heap warm-ups: the pages they fault in on another thread are ones the warmed thread
-// is already allocating from, so whatever it writes meanwhile must stay as written.
+// is already allocating from, so whatever it writes meanwhile must stay as written; room left for
+// a thread to come must be ready when it comes.
 #include "app/HeapWarmup.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -51,6 +55,31 @@ TEST(HeapWarmup, WhatAnotherThreadWritesMeanwhileIsKept) {
         // The warm-up's thread is not handed out; 8 MB are faulted in well within this.
         expectWritesKept([] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
     }).join();
+}
+
+// The room left for the next thread is faulted in already: that thread's first allocations cost
+// it next to no page faults, where 4 MB of fresh pages would be about a thousand.
+TEST(HeapWarmup, TheNextThreadFindsTheRoomLeftForItFaultedIn) {
+    // The start's trim threshold keeps a freed arena top.
+    if (std::thread warming = warmHeap(std::size_t{1} << 20); warming.joinable())
+        warming.join();
+    leaveThreadHeaps(1, std::size_t{6} << 20);
+    handOverThreadHeaps();
+    long faults = -1;
+    std::thread([&faults] {
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        std::vector<std::unique_ptr<char[]>> blocks;
+        for (int i = 0; i < 4000; ++i) {
+            blocks.push_back(std::make_unique<char[]>(1000));
+            std::memset(blocks.back().get(), i, 1000);
+        }
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        faults = after.ru_minflt - before.ru_minflt;
+    }).join();
+    endHeapWarmup();
+    EXPECT_LT(faults, 100);
 }
 
 } // namespace
