@@ -10,8 +10,8 @@ namespace quilm {
 // makes room for `bytes` of them at the top of the heap now, asks for huge pages there, and
 // returns a thread that faults those pages in while the main thread goes on, so that the main
 // thread finds them ready. What the pages hold is left alone: the main thread may already be
-// using them. Call once, early in
-// main(); detach the thread (or join it). No thread is started where the system cannot do it.
+// using them. Call once, early in main(); detach the thread (or join it). No thread is started
+// where the system cannot do it.
 std::thread warmHeap(std::size_t bytes);
 
 // The same for a thread of the start other than the main one: `bytes` of this thread's own

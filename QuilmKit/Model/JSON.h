@@ -218,10 +218,6 @@ private:
     };
 
     friend Decoded<JSONIn> parseJSONRoot(std::string_view bytes, bool padded);
-
-    // Gives back this thread's parser buffers, which stay sized for the longest text it parsed
-    // (several times that text); roots parsed before are no longer valid.
-    void releaseJSONParser();
     explicit JSONIn(const simdjson::dom::element& element);
     JSONIn(const simdjson::dom::element& element, const JSONIn* parent, std::string_view key,
            std::size_t index, bool isIndex);
