@@ -30,6 +30,14 @@ std::uintptr_t pageSize() {
     return static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
 }
 
+// The whole pages inside a block (first == last when there are none).
+PageRange pagesWithin(const void* block, std::size_t bytes) {
+    const std::uintptr_t page = pageSize();
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    return {first, std::max(first, (start + bytes) & ~(page - 1))};
+}
+
 // Faults the pages in without writing to them; a kernel without it leaves them be. A stretch at
 // a time: the call holds the process's memory map, which other threads' mappings wait for. A
 // range the heap has given back meanwhile fails and is left.
@@ -71,12 +79,10 @@ std::thread warmHeap(std::size_t bytes) {
     void* block = std::malloc(bytes);
     if (!block)
         return {};
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
+    const auto [first, last] = pagesWithin(block, bytes);
     // Back to the top of the heap, where the next allocations are carved from.
     std::free(block);
-    if (last <= first)
+    if (last == first)
         return {};
     // The start's work on this thread goes over these pages again and again: in huge pages,
     // where the system allows them, far fewer of its address lookups miss.
@@ -104,10 +110,8 @@ void warmThreadHeap(std::size_t bytes) {
     const std::uintptr_t page = pageSize();
     std::vector<PageRange> ranges;
     for (void* block : blocks) {
-        const auto start = reinterpret_cast<std::uintptr_t>(block);
-        const std::uintptr_t first = (start + page - 1) & ~(page - 1);
-        const std::uintptr_t last = (start + blockSize) & ~(page - 1);
-        if (last <= first)
+        const auto [first, last] = pagesWithin(block, blockSize);
+        if (last == first)
             continue;
         // Neighbours in the arena make one range: only a block's header lies between them.
         if (!ranges.empty() && first <= ranges.back().second + page)
@@ -135,16 +139,9 @@ void leaveThreadHeaps(int count, std::size_t bytes) {
         leaving().threads.emplace_back([bytes, allocated] {
             void* block = std::malloc(bytes);
             allocated->count_down();
-            if (block) {
-                const std::uintptr_t page = pageSize();
-                const std::uintptr_t first =
-                    (reinterpret_cast<std::uintptr_t>(block) + page - 1) & ~(page - 1);
-                const std::uintptr_t last =
-                    (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~(page - 1);
-                if (first < last) {
-                    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-                    populate({{first, last}});
-                }
+            if (const auto [first, last] = pagesWithin(block, bytes); block && first < last) {
+                madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+                populate({{first, last}});
             }
             allocated->wait();
             std::free(block);
