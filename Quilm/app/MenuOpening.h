@@ -3,7 +3,8 @@
 // How a menu or dialog starts: opened from the keyboard (Space or Return on its button, the Menu
 // key) it starts on its first enabled entry, so Return picks that at once; opened by the pointer
 // it waits for the pointer, with no entry current. Which of the two opened it is the
-// application's latest press: a key, or a mouse button, touch or pen. The style's Menu asks on `opened`:
+// application's latest press: a key, or a mouse button, touch or pen. The style's Menu asks on
+// `opened`:
 //     onOpened: MenuOpening.opened(control)
 
 #include <QObject>
