@@ -23,6 +23,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <chrono>
 #include <cstdio>
 #include <future>
 #include <memory>
@@ -212,9 +213,18 @@ int runQuilmApp(int argc, char** argv) {
             quilm.windows(), [](const QPointer<QQuickWindow>& window) { return !window.isNull(); });
         qCInfo(lcApp, "Opened a window for another launch; %d open", static_cast<int>(open));
     });
-    if (!instance.listen())
-        qCWarning(lcApp, "Later launches cannot reach this one: %s",
-                  qPrintable(instance.socketPath()));
+    // Later launches are answered from the first frame on: listening makes and removes a folder
+    // for the socket's access rights, which would hold that frame back. A launch that comes
+    // sooner waits for it; a window that never draws keeps them waiting a second at most.
+    auto listen = [&instance, asked = std::make_shared<bool>(false)] {
+        if (std::exchange(*asked, true))
+            return;
+        if (!instance.listen())
+            qCWarning(lcApp, "Later launches cannot reach this one: %s",
+                      qPrintable(instance.socketPath()));
+    };
+    QObject::connect(first, &QQuickWindow::frameSwapped, &app, listen, Qt::SingleShotConnection);
+    QTimer::singleShot(std::chrono::seconds(1), &app, listen);
     return app.exec();
 }
 
