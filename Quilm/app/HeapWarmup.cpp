@@ -41,14 +41,13 @@ PageRange pagesWithin(const void* block, std::size_t bytes) {
 // Faults the pages in without writing to them; a kernel without it leaves them be. A stretch at
 // a time: the call holds the process's memory map, which other threads' mappings wait for. A
 // range the heap has given back meanwhile fails and is left.
-void populate(const std::vector<PageRange>& ranges) {
+void populate(PageRange pages) {
     constexpr std::uintptr_t stretch = 64 * 1024;
-    for (const auto& [first, last] : ranges) {
-        for (std::uintptr_t at = first; at < last; at += stretch) {
-            if (madvise(reinterpret_cast<void*>(at), std::min(stretch, last - at),
-                        MADV_POPULATE_WRITE) != 0)
-                break;
-        }
+    const auto [first, last] = pages;
+    for (std::uintptr_t at = first; at < last; at += stretch) {
+        if (madvise(reinterpret_cast<void*>(at), std::min(stretch, last - at),
+                    MADV_POPULATE_WRITE) != 0)
+            break;
     }
 }
 #endif
@@ -87,7 +86,7 @@ std::thread warmHeap(std::size_t bytes) {
     // The start's work on this thread goes over these pages again and again: in huge pages,
     // where the system allows them, far fewer of its address lookups miss.
     madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    return std::thread([first, last] { populate({{first, last}}); });
+    return std::thread([first, last] { populate({first, last}); });
 #else
     (void)bytes;
     return {};
@@ -96,33 +95,18 @@ std::thread warmHeap(std::size_t bytes) {
 
 void warmThreadHeap(std::size_t bytes) {
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
-    // Blocks under the mmap threshold come from this thread's arena, one after another at its
-    // top; freed, they join that top again (the warm-up's trim threshold keeps it).
-    constexpr std::size_t blockSize = 120 * 1024;
-    std::vector<void*> blocks;
-    blocks.reserve(bytes / blockSize + 1);
-    for (std::size_t taken = 0; taken < bytes; taken += blockSize) {
-        void* block = std::malloc(blockSize);
-        if (!block)
-            break;
-        blocks.push_back(block);
-    }
-    const std::uintptr_t page = pageSize();
-    std::vector<PageRange> ranges;
-    for (void* block : blocks) {
-        const auto [first, last] = pagesWithin(block, blockSize);
-        if (last == first)
-            continue;
-        // Neighbours in the arena make one range: only a block's header lies between them.
-        if (!ranges.empty() && first <= ranges.back().second + page)
-            ranges.back().second = last;
-        else
-            ranges.emplace_back(first, last);
-    }
-    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block)
-        std::free(*block);
-    if (!ranges.empty())
-        std::thread([ranges = std::move(ranges)] { populate(ranges); }).detach();
+    // Under the start's mmap threshold the block comes from this thread's arena, at its top;
+    // freed, it joins that top again (the warm-up's trim threshold keeps it).
+    bytes = std::min(bytes, static_cast<std::size_t>(startMmapThreshold) - pageSize());
+    void* block = std::malloc(bytes);
+    if (!block)
+        return;
+    const auto [first, last] = pagesWithin(block, bytes);
+    std::free(block);
+    if (last == first)
+        return;
+    madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    populate({first, last});
 #else
     (void)bytes;
 #endif
@@ -141,7 +125,7 @@ void leaveThreadHeaps(int count, std::size_t bytes) {
             allocated->count_down();
             if (const auto [first, last] = pagesWithin(block, bytes); block && first < last) {
                 madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-                populate({{first, last}});
+                populate({first, last});
             }
             allocated->wait();
             std::free(block);

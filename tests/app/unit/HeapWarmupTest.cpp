@@ -7,7 +7,6 @@
 
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -40,6 +39,20 @@ void expectWritesKept(const std::function<void()>& waitForWarmup) {
     }
 }
 
+// The page faults this thread takes allocating and writing `bytes` in blocks of 1,000.
+long faultsWriting(std::size_t bytes) {
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (std::size_t i = 0; i < bytes / 1000; ++i) {
+        blocks.push_back(std::make_unique<char[]>(1000));
+        std::memset(blocks.back().get(), static_cast<int>(i), 1000);
+    }
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    return after.ru_minflt - before.ru_minflt;
+}
+
 TEST(HeapWarmup, WhatTheMainThreadWritesMeanwhileIsKept) {
     std::thread warming = warmHeap(std::size_t{8} << 20);
     expectWritesKept([&warming] {
@@ -48,13 +61,27 @@ TEST(HeapWarmup, WhatTheMainThreadWritesMeanwhileIsKept) {
     });
 }
 
-TEST(HeapWarmup, WhatAnotherThreadWritesMeanwhileIsKept) {
+TEST(HeapWarmup, WhatAnotherThreadWritesAfterItsWarmupIsKept) {
     // On a thread of its own, as the sign-in read-ahead's decode is: its own arena is warmed.
     std::thread([] {
         warmThreadHeap(std::size_t{8} << 20);
-        // The warm-up's thread is not handed out; 8 MB are faulted in well within this.
-        expectWritesKept([] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
+        expectWritesKept([] {});
     }).join();
+}
+
+// A thread's warm-up is done when it returns: what the thread allocates next costs it next to
+// no page faults, where 4 MB of fresh pages would be about a thousand.
+TEST(HeapWarmup, AThreadFindsItsWarmedRoomFaultedIn) {
+    // The start's thresholds keep the block in the thread's arena and its freed top there.
+    if (std::thread warming = warmHeap(std::size_t{1} << 20); warming.joinable())
+        warming.join();
+    long faults = -1;
+    std::thread([&faults] {
+        warmThreadHeap(std::size_t{8} << 20);
+        faults = faultsWriting(std::size_t{4} << 20);
+    }).join();
+    endHeapWarmup();
+    EXPECT_LT(faults, 100);
 }
 
 // The room left for the next thread is faulted in already: that thread's first allocations cost
@@ -67,16 +94,7 @@ TEST(HeapWarmup, TheNextThreadFindsTheRoomLeftForItFaultedIn) {
     handOverThreadHeaps();
     long faults = -1;
     std::thread([&faults] {
-        rusage before{};
-        getrusage(RUSAGE_THREAD, &before);
-        std::vector<std::unique_ptr<char[]>> blocks;
-        for (int i = 0; i < 4000; ++i) {
-            blocks.push_back(std::make_unique<char[]>(1000));
-            std::memset(blocks.back().get(), i, 1000);
-        }
-        rusage after{};
-        getrusage(RUSAGE_THREAD, &after);
-        faults = after.ru_minflt - before.ru_minflt;
+        faults = faultsWriting(std::size_t{4} << 20);
     }).join();
     endHeapWarmup();
     EXPECT_LT(faults, 100);
