@@ -7,6 +7,7 @@
 #include "app/HeapWarmup.h"
 #include "app/MenuOpening.h"
 #include "app/PasswordAccessibility.h"
+#include "app/PluginPreload.h"
 #include "app/SingleInstance.h"
 #include "app/Symbols.h"
 #include "app/Theme.h"
@@ -187,6 +188,8 @@ int runQuilmApp(int argc, char** argv) {
         break;
     }
 
+    // The window's QML plugins are loaded meanwhile, not by the QML loader while it compiles.
+    preloadQmlPlugins();
     // A start signed in to a big account takes about 8 MB of heap on this thread by its first
     // frame. Each page warmed beyond what is used costs the other threads of the start too:
     // faulting pages in holds the process's memory map they also need.
