@@ -102,11 +102,13 @@ void warmThreadHeap(std::size_t bytes) {
     if (!block)
         return;
     const auto [first, last] = pagesWithin(block, bytes);
-    std::free(block);
-    if (last == first)
-        return;
     madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    populate({first, last});
+    // Written to while still this thread's block: unlike populate(), faults taken this way
+    // leave the process's memory map free for other threads' mappings meanwhile, and in huge
+    // pages there is one per huge page.
+    for (std::uintptr_t at = first; at < last; at += pageSize())
+        *reinterpret_cast<volatile unsigned char*>(at) = 0;
+    std::free(block);
 #else
     (void)bytes;
 #endif

@@ -17,9 +17,9 @@ std::thread warmHeap(std::size_t bytes);
 // The same for a thread of the start other than the main one, on that thread before it goes on:
 // `bytes` (under the start's mmap threshold) of this thread's own malloc arena are made free room
 // and faulted in, in huge pages where the system allows, for what it allocates next (the sign-in
-// read-ahead decoding the snapshot and keying its records). Faulted in at once in the kernel they
-// cost far less than the decode's own faults, page by page, would; meanwhile the decode would
-// run ahead of a warm-up on another thread. Call after warmHeap().
+// read-ahead decoding the snapshot and keying its records): a fault per huge page instead of the
+// decode's own faults page by page. A warm-up on another thread would fall behind the decode.
+// Call after warmHeap().
 void warmThreadHeap(std::size_t bytes);
 
 // A thread takes, on its first allocation, the malloc arena of a thread that has ended, when
