@@ -29,6 +29,9 @@ Theme::Theme(QDBusConnection bus, QObject* parent)
 
 void Theme::useStyle() {
     QQuickStyle::setStyle(QStringLiteral("QuilmStyle"));
+    // Texts start in the window's font before their own applies: with the desktop's default
+    // they would have it matched and loaded for nothing as the window is made.
+    QGuiApplication::setFont(appFont(calloutSize_, AppFontWeight::regular));
 }
 
 void Theme::prepareCommonFonts() {

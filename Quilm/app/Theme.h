@@ -112,8 +112,8 @@ public:
     // Follows the desktop portal on that bus.
     Theme(QDBusConnection bus, QObject* parent);
 
-    // Makes the Qt Quick controls draw in the app's own style, QuilmStyle. Call it before any
-    // QML that imports QtQuick.Controls is loaded.
+    // Makes the Qt Quick controls draw in the app's own style, QuilmStyle, and the app's font
+    // the default of every text. Call it before any QML that imports QtQuick.Controls is loaded.
     static void useStyle();
     // Has the font database ready the cuts that most texts of a window use (prepareFonts()).
     static void prepareCommonFonts();
