@@ -28,13 +28,18 @@ QString qmlPluginFile(const QString& moduleFolder) {
 QStringList preloadedQmlModules() {
     // Those the window's imports bring in whose libraries the app does not link itself, in the
     // order the loader asks for them.
-    return {QStringLiteral("QtQml/WorkerScript"),      QStringLiteral("QtQuick/Controls"),
-            QStringLiteral("QtQuick/Controls/Basic"),  QStringLiteral("QtQuick/Controls/impl"),
-            QStringLiteral("QtQuick/Templates"),       QStringLiteral("QtQuick/Window"),
+    return {QStringLiteral("QtQml/WorkerScript"),     QStringLiteral("QtQuick/Controls"),
+            QStringLiteral("QtQuick/Controls/Basic"), QStringLiteral("QtQuick/Controls/impl"),
+            QStringLiteral("QtQuick/Templates"),      QStringLiteral("QtQuick/Window"),
             QStringLiteral("QtQuick/Layouts")};
 }
 
 void preloadQmlPlugins() {
+    // Qt may take the plugins from the folders these name instead; a second copy of one would
+    // register its types twice.
+    if (qEnvironmentVariableIsSet("QML_IMPORT_PATH") ||
+        qEnvironmentVariableIsSet("QML2_IMPORT_PATH"))
+        return;
     std::thread([] {
         const QString imports = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
         for (const QString& module : preloadedQmlModules()) {

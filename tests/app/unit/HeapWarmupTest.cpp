@@ -93,9 +93,7 @@ TEST(HeapWarmup, TheNextThreadFindsTheRoomLeftForItFaultedIn) {
     leaveThreadHeaps(1, std::size_t{6} << 20);
     handOverThreadHeaps();
     long faults = -1;
-    std::thread([&faults] {
-        faults = faultsWriting(std::size_t{4} << 20);
-    }).join();
+    std::thread([&faults] { faults = faultsWriting(std::size_t{4} << 20); }).join();
     endHeapWarmup();
     EXPECT_LT(faults, 100);
 }

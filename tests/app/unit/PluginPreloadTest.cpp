@@ -20,7 +20,8 @@ TEST(PluginPreload, TakesThePluginTheQmldirNames) {
     const Case cases[] = {
         {"module QtQuick.Controls\nplugin qtquickcontrols2plugin\nclassname X\n",
          "libqtquickcontrols2plugin.so"},
-        {"module QtQuick.Layouts\noptional plugin qquicklayoutsplugin\n", "libqquicklayoutsplugin.so"},
+        {"module QtQuick.Layouts\noptional plugin qquicklayoutsplugin\n",
+         "libqquicklayoutsplugin.so"},
         {"module A\n  plugin   spaced  \n", "libspaced.so"},
         // Kept in another folder: left to Qt.
         {"module A\nplugin elsewhere ../lib\n", ""},
