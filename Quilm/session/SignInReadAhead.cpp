@@ -5,7 +5,6 @@
 
 #include <QThread>
 
-#include <algorithm>
 #include <future>
 #include <optional>
 #include <utility>
@@ -72,9 +71,8 @@ Guess loadLikely(const SessionEnvironment& environment) {
         return {};
     // Decoding a snapshot takes about six times its size of this thread's heap at once (the
     // text, its parse, then the records and the store's copy of them in the parse's place); at
-    // 10,000 tasks, tens of MB.
-    constexpr std::uintmax_t mostWarmed = std::uintmax_t{48} << 20;
-    warmThreadHeap(static_cast<std::size_t>(std::min(likely->bytes * 6, mostWarmed)));
+    // 10,000 tasks, about 20 MB. The warm-up takes what it can of that.
+    warmThreadHeap(static_cast<std::size_t>(likely->bytes * 6));
     Guess guess{std::move(likely->cacheName), std::move(likely->storage)};
     guess.loaded = guess.storage->load();
     return guess;
